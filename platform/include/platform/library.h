@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Loading the optional libraries by their old module names: "LORVAZIP.DLL" becomes
+// liblorvazip.so, searched in the current directory, the Windows directory, the
+// program's directory, ../lib/lorvane/ beside it, and then the system's search path.
+class Library {
+ public:
+  Library() = default;
+  ~Library();
+  Library(Library&& other) noexcept;
+  Library& operator=(Library&& other) noexcept;
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // Returns a library that is not loaded when no candidate opens.
+  [[nodiscard]] static Library Load(std::string_view moduleName);
+
+  [[nodiscard]] bool IsLoaded() const { return handle_ != nullptr; }
+  [[nodiscard]] const std::string& Path() const { return path_; }
+
+  // Entry points are looked up by name without regard to case; the libraries export
+  // upper-case names. Returns nullptr when the library lacks the entry.
+  [[nodiscard]] void* Entry(std::string_view name) const;
+
+  template <typename Fn>
+  [[nodiscard]] Fn EntryAs(std::string_view name) const {
+    return reinterpret_cast<Fn>(Entry(name));
+  }
+
+  void Release();
+
+ private:
+  void* handle_ = nullptr;
+  std::string path_;
+};
+
+// The file name a module name maps to: "LORVAZIP.DLL" -> "liblorvazip.so".
+[[nodiscard]] std::string SharedObjectName(std::string_view moduleName);
+
+}  // namespace platform

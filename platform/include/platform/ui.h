@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Message boxes, the wait cursor and the message pump are reached through handlers
+// that the host program installs at start-up (Qt widgets in the viewer, a recording
+// fake in tests). With no handler a box is logged to stderr and answers its default.
+
+enum class BoxIcon { None, Stop, Exclamation, Information, Question };
+enum class BoxButtons { Ok, YesNo, OkCancel };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+enum class Beep { No, Yes };
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string caption;
+  BoxIcon icon = BoxIcon::None;
+  BoxButtons buttons = BoxButtons::Ok;
+  Beep beep = Beep::No;
+};
+
+using MessageBoxHandler = std::function<BoxAnswer(const MessageBoxRequest&)>;
+
+// Installs `handler` and returns the one it replaces.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+BoxAnswer ShowMessageBox(const MessageBoxRequest& request);
+
+// The program's three standard boxes.
+void ErrorBox(const std::string& text);                // beep, stop icon, OK, "Lorvane Error"
+[[nodiscard]] bool ErrorQuestionBox(const std::string& text);  // beep, stop icon, Yes/No
+[[nodiscard]] bool QuestionBox(const std::string& text);       // Yes/No, "Lorvane", no icon
+
+// Wait cursor: nested calls are counted; the cursor goes back at the outermost EndWait.
+struct WaitCursorHandler {
+  std::function<void()> begin;
+  std::function<void()> end;
+};
+void SetWaitCursorHandler(WaitCursorHandler handler);
+void BeginWait();
+void EndWait();
+
+// RAII form for code with early returns.
+class WaitCursor {
+ public:
+  WaitCursor() { BeginWait(); }
+  ~WaitCursor() { EndWait(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Runs the host's pending events once, so a long task inside a handler keeps the
+// windows alive. Returns false when the host has been asked to quit.
+using PumpHandler = std::function<bool()>;
+void SetPumpHandler(PumpHandler handler);
+bool PumpMessages();
+
+}  // namespace platform

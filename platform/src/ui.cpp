@@ -1,0 +1,69 @@
+#include "platform/ui.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+namespace {
+
+MessageBoxHandler& BoxHandler() {
+  static MessageBoxHandler handler;
+  return handler;
+}
+WaitCursorHandler& CursorHandler() {
+  static WaitCursorHandler handler;
+  return handler;
+}
+PumpHandler& Pump() {
+  static PumpHandler handler;
+  return handler;
+}
+int waitDepth = 0;
+
+}  // namespace
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  return std::exchange(BoxHandler(), std::move(handler));
+}
+
+BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
+  if (BoxHandler()) return BoxHandler()(request);
+  std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+  switch (request.buttons) {
+    case BoxButtons::YesNo: return BoxAnswer::Yes;
+    case BoxButtons::Ok:
+    case BoxButtons::OkCancel: break;
+  }
+  return BoxAnswer::Ok;
+}
+
+void ErrorBox(const std::string& text) {
+  ShowMessageBox({text, "Lorvane Error", BoxIcon::Stop, BoxButtons::Ok, Beep::Yes});
+}
+
+bool ErrorQuestionBox(const std::string& text) {
+  return ShowMessageBox({text, "Lorvane Error", BoxIcon::Stop, BoxButtons::YesNo, Beep::Yes}) ==
+         BoxAnswer::Yes;
+}
+
+bool QuestionBox(const std::string& text) {
+  return ShowMessageBox({text, "Lorvane", BoxIcon::None, BoxButtons::YesNo, Beep::No}) ==
+         BoxAnswer::Yes;
+}
+
+void SetWaitCursorHandler(WaitCursorHandler handler) { CursorHandler() = std::move(handler); }
+
+void BeginWait() {
+  if (waitDepth++ == 0 && CursorHandler().begin) CursorHandler().begin();
+}
+
+void EndWait() {
+  if (waitDepth == 0) return;
+  if (--waitDepth == 0 && CursorHandler().end) CursorHandler().end();
+}
+
+void SetPumpHandler(PumpHandler handler) { Pump() = std::move(handler); }
+
+bool PumpMessages() { return Pump() ? Pump()() : true; }
+
+}  // namespace platform
