@@ -1,0 +1,105 @@
+#pragma once
+
+#include "viewer/document.h"
+#include "viewer/types.h"
+#include "viewer/viewer_messages.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QPlainTextEdit;
+
+namespace lorvane {
+
+class LgListBox;
+class LineStore;
+struct Settings;
+class SettingsStore;
+
+// How a viewer came to show its file.
+enum class ViewKind : int {
+  OrdinaryFile = 0,
+  UnpackedTemp = 100,  // a temporary file unpacked from an archive: deleted on close
+};
+
+// The window that shows one file. The frame puts it into a QMdiSubWindow and from then on
+// reaches it only through Dispatch() and the program-wide ViewExchange.
+class ViewWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `settings` are the frame's current values; the settings file is settings.settingsPath.
+  ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent = nullptr);
+  ~ViewWindow() override;
+
+  // Carries out one message. Returns false, doing nothing, for a message this build of
+  // the viewer does not handle (the frame greys the command behind it).
+  bool Dispatch(ViewerMessage message, MessageArgument argument = 0);
+  // Whether Dispatch handles `message` (built-in work or an extension registered below).
+  [[nodiscard]] static bool Handles(ViewerMessage message);
+
+  // Extensions living in their own files (search, hex edit, information, print, ...)
+  // register the work of their messages once at start-up. A registered handler is
+  // called by Dispatch with this window and the message argument.
+  using MessageHandler = std::function<void(ViewWindow&, MessageArgument)>;
+  static void RegisterHandler(ViewerMessage message, MessageHandler handler);
+
+  // Double-click actions that belong to other features. Each returns nothing useful to
+  // the viewer beyond whether it did something; none installed means a double click on
+  // that kind of view does nothing.
+  //  - text modes: open the hex conversion list for (file, start offset, byte count);
+  //  - Hex mode with "HexEdit" on: edit line n, returning true when the edit was accepted.
+  using HexConversionOpener =
+      std::function<void(ViewWindow&, const std::string& path, FileOffset start, int count)>;
+  using HexLineEditor = std::function<bool(ViewWindow&, LineNumber line)>;
+  static void SetHexConversionOpener(HexConversionOpener opener);
+  static void SetHexLineEditor(HexLineEditor editor);
+
+  // What extensions work with.
+  [[nodiscard]] LgListBox& List() { return *list_; }
+  [[nodiscard]] const LgListBox& List() const { return *list_; }
+  [[nodiscard]] LineStore& Lines();
+  [[nodiscard]] const std::string& FileName() const { return path_; }
+  [[nodiscard]] bool IsUnpackedTemp() const { return kind_ == ViewKind::UnpackedTemp; }
+  [[nodiscard]] bool HexModified() const { return hexModified_; }
+  void SetHexModified(bool modified) { hexModified_ = modified; }
+  [[nodiscard]] Settings& CurrentSettings() { return settings_; }
+  [[nodiscard]] SettingsStore Store() const;
+  // The type code and size of the last load.
+  [[nodiscard]] FileTypeCode TypeCode() const;
+  [[nodiscard]] FileSize Size() const;
+
+  // Loads the file into the list from line 1. Returns false after reporting the error.
+  bool LoadIntoView();
+
+ signals:
+  // The recent-file list in the settings was rotated (the frame's UpdateRecentFiles).
+  void updateRecentFiles();
+  // An accepted hex edit: the frame enables "&Save File".
+  void hexEditAccepted();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void SetUp();
+  void ApplyFont();
+  void Reload(bool hexTabStops);
+  void CloseWindow();
+  void RunClosingProcedure();
+  void DoubleClickAction();
+  bool DispatchBuiltIn(ViewerMessage message, MessageArgument argument);
+
+  std::string path_;
+  ViewKind kind_;
+  Settings& settings_;
+  LgListBox* list_ = nullptr;
+  QPlainTextEdit* clipboardEdit_ = nullptr;
+  bool hexModified_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace lorvane
