@@ -1,0 +1,48 @@
+#include "frame/dump_command.h"
+
+#include "frame/settings.h"
+#include "viewer/document.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace lorvane {
+namespace {
+
+std::optional<ViewMode> ModeFromArgument(const std::string& mode) {
+  if (mode == "ascii") return ViewMode::Ascii;
+  if (mode == "raw") return ViewMode::RawAscii;
+  if (mode == "hex") return ViewMode::Hex;
+  if (mode == "text") return ViewMode::TextOnly;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* out,
+                   std::FILE* err) {
+  const std::optional<ViewMode> viewMode = ModeFromArgument(mode);
+  if (!viewMode) {
+    std::fprintf(err, "lorvane: unknown dump mode \"%s\" (use ascii, raw, hex or text)\n", mode.c_str());
+    return 2;
+  }
+  std::error_code ec;
+  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
+  Settings settings;
+  store.ReadSetUp(settings);
+  settings.viewType = *viewMode;
+
+  LineStore lines;
+  const LoadResult result = LoadDocument(file, settings.BuildOptions(), lines);
+  if (!result.Ok()) {
+    std::fprintf(err, "%s\n", LoadErrorMessage(result, file).c_str());
+    return 1;
+  }
+  if (!WriteDisplayLines(lines, 1, lines.Count(), out)) {
+    std::fprintf(err, "lorvane: error writing the lines of %s\n", file.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace lorvane

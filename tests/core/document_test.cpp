@@ -1,0 +1,299 @@
+#include "frame/dump_command.h"
+#include "test_support.h"
+#include "viewer/document.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <unistd.h>
+
+using lorvane::LineBuildOptions;
+using lorvane::LineStore;
+using lorvane::LoadDocument;
+using lorvane::ViewMode;
+using testing_support::TempDir;
+
+namespace {
+
+// The lines a plain byte-by-byte walk with the builder gives: what the indexer's fast
+// paths and parallel stretches must reproduce exactly.
+std::vector<std::pair<std::string, lorvane::FileOffset>> ReferenceLines(const std::string& bytes,
+                                                                        const LineBuildOptions& options) {
+  std::vector<std::pair<std::string, lorvane::FileOffset>> lines;
+  lorvane::TextLineBuilder builder(options);
+  lorvane::FileOffset start = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const auto pos = static_cast<lorvane::FileOffset>(i + 1);
+    auto step = builder.Feed(b);
+    if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
+      lines.emplace_back(builder.Text(), start);
+      builder.Reset();
+      start = pos;
+      step = builder.Feed(b);
+    }
+    if (step == lorvane::TextLineBuilder::Step::EmitAfter) {
+      lines.emplace_back(builder.Text(), start);
+      builder.Reset();
+      start = pos + 1;
+    }
+  }
+  if (builder.Length() > 0) lines.emplace_back(builder.Text(), start);
+  return lines;
+}
+
+// Text with short and long lines, tabs, CR LF and stray control bytes.
+std::string MixedText(std::size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string out;
+  out.reserve(size);
+  while (out.size() < size) {
+    const unsigned kind = rng() % 10;
+    const std::size_t len = kind < 6 ? rng() % 80 : kind < 8 ? rng() % 600 : rng() % 3000;
+    for (std::size_t i = 0; i < len; ++i) {
+      const unsigned r = rng() % 100;
+      out.push_back(r < 3 ? '\t' : r < 4 ? '\r' : r < 5 ? static_cast<char>(rng() % 32) : static_cast<char>('a' + r % 26));
+    }
+    out += (rng() % 3 == 0) ? "\r\n" : "\n";
+  }
+  return out;
+}
+
+void ExpectMatchesReference(const std::string& bytes, const LineBuildOptions& options, const std::string& label) {
+  TempDir dir;
+  const std::string path = dir.Write("mixed", bytes);
+  LineStore store;
+  ASSERT_TRUE(LoadDocument(path, options, store).Ok());
+  const auto expected = ReferenceLines(bytes, options.Normalized());
+  ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size())) << label;
+  lorvane::LineNumber mismatches = 0;
+  store.VisitLines(1, store.Count(), [&](lorvane::LineNumber n, const lorvane::DisplayLine& line) {
+    const auto& [text, offset] = expected[static_cast<std::size_t>(n - 1)];
+    if (line.text != text || line.offset != offset) {
+      if (++mismatches < 5) ADD_FAILURE() << label << " line " << n;
+    }
+    return true;
+  });
+  // Random access agrees with the walk.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 200 && store.Count() > 0; ++i) {
+    const auto n = static_cast<lorvane::LineNumber>(rng() % store.Count()) + 1;
+    EXPECT_EQ(store.LineAt(n)->text, expected[static_cast<std::size_t>(n - 1)].first) << label << " at " << n;
+  }
+}
+
+TEST(Indexing, EveryModeAndOptionMatchesAByteByByteWalk) {
+  const std::string text = MixedText(3 << 20, 1);
+  for (ViewMode mode : {ViewMode::Ascii, ViewMode::RawAscii, ViewMode::TextOnly}) {
+    for (int flags = 0; flags < 8; ++flags) {
+      LineBuildOptions o;
+      o.mode = mode;
+      o.showEdit = flags & 1;
+      o.replace = flags & 2;
+      o.expandTabs = flags & 4;
+      o.lineLength = (flags & 1) ? 20 : 255;
+      ExpectMatchesReference(text, o, "mode " + std::to_string(static_cast<int>(mode)) + " flags " + std::to_string(flags));
+    }
+  }
+}
+
+TEST(Indexing, LargeFilesSplitIntoStretchesGiveTheSameLines) {
+  // Big enough to be indexed in several stretches side by side.
+  const std::string text = MixedText(100u << 20, 2);
+  LineBuildOptions o;
+  ExpectMatchesReference(text, o, "ascii");
+  o.mode = ViewMode::TextOnly;
+  ExpectMatchesReference(text, o, "textonly");
+}
+
+TEST(Indexing, AWhollyUnprintableRunKeepsItsLineCheap) {
+  std::string bytes(1 << 20, '\x01');
+  bytes += "tail";
+  LineBuildOptions o;
+  o.mode = ViewMode::TextOnly;
+  ExpectMatchesReference(bytes, o, "long span");
+}
+
+TEST(LineStore, LineAtOutsideTheStoreGivesNothing) {
+  TempDir dir;
+  LineStore store;
+  ASSERT_TRUE(LoadDocument(dir.Write("f", "a\nb\nc\n"), {}, store).Ok());
+  EXPECT_FALSE(store.LineAt(0));
+  EXPECT_FALSE(store.LineAt(4));
+  EXPECT_EQ(store.LineAt(3)->text, "c");
+  EXPECT_EQ(store.LineAt(1)->text, "a");
+  EXPECT_EQ(store.LineOfOffset(2), 2);
+  EXPECT_EQ(store.LineOfOffset(100), 3);
+  EXPECT_EQ(store.StartOfLine(3), 4);
+}
+
+struct TypeCase {
+  const char* name;
+  std::string head;
+  int code;
+};
+
+class FileTypeRecognition : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(FileTypeRecognition, TheLastSucceedingTestWins) {
+  const TypeCase& c = GetParam();
+  const auto* p = reinterpret_cast<const unsigned char*>(c.head.data());
+  EXPECT_EQ(lorvane::RecognizeFileType(p, c.head.size()), c.code);
+  // And through a real load.
+  TempDir dir;
+  LineStore store;
+  EXPECT_EQ(LoadDocument(dir.Write("f", c.head), {}, store).typeCode, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTypeRecognition,
+    ::testing::Values(TypeCase{"wordPerfect", "\xffWPC", 1}, TypeCase{"bitmap", "BM6", 2},
+                      TypeCase{"zip", "PK\x03\x04", 3}, TypeCase{"tpu", "TPU9", 4}, TypeCase{"compressed", "?_\x03", 5},
+                      TypeCase{"exe", "MZ\x90", 6}, TypeCase{"exeThenQ", "MZab Q", 11},
+                      TypeCase{"pmc", "PMC", 7}, TypeCase{"jumpE9", "\xe9", 8}, TypeCase{"jumpE8Alone", "\xe8", 8},
+                      TypeCase{"rrtl", "RRTL", 9}, TypeCase{"pcx", std::string("\x0a\x05\x01", 3), 10},
+                      TypeCase{"pcx3", std::string("\x0a\x03\x01", 3), 10}, TypeCase{"visio", "VISIO", 12},
+                      TypeCase{"jfo", "abcJFO", 13}, TypeCase{"flocht", "abcdFLOCHT3", 14},
+                      TypeCase{"gif", "GIF89a", 15}, TypeCase{"lzh", "\x20\x7f-lh5-", 16},
+                      TypeCase{"lzhZeroChecksum", std::string("\x20\x00-lh5-", 7), 0},
+                      TypeCase{"szdd", "SZDD\x88\xf0", 17}, TypeCase{"oneByte", "B", 0},
+                      TypeCase{"zeroCutsSignature", std::string("GI\0F", 4), 0}, TypeCase{"empty", "", 0},
+                      TypeCase{"signatureIsElevenBytes", "abcdFLOCHT", 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExtensionOf, TakesEverythingAfterTheFirstDotOfTheLastComponent) {
+  struct Row {
+    const char* path;
+    const char* ext;
+  };
+  for (const Row& r : {Row{"C:\\DOCS.OLD\\README", ""}, Row{"A:\\DATA.TAR.Z", "TAR.Z"}, Row{"/home/u/a.b/c.txt", "txt"},
+                       Row{"/home/u/notes", ""}, Row{"C:FILE.Doc", "Doc"}, Row{"x.tar.gz", "tar.gz"},
+                       Row{"/d/.bashrc", "bashrc"}, Row{"", ""}}) {
+    EXPECT_EQ(lorvane::ExtensionOf(r.path), r.ext) << r.path;
+  }
+}
+
+TEST(LoadFailures, KeepThePreviousLinesAndSayWhy) {
+  TempDir dir;
+  LineStore store;
+  ASSERT_TRUE(LoadDocument(dir.Write("good", "one\ntwo\n"), {}, store).Ok());
+  for (const std::string& bad : {dir.File("missing"), dir.Path().string(), std::string("/dev/null")}) {
+    const lorvane::LoadResult r = LoadDocument(bad, {}, store);
+    EXPECT_EQ(r.error, lorvane::LoadError::CannotOpen) << bad;
+    EXPECT_EQ(lorvane::LoadErrorMessage(r, bad), "Error loading " + bad);
+    EXPECT_EQ(store.Count(), 2);
+  }
+}
+
+TEST(LoadFailures, AFileBeyondFourGigabytesIsRefusedNamingTheLimit) {
+  TempDir dir;
+  const std::string path = dir.File("huge");
+  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 0x100000000LL), 0);  // sparse: costs no disk
+  ::close(fd);
+  LineStore store;
+  const lorvane::LoadResult r = LoadDocument(path, {.mode = ViewMode::Hex}, store);
+  EXPECT_EQ(r.error, lorvane::LoadError::TooLarge);
+  EXPECT_NE(lorvane::LoadErrorMessage(r, path).find("4294967295"), std::string::npos);
+  EXPECT_EQ(store.Count(), 0);
+
+  // One byte less is the largest file, and its last address is right.
+  fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_EQ(::ftruncate(fd, 0xFFFFFFFFLL), 0);
+  ::close(fd);
+  ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
+  EXPECT_EQ(store.Count(), 0x10000000);
+  EXPECT_EQ(store.LineAt(store.Count())->text.substr(0, 9), "FFFF:FFF0");
+}
+
+TEST(LoadedFiles, ThatShrinkOrVanishNeverShowBytesTheyNoLongerHold) {
+  TempDir dir;
+  const std::string path = dir.Write("f", std::string(64, 'A') + "\n" + std::string(10, 'B') + "\n");
+  LineStore text, hex;
+  ASSERT_TRUE(LoadDocument(path, {}, text).Ok());
+  ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, hex).Ok());
+  ASSERT_EQ(::truncate(path.c_str(), 20), 0);
+  EXPECT_EQ(text.LineAt(1)->text, std::string(20, 'A'));
+  EXPECT_EQ(text.LineAt(2)->text, "");
+  EXPECT_EQ(hex.LineAt(2)->text.substr(11, 6), "41\t41\t");
+  EXPECT_EQ(hex.LineAt(2)->text.substr(23, 2), "  ");  // byte 20 is gone
+  EXPECT_EQ(hex.LineAt(5)->text.substr(61), std::string(16, ' '));
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_EQ(text.LineAt(1)->text, std::string(20, 'A'));
+  int lines = 0;
+  hex.VisitLines(1, hex.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine&) { return ++lines > 0; });
+  EXPECT_EQ(lines, hex.Count());
+}
+
+TEST(Progress, ReportsRisingPercentagesEndingAtAHundred) {
+  TempDir dir;
+  const std::string path = dir.Write("f", MixedText(5 << 20, 3));
+  LineStore store;
+  std::vector<int> seen;
+  ASSERT_TRUE(LoadDocument(path, {}, store, [&](int p) { seen.push_back(p); }).Ok());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 100);
+  seen.clear();
+  const lorvane::LoadResult r = LoadDocument(dir.Write("empty", ""), {}, store, [&](int p) { seen.push_back(p); });
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(r.fileSize, 0);
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_TRUE(seen.empty());
+}
+
+std::string Dump(const LineStore& store) {
+  std::FILE* out = std::tmpfile();
+  EXPECT_TRUE(lorvane::WriteDisplayLines(store, 1, store.Count(), out));
+  std::rewind(out);
+  std::string s;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, out)) s.append(buf, n);
+  std::fclose(out);
+  return s;
+}
+
+TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInCrLf) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>(i * 7));
+  LineStore store;
+  ASSERT_TRUE(LoadDocument(dir.Write("f", bytes), {.mode = ViewMode::Hex}, store).Ok());
+  const std::string bulk = Dump(store);
+  // The same lines through the line-by-line path (an edit forces it).
+  std::string expected;
+  store.VisitLines(1, store.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
+    for (char c : line.text) expected.push_back(c == '\t' ? ' ' : c);
+    expected += "\r\n";
+    return true;
+  });
+  EXPECT_EQ(bulk, expected);
+  EXPECT_EQ(bulk.substr(0, 79), "0000:0000  00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 | .....#*18?FMT[bi\r\n");
+  store.SetEditedLine(2, std::string(77, 'E'));
+  EXPECT_EQ(Dump(store).substr(79, 79), std::string(77, 'E') + "\r\n");
+
+  LineStore text;
+  ASSERT_TRUE(LoadDocument(dir.Write("t", "a\tb\nc"), {}, text).Ok());
+  EXPECT_EQ(Dump(text), "a        b\r\nc\r\n");
+}
+
+TEST(DumpCommand, UsesTheSettingsFileAndRejectsUnknownModes) {
+  TempDir dir;
+  testing_support::ScopedWindowsDirectory windir(dir.Path());
+  dir.Write("QUENTARO.INI", "[Lorvane]\nReplace=True\n");
+  const std::string path = dir.Write("f", std::string("a\x01\tb\n", 5));
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(lorvane::RunDumpCommand("ascii", path, out, err), 0);
+  std::rewind(out);
+  char buf[64] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, out), 6u);
+  EXPECT_STREQ(buf, "a~~b\r\n");
+  EXPECT_EQ(lorvane::RunDumpCommand("octal", path, out, err), 2);
+  EXPECT_EQ(lorvane::RunDumpCommand("hex", dir.File("nope"), out, err), 1);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "viewer/line_builder.h"
+#include "viewer/line_store.h"
+#include "viewer/types.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// The kind of a file from its first bytes, 0 when not recognised (1...17).
+using FileTypeCode = int;
+[[nodiscard]] FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count);
+
+// The text after the first "." of a path's last component; empty when it has none.
+[[nodiscard]] std::string ExtensionOf(std::string_view path);
+
+enum class LoadError { None, CannotOpen, ReadFailed, TooLarge };
+
+struct LoadResult {
+  LoadError error = LoadError::None;
+  FileSize fileSize = 0;
+  FileTypeCode typeCode = 0;
+  int maxLineExtent = 1;  // the horizontal scroll extent
+
+  [[nodiscard]] bool Ok() const { return error == LoadError::None; }
+};
+
+// Receives the percentage of the file read so far; called on the calling thread.
+using ProgressSink = std::function<void(int percent)>;
+
+// Reads `path` into `store` in the mode and with the options given. On a failure to open
+// the store keeps its previous lines; on a read failure part-way it holds the lines built
+// so far.
+LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
+                        LineStore& store, const ProgressSink& progress = {});
+
+// The message the viewer shows for a failed load.
+[[nodiscard]] std::string LoadErrorMessage(const LoadResult& result, const std::string& path);
+
+// Writes lines first...last as a saved text file shows them: tabs of hex lines as spaces,
+// every line ended by CR LF. Returns false when the output failed.
+bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
+                       std::FILE* out);
+
+}  // namespace lorvane

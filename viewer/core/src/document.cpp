@@ -1,0 +1,370 @@
+#include "viewer/document.h"
+
+#include "file_handle.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace lorvane {
+
+FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count) {
+  // The signature string stops at the first zero byte and holds at most 11 bytes.
+  std::size_t sigLength = 0;
+  while (sigLength < std::min<std::size_t>(count, 11) && bytes[sigLength] != 0) ++sigLength;
+  const std::string_view sig(reinterpret_cast<const char*>(bytes), sigLength);
+  auto at = [&sig](std::size_t pos, std::string_view text) {
+    return sig.size() >= pos + text.size() && sig.substr(pos, text.size()) == text;
+  };
+  auto byteAt = [&](std::size_t pos) -> int { return pos < count ? bytes[pos] : -1; };
+
+  // Every test that succeeds sets its code, so the last one wins.
+  FileTypeCode code = 0;
+  if (at(1, "WPC")) code = 1;
+  if (at(0, "BM")) code = 2;
+  if (at(0, "PK")) code = 3;
+  if (at(0, "TPU")) code = 4;
+  if (at(0, "?_")) code = 5;
+  if (at(0, "MZ")) code = 6;
+  if (at(0, "PMC")) code = 7;
+  if (byteAt(0) == 0xE9 || byteAt(0) == 0xE8) code = 8;
+  if (at(0, "RRTL")) code = 9;
+  if (byteAt(0) == 0x0A && (byteAt(1) == 0x05 || byteAt(1) == 0x03) && byteAt(2) == 0x01) code = 10;
+  if (at(4, " Q")) code = 11;
+  if (at(0, "VISIO")) code = 12;
+  if (at(3, "JFO")) code = 13;
+  if (at(4, "FLOCHT3")) code = 14;
+  if (at(0, "GIF")) code = 15;
+  if (at(3, "lh")) code = 16;
+  if (at(0, "SZDD")) code = 17;
+  return code;
+}
+
+std::string ExtensionOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string_view::npos) cut = path.rfind(':');
+  const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  const std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+std::string LoadErrorMessage(const LoadResult& result, const std::string& path) {
+  if (result.error == LoadError::TooLarge) {
+    return "Error loading " + path + ": the file is larger than 4 GB - 1 byte (4294967295 bytes), the largest file that can be viewed";
+  }
+  return "Error loading " + path;
+}
+
+namespace {
+
+constexpr std::size_t kSignatureBlock = 8192;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr FileSize kSplitSize = FileSize{32} << 20;
+constexpr FileSize kLongSpan = 64 * 1024;
+
+// The line lengths that can change the scroll extent: each one longer than every line
+// before it. Folding these in order gives exactly the extent a walk over all lines gives.
+void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
+  for (std::uint16_t length : records) {
+    if (length > extent) extent = length + 1;
+  }
+}
+
+// The lines of one stretch of a file that starts at a fresh line.
+struct Chunk {
+  FileOffset begin = 0;
+  FileOffset end = 0;
+  bool lastChunk = false;
+  std::vector<std::uint32_t> starts;
+  std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
+  std::vector<std::uint16_t> records;
+  bool failed = false;
+};
+
+class ChunkIndexer {
+ public:
+  ChunkIndexer(const LineBuildOptions& options, Chunk& chunk)
+      : options_(options), chunk_(chunk), builder_(options), lineStart_(chunk.begin) {
+    fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit;
+    countTabs_ = options_.expandTabs && !options_.replace;
+  }
+
+  void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
+    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    const auto tabExtra = static_cast<std::size_t>(options_.tabLength - 1);
+    std::size_t i = 0;
+    while (i < n) {
+      const FileOffset pos = base + static_cast<FileOffset>(i);
+      if (fastAscii_ && pos == lineStart_) {
+        const unsigned char* p = buf + i;
+        const void* lf = std::memchr(p, '\n', n - i);
+        if (lf != nullptr) {
+          const std::size_t seg = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p);
+          const std::size_t tabs = countTabs_ ? static_cast<std::size_t>(std::count(p, p + seg, '\t')) : 0;
+          const std::size_t width = seg + tabs * tabExtra;
+          const std::size_t cr = (seg > 0 && p[seg - 1] == '\r') ? 1 : 0;
+          const FileOffset next = pos + static_cast<FileOffset>(seg) + 1;
+          if (width <= lineLength) {
+            Emit(pos, next, width - cr);
+            lineStart_ = next;
+            i += seg + 1;
+            continue;
+          }
+          if (tabs == 0) {
+            // Every byte is one cell: the line wraps every LineLength bytes.
+            for (std::size_t j = 0; j < seg; j += lineLength) {
+              const bool last = j + lineLength >= seg;
+              const std::size_t len = std::min(lineLength, seg - j);
+              Emit(pos + static_cast<FileOffset>(j),
+                   last ? next : pos + static_cast<FileOffset>(j + lineLength), last ? len - cr : len);
+            }
+            lineStart_ = next;
+            i += seg + 1;
+            continue;
+          }
+        }
+      }
+      // Byte by byte until the line feed that ends this line.
+      for (; i < n; ++i) {
+        const unsigned char byte = buf[i];
+        const FileOffset at = base + static_cast<FileOffset>(i);
+        TextLineBuilder::Step step = builder_.Feed(byte);
+        if (step == TextLineBuilder::Step::EmitBefore) {
+          EmitBuilt(at);
+          lineStart_ = at;
+          step = builder_.Feed(byte);
+        }
+        if (step == TextLineBuilder::Step::EmitAfter) {
+          EmitBuilt(at + 1);
+          lineStart_ = at + 1;
+          ++i;
+          break;
+        }
+      }
+    }
+  }
+
+  void Finish(FileOffset end) {
+    if (builder_.Length() > 0) EmitBuilt(end);
+  }
+
+ private:
+  void Emit(FileOffset start, FileOffset /*end*/, std::size_t length) {
+    chunk_.starts.push_back(static_cast<std::uint32_t>(start));
+    if (length > longest_) {
+      longest_ = length;
+      chunk_.records.push_back(static_cast<std::uint16_t>(length));
+    }
+  }
+
+  void EmitBuilt(FileOffset end) {
+    if (end - lineStart_ > kLongSpan) {
+      chunk_.longTexts.emplace_back(chunk_.starts.size(), builder_.Text());
+    }
+    Emit(lineStart_, end, builder_.Length());
+    builder_.Reset();
+  }
+
+  LineBuildOptions options_;
+  Chunk& chunk_;
+  TextLineBuilder builder_;
+  FileOffset lineStart_;
+  std::size_t longest_ = 0;
+  bool fastAscii_ = false;
+  bool countTabs_ = false;
+};
+
+void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
+                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
+  ChunkIndexer indexer(options, chunk);
+  std::vector<unsigned char> buffer(kReadChunk);
+  FileOffset pos = chunk.begin;
+  while (pos < chunk.end) {
+    const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, chunk.end - pos));
+    const ssize_t got = file.ReadAt(buffer.data(), want, pos);
+    if (got <= 0 || static_cast<std::size_t>(got) < want) {
+      // A read error, or the file shrank while it was being read.
+      chunk.failed = true;
+      if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
+      chunk.end = pos + std::max<ssize_t>(got, 0);
+      indexer.Finish(chunk.end);
+      return;
+    }
+    indexer.Feed(buffer.data(), want, pos);
+    pos += static_cast<FileOffset>(want);
+    progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
+    if (afterRead) afterRead();
+  }
+  if (chunk.lastChunk) indexer.Finish(chunk.end);
+}
+
+// Splits [0, size) into stretches that each begin just after a line feed, so that each can
+// be indexed on its own: after a line feed the builder always starts afresh.
+std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, int parts) {
+  std::vector<FileOffset> bounds{0};
+  std::vector<unsigned char> probe(64 * 1024);
+  for (int k = 1; k < parts; ++k) {
+    const FileOffset target = size * k / parts;
+    const FileOffset limit = size * (k + 1) / parts;
+    FileOffset pos = std::max(target, bounds.back());
+    bool found = false;
+    while (pos < limit && !found) {
+      const auto want = static_cast<std::size_t>(std::min<FileOffset>(probe.size(), limit - pos));
+      const ssize_t got = file.ReadAt(probe.data(), want, pos);
+      if (got <= 0) break;
+      if (const void* lf = std::memchr(probe.data(), '\n', static_cast<std::size_t>(got))) {
+        pos += static_cast<const unsigned char*>(lf) - probe.data() + 1;
+        found = true;
+      } else {
+        pos += got;
+      }
+    }
+    if (found && pos < size && pos > bounds.back()) bounds.push_back(pos);
+  }
+  bounds.push_back(size);
+  return bounds;
+}
+
+}  // namespace
+
+// Fills a LineStore; a friend of it.
+class DocumentLoader {
+ public:
+  static LoadResult Load(const std::string& path, const LineBuildOptions& rawOptions,
+                         LineStore& store, const ProgressSink& progress) {
+    LoadResult result;
+    const LineBuildOptions options = rawOptions.Normalized();
+    auto file = std::make_shared<FileHandle>(path);
+    struct stat st {};
+    if (!file->IsOpen() || ::fstat(file->Descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      result.error = LoadError::CannotOpen;
+      return result;
+    }
+    result.fileSize = st.st_size;
+    if (result.fileSize > kMaxFileSize) {
+      result.error = LoadError::TooLarge;
+      return result;
+    }
+    unsigned char first[kSignatureBlock];
+    const ssize_t firstRead = file->ReadAt(first, sizeof first, 0);
+    if (firstRead < 0) {
+      result.error = LoadError::ReadFailed;
+      return result;
+    }
+    result.typeCode = RecognizeFileType(first, static_cast<std::size_t>(firstRead));
+
+    platform::WaitCursor wait;
+    store.Clear();
+    store.file_ = file;
+    store.options_ = options;
+    const FileSize size = result.fileSize;
+    if (size == 0) return result;
+
+    if (options.mode == ViewMode::Hex) {
+      store.count_ = (size + 15) / 16;
+      store.indexedEnd_ = size;
+      result.maxLineExtent = static_cast<int>(kHexLineLength) + 1;
+      if (progress) progress(100);
+      return result;
+    }
+    if (options.mode == ViewMode::RawAscii && TextLineBuilder::BytesAreCells(options, true)) {
+      // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
+      const FileSize lineLength = options.lineLength;
+      store.count_ = (size + lineLength - 1) / lineLength;
+      store.starts_.reserve(static_cast<std::size_t>(store.count_));
+      for (FileSize s = 0; s < size; s += lineLength) store.starts_.push_back(static_cast<std::uint32_t>(s));
+      store.indexedEnd_ = size;
+      const int firstLength = static_cast<int>(std::min(lineLength, size));
+      result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
+      if (progress) progress(100);
+      return result;
+    }
+
+    // Lines restart only after a line feed in Ascii and TextOnly, so stretches of the file
+    // can be indexed side by side; RawAscii carries its state through the whole file.
+    int parts = 1;
+    if (options.mode != ViewMode::RawAscii) {
+      const auto cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+      parts = static_cast<int>(std::clamp<FileSize>(size / kSplitSize, 1, std::min(cores, 16)));
+    }
+    const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file, size, parts);
+    std::vector<Chunk> chunks(bounds.size() - 1);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+      chunks[k].begin = bounds[k];
+      chunks[k].end = bounds[k + 1];
+      chunks[k].lastChunk = k + 1 == chunks.size();
+    }
+
+    std::atomic<FileSize> done{0};
+    std::atomic<std::size_t> finished{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < chunks.size(); ++k) {
+      workers.emplace_back([&, k] {
+        IndexChunk(*file, options, chunks[k], done);
+        std::lock_guard lock(mutex);
+        finished.fetch_add(1);
+        wake.notify_one();
+      });
+    }
+    // The first stretch is indexed here, with progress reported between its reads.
+    int lastPercent = -1;
+    auto report = [&] {
+      const int percent = static_cast<int>(done.load() * 100 / size);
+      if (progress && percent != lastPercent) progress(percent);
+      lastPercent = percent;
+    };
+    IndexChunk(*file, options, chunks[0], done, report);
+    {
+      std::unique_lock lock(mutex);
+      while (finished.load() < workers.size()) {
+        wake.wait_for(lock, std::chrono::milliseconds(40));
+        lock.unlock();
+        report();
+        lock.lock();
+      }
+    }
+    for (std::thread& t : workers) t.join();
+    report();
+
+    // Stitch the stretches together, up to and including the first that failed.
+    std::size_t total = 0;
+    for (const Chunk& c : chunks) total += c.starts.size();
+    store.starts_.reserve(total);
+    int extent = 1;
+    for (Chunk& c : chunks) {
+      const std::size_t base = store.starts_.size();
+      store.starts_.insert(store.starts_.end(), c.starts.begin(), c.starts.end());
+      for (auto& [index, text] : c.longTexts) {
+        store.longLines_.emplace(static_cast<LineNumber>(base + index + 1), std::move(text));
+      }
+      FoldExtent(extent, c.records);
+      std::vector<std::uint32_t>().swap(c.starts);
+      store.indexedEnd_ = c.end;
+      if (c.failed) {
+        result.error = LoadError::ReadFailed;
+        break;
+      }
+    }
+    store.count_ = static_cast<LineCount>(store.starts_.size());
+    result.maxLineExtent = extent;
+    return result;
+  }
+};
+
+LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
+                        LineStore& store, const ProgressSink& progress) {
+  return DocumentLoader::Load(path, options, store, progress);
+}
+
+}  // namespace lorvane

@@ -1,0 +1,128 @@
+#include "viewer/line_builder.h"
+
+#include <algorithm>
+
+namespace lorvane {
+
+LineBuildOptions LineBuildOptions::Normalized() const {
+  LineBuildOptions o = *this;
+  o.lineLength = std::clamp(o.lineLength, 20, 1024);
+  o.tabLength = std::clamp(o.tabLength, 1, 1024);
+  return o;
+}
+
+TextLineBuilder::TextLineBuilder(const LineBuildOptions& options) : options_(options.Normalized()) {
+  text_.reserve(static_cast<std::size_t>(options_.lineLength) + 8);
+}
+
+void TextLineBuilder::Reset() {
+  text_.clear();
+  lastWasCarriageReturn_ = false;
+}
+
+bool TextLineBuilder::BytesAreCells(const LineBuildOptions& options, bool sawTab) {
+  if (options.mode == ViewMode::TextOnly || options.mode == ViewMode::Hex) return false;
+  if (options.showEdit) return false;
+  return options.replace || !options.expandTabs || !sawTab;
+}
+
+void TextLineBuilder::PlaceTab() {
+  const std::size_t len = text_.size();
+  const auto tab = static_cast<std::size_t>(options_.tabLength);
+  if (options_.expandTabs && len + tab <= static_cast<std::size_t>(options_.lineLength)) {
+    text_.append(tab, ' ');
+  } else {
+    text_.push_back('\t');
+  }
+  lastWasCarriageReturn_ = false;
+}
+
+void TextLineBuilder::Place(unsigned char b) {
+  text_.push_back(static_cast<char>(b));
+  lastWasCarriageReturn_ = false;
+}
+
+TextLineBuilder::Step TextLineBuilder::Feed(unsigned char b) {
+  const std::size_t lineLength = static_cast<std::size_t>(options_.lineLength);
+  const bool raw = options_.mode == ViewMode::RawAscii;
+  const bool lineFeed = b == 10;
+
+  if (text_.size() >= lineLength && (!lineFeed || raw)) return Step::EmitBefore;
+
+  if (lineFeed && !raw) {
+    if (!options_.showEdit) {
+      if (lastWasCarriageReturn_ && !text_.empty()) text_.pop_back();
+    } else if (!text_.empty() && text_.size() + 5 <= lineLength) {
+      text_ += "[LF]";
+    }
+    lastWasCarriageReturn_ = false;
+    return Step::EmitAfter;
+  }
+
+  if (options_.mode == ViewMode::TextOnly) {
+    if (b == 9) {
+      PlaceTab();
+    } else if (b == 13 || b == 20 || (b >= 32 && b <= 126)) {
+      Place(b);
+      lastWasCarriageReturn_ = b == 13;
+    }
+    return Step::Placed;
+  }
+
+  const bool roomForMark = text_.size() + 5 <= lineLength;
+  if (options_.showEdit && roomForMark && b >= 8 && b <= 13) {
+    static constexpr const char* kMarks[] = {"[BS]", "[TB]", "[LF]", "[VT]", "[FF]", "[CR]"};
+    text_ += kMarks[b - 8];
+    lastWasCarriageReturn_ = false;
+    return Step::Placed;
+  }
+  if (options_.replace) {
+    Place((b >= 32 && b <= 127) ? b : static_cast<unsigned char>('~'));
+  } else if (b == 0) {
+    Place(' ');
+  } else if (b == 9 && !(options_.showEdit && roomForMark)) {
+    PlaceTab();
+    return Step::Placed;
+  } else {
+    Place(b);
+  }
+  lastWasCarriageReturn_ = b == 13;
+  return Step::Placed;
+}
+
+std::string HexAddress(std::uint32_t offset) {
+  std::string s;
+  s.reserve(9);
+  AppendHexByte(s, static_cast<unsigned char>(offset >> 24));
+  AppendHexByte(s, static_cast<unsigned char>(offset >> 16));
+  s.push_back(':');
+  AppendHexByte(s, static_cast<unsigned char>(offset >> 8));
+  AppendHexByte(s, static_cast<unsigned char>(offset));
+  return s;
+}
+
+void AppendHexByte(std::string& out, unsigned char b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out.push_back(kDigits[b >> 4]);
+  out.push_back(kDigits[b & 15]);
+}
+
+std::string BuildHexLine(std::uint32_t address, const unsigned char* bytes, std::size_t count) {
+  count = std::min(count, kHexBytesPerLine);
+  std::string line = HexAddress(address);
+  line.reserve(kHexLineLength);
+  line += " \t";
+  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
+    if (k < count) AppendHexByte(line, bytes[k]);
+    else line += "  ";
+    line.push_back('\t');
+  }
+  line += "|\t";
+  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
+    if (k >= count) line.push_back(' ');
+    else line.push_back((bytes[k] >= 32 && bytes[k] <= 127) ? static_cast<char>(bytes[k]) : '.');
+  }
+  return line;
+}
+
+}  // namespace lorvane

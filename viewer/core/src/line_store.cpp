@@ -1,0 +1,149 @@
+#include "viewer/line_store.h"
+
+#include "file_handle.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace lorvane {
+
+namespace {
+constexpr std::size_t kVisitBlock = std::size_t{1} << 20;
+}
+
+LineStore::LineStore() = default;
+LineStore::~LineStore() = default;
+
+void LineStore::Clear() {
+  file_.reset();
+  count_ = 0;
+  indexedEnd_ = 0;
+  std::vector<std::uint32_t>().swap(starts_);
+  longLines_.clear();
+  edits_.clear();
+}
+
+FileOffset LineStore::StartOfLine(LineNumber n) const {
+  if (n < 1 || n > count_) return 0;
+  if (options_.mode == ViewMode::Hex) return (n - 1) * static_cast<FileOffset>(kHexBytesPerLine);
+  return starts_[static_cast<std::size_t>(n - 1)];
+}
+
+FileOffset LineStore::EndOfLine(LineNumber n) const {
+  if (options_.mode == ViewMode::Hex) {
+    return std::min<FileOffset>(n * static_cast<FileOffset>(kHexBytesPerLine), indexedEnd_);
+  }
+  return n < count_ ? static_cast<FileOffset>(starts_[static_cast<std::size_t>(n)]) : indexedEnd_;
+}
+
+LineNumber LineStore::LineOfOffset(FileOffset offset) const {
+  if (count_ == 0) return 0;
+  if (offset < 0) return 1;
+  if (options_.mode == ViewMode::Hex) {
+    return std::min<LineNumber>(offset / static_cast<FileOffset>(kHexBytesPerLine) + 1, count_);
+  }
+  auto it = std::upper_bound(starts_.begin(), starts_.end(),
+                             static_cast<std::uint64_t>(offset),
+                             [](std::uint64_t value, std::uint32_t start) { return value < start; });
+  return std::max<LineNumber>(1, it - starts_.begin());
+}
+
+std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t count) const {
+  TextLineBuilder builder(options_);
+  for (std::size_t i = 0; i < count; ++i) {
+    // A line ends where its index says; a builder that wants to end it earlier means the
+    // file changed since it was indexed, and the line shows what is there up to that point.
+    if (builder.Feed(bytes[i]) != TextLineBuilder::Step::Placed) break;
+  }
+  return builder.Text();
+}
+
+std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
+  if (n < 1 || n > count_ || !file_) return std::nullopt;
+  DisplayLine line;
+  const FileOffset start = StartOfLine(n);
+  if (options_.mode == ViewMode::Hex) {
+    line.offset = start;
+    if (auto edit = edits_.find(n); edit != edits_.end()) {
+      line.text = edit->second;
+      return line;
+    }
+    unsigned char bytes[kHexBytesPerLine];
+    const ssize_t got = file_->ReadAt(bytes, static_cast<std::size_t>(EndOfLine(n) - start), start);
+    line.text = BuildHexLine(static_cast<std::uint32_t>(start), bytes,
+                             got > 0 ? static_cast<std::size_t>(got) : 0);
+    return line;
+  }
+  line.offset = start + 1;
+  if (auto known = longLines_.find(n); known != longLines_.end()) {
+    line.text = known->second;
+    return line;
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(EndOfLine(n) - start));
+  const ssize_t got = file_->ReadAt(bytes.data(), bytes.size(), start);
+  line.text = BuildTextLine(bytes.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  return line;
+}
+
+std::optional<std::string> LineStore::TextAt(LineNumber n) const {
+  auto line = LineAt(n);
+  if (!line) return std::nullopt;
+  return std::move(line->text);
+}
+
+bool LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const {
+  first = std::max<LineNumber>(first, 1);
+  last = std::min(last, count_);
+  if (first > last || !file_) return true;
+  std::vector<unsigned char> buffer;
+  FileOffset bufferStart = 0;
+  std::size_t bufferLength = 0;
+  DisplayLine line;
+  for (LineNumber n = first; n <= last; ++n) {
+    const FileOffset start = StartOfLine(n);
+    const FileOffset end = EndOfLine(n);
+    if (options_.mode == ViewMode::Hex) {
+      line.offset = start;
+    } else {
+      line.offset = start + 1;
+    }
+    const bool replaced = options_.mode == ViewMode::Hex ? edits_.count(n) != 0 : longLines_.count(n) != 0;
+    if (replaced) {
+      line.text = options_.mode == ViewMode::Hex ? edits_.at(n) : longLines_.at(n);
+    } else {
+      if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
+        // Refill from this line on, with room for at least the whole line.
+        const FileOffset want = std::max<FileOffset>(static_cast<FileOffset>(kVisitBlock), end - start);
+        const FileOffset available = std::min(want, indexedEnd_ - start);
+        buffer.resize(static_cast<std::size_t>(std::max<FileOffset>(available, 0)));
+        const ssize_t got = file_->ReadAt(buffer.data(), buffer.size(), start);
+        bufferStart = start;
+        bufferLength = got > 0 ? static_cast<std::size_t>(got) : 0;
+      }
+      const auto from = static_cast<std::size_t>(start - bufferStart);
+      const std::size_t have = from < bufferLength ? bufferLength - from : 0;
+      const std::size_t count = std::min<std::size_t>(have, static_cast<std::size_t>(end - start));
+      if (options_.mode == ViewMode::Hex) {
+        line.text = BuildHexLine(static_cast<std::uint32_t>(start), buffer.data() + from, count);
+      } else {
+        line.text = BuildTextLine(buffer.data() + from, count);
+      }
+    }
+    if (!visit(n, line)) return true;
+  }
+  return true;
+}
+
+std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t count) const {
+  if (!file_ || offset < 0 || offset >= indexedEnd_) return 0;
+  count = static_cast<std::size_t>(std::min<FileOffset>(static_cast<FileOffset>(count), indexedEnd_ - offset));
+  const ssize_t got = file_->ReadAt(buffer, count, offset);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void LineStore::SetEditedLine(LineNumber n, std::string text) {
+  if (n < 1 || n > count_) return;
+  edits_[n] = std::move(text);
+}
+
+}  // namespace lorvane
