@@ -84,7 +84,7 @@ struct Chunk {
   FileOffset begin = 0;
   FileOffset end = 0;
   bool lastChunk = false;
-  std::vector<std::uint32_t> starts;
+  OffsetArray starts;
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
   std::vector<std::uint16_t> records;
   bool failed = false;
@@ -280,8 +280,10 @@ class DocumentLoader {
       // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
       const FileSize lineLength = options.lineLength;
       store.count_ = (size + lineLength - 1) / lineLength;
-      store.starts_.reserve(static_cast<std::size_t>(store.count_));
-      for (FileSize s = 0; s < size; s += lineLength) store.starts_.push_back(static_cast<std::uint32_t>(s));
+      OffsetArray starts;
+      for (FileSize s = 0; s < size; s += lineLength) starts.push_back(static_cast<std::uint32_t>(s));
+      store.pieces_.push_back(std::move(starts));
+      store.pieceFirst_.push_back(0);
       store.indexedEnd_ = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
       result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
@@ -337,26 +339,24 @@ class DocumentLoader {
     for (std::thread& t : workers) t.join();
     report();
 
-    // Stitch the stretches together, up to and including the first that failed.
-    std::size_t total = 0;
-    for (const Chunk& c : chunks) total += c.starts.size();
-    store.starts_.reserve(total);
+    // Hand the stretches over as they are, up to and including the first that failed.
+    LineCount total = 0;
     int extent = 1;
     for (Chunk& c : chunks) {
-      const std::size_t base = store.starts_.size();
-      store.starts_.insert(store.starts_.end(), c.starts.begin(), c.starts.end());
       for (auto& [index, text] : c.longTexts) {
-        store.longLines_.emplace(static_cast<LineNumber>(base + index + 1), std::move(text));
+        store.longLines_.emplace(total + static_cast<LineNumber>(index) + 1, std::move(text));
       }
       FoldExtent(extent, c.records);
-      std::vector<std::uint32_t>().swap(c.starts);
+      store.pieceFirst_.push_back(total);
+      total += static_cast<LineCount>(c.starts.size());
+      store.pieces_.push_back(std::move(c.starts));
       store.indexedEnd_ = c.end;
       if (c.failed) {
         result.error = LoadError::ReadFailed;
         break;
       }
     }
-    store.count_ = static_cast<LineCount>(store.starts_.size());
+    store.count_ = total;
     result.maxLineExtent = extent;
     return result;
   }

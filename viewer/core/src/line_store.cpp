@@ -18,7 +18,8 @@ void LineStore::Clear() {
   file_.reset();
   count_ = 0;
   indexedEnd_ = 0;
-  std::vector<std::uint32_t>().swap(starts_);
+  pieces_.clear();
+  pieceFirst_.clear();
   longLines_.clear();
   edits_.clear();
 }
@@ -26,14 +27,21 @@ void LineStore::Clear() {
 FileOffset LineStore::StartOfLine(LineNumber n) const {
   if (n < 1 || n > count_) return 0;
   if (options_.mode == ViewMode::Hex) return (n - 1) * static_cast<FileOffset>(kHexBytesPerLine);
-  return starts_[static_cast<std::size_t>(n - 1)];
+  return StartAt(n - 1);
+}
+
+std::uint32_t LineStore::StartAt(LineCount index) const {
+  // At most a few dozen pieces: a short search, whatever the size of the file.
+  const auto it = std::upper_bound(pieceFirst_.begin(), pieceFirst_.end(), index);
+  const auto piece = static_cast<std::size_t>(it - pieceFirst_.begin() - 1);
+  return pieces_[piece][static_cast<std::size_t>(index - pieceFirst_[piece])];
 }
 
 FileOffset LineStore::EndOfLine(LineNumber n) const {
   if (options_.mode == ViewMode::Hex) {
     return std::min<FileOffset>(n * static_cast<FileOffset>(kHexBytesPerLine), indexedEnd_);
   }
-  return n < count_ ? static_cast<FileOffset>(starts_[static_cast<std::size_t>(n)]) : indexedEnd_;
+  return n < count_ ? static_cast<FileOffset>(StartAt(n)) : indexedEnd_;
 }
 
 LineNumber LineStore::LineOfOffset(FileOffset offset) const {
@@ -42,10 +50,17 @@ LineNumber LineStore::LineOfOffset(FileOffset offset) const {
   if (options_.mode == ViewMode::Hex) {
     return std::min<LineNumber>(offset / static_cast<FileOffset>(kHexBytesPerLine) + 1, count_);
   }
-  auto it = std::upper_bound(starts_.begin(), starts_.end(),
-                             static_cast<std::uint64_t>(offset),
-                             [](std::uint64_t value, std::uint32_t start) { return value < start; });
-  return std::max<LineNumber>(1, it - starts_.begin());
+  // The last line that starts at or before the offset.
+  LineNumber line = 0;
+  for (std::size_t k = 0; k < pieces_.size(); ++k) {
+    const OffsetArray& piece = pieces_[k];
+    if (piece.empty()) continue;
+    if (static_cast<FileOffset>(piece[0]) > offset) break;
+    const auto* it = std::upper_bound(piece.begin(), piece.end(), static_cast<std::uint64_t>(offset),
+                                      [](std::uint64_t value, std::uint32_t start) { return value < start; });
+    line = pieceFirst_[k] + (it - piece.begin());
+  }
+  return std::max<LineNumber>(1, line);
 }
 
 std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t count) const {

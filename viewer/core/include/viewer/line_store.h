@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/line_builder.h"
+#include "viewer/offset_array.h"
 #include "viewer/types.h"
 
 #include <cstdint>
@@ -77,8 +78,12 @@ class LineStore {
   LineBuildOptions options_;
   LineCount count_ = 0;
   FileSize indexedEnd_ = 0;
-  // Text modes: 0-based offset of each line's first byte. Files are at most 4 GiB - 1.
-  std::vector<std::uint32_t> starts_;
+  // Text modes: 0-based offset of each line's first byte (files are at most 4 GiB - 1),
+  // in the pieces the loader indexed side by side; pieceFirst_[k] is the 0-based index of
+  // piece k's first line.
+  std::vector<OffsetArray> pieces_;
+  std::vector<LineCount> pieceFirst_;
+  [[nodiscard]] std::uint32_t StartAt(LineCount index) const;
   // Text-only lines whose bytes span far more than their text (long runs of dropped
   // bytes) keep their text, so that fetching one never reads megabytes.
   std::unordered_map<LineNumber, std::string> longLines_;

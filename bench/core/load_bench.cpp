@@ -1,0 +1,49 @@
+// Loads a file into a line store the way a viewer does and prints the time it took, the
+// number of lines and the resident memory afterwards.
+#include "viewer/document.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: load_bench ascii|raw|hex|text FILE\n");
+    return 2;
+  }
+  lorvane::LineBuildOptions options;
+  const std::string mode = argv[1];
+  options.mode = mode == "hex" ? lorvane::ViewMode::Hex
+               : mode == "raw" ? lorvane::ViewMode::RawAscii
+               : mode == "text" ? lorvane::ViewMode::TextOnly
+                                : lorvane::ViewMode::Ascii;
+  const long before = ResidentKiB();
+  lorvane::LineStore store;
+  const auto start = std::chrono::steady_clock::now();
+  const lorvane::LoadResult result = lorvane::LoadDocument(argv[2], options, store);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!result.Ok()) {
+    std::fprintf(stderr, "%s\n", lorvane::LoadErrorMessage(result, argv[2]).c_str());
+    return 1;
+  }
+  // Touch the last line so a lazy store cannot hide work.
+  const auto last = store.LineAt(store.Count());
+  std::printf("seconds=%.4f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu\n", seconds,
+              static_cast<long long>(store.Count()), ResidentKiB(), before, last ? last->text.size() : 0);
+  return 0;
+}
