@@ -4,12 +4,11 @@
 #include "viewer/types.h"
 #include "viewer/viewer_messages.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <string>
-
-class QPlainTextEdit;
 
 namespace lorvane {
 
@@ -73,6 +72,9 @@ class ViewWindow : public QWidget {
 
   // Loads the file into the list from line 1. Returns false after reporting the error.
   bool LoadIntoView();
+  // Runs the set-up (font, status row, first load) unless it has run; showing the window
+  // or sending it a message runs it.
+  void EnsureSetUp();
 
  signals:
   // The recent-file list in the settings was rotated (the frame's UpdateRecentFiles).
@@ -82,10 +84,11 @@ class ViewWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void SetUp();
+  void SetFont(const QFont& font);
   void ApplyFont();
   void Reload(bool hexTabStops);
   void CloseWindow();
@@ -97,8 +100,8 @@ class ViewWindow : public QWidget {
   ViewKind kind_;
   Settings& settings_;
   LgListBox* list_ = nullptr;
-  QPlainTextEdit* clipboardEdit_ = nullptr;
   bool hexModified_ = false;
+  bool setUp_ = false;
   bool closed_ = false;
 };
 

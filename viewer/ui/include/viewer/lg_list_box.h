@@ -1,0 +1,172 @@
+#pragma once
+
+#include "viewer/document.h"
+#include "viewer/line_store.h"
+#include "viewer/types.h"
+#include "viewer/view_globals.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace lorvane {
+
+class ByteGlyphs;
+struct Settings;
+
+// The notification codes a line list reports to its parent, numbered as a list box's.
+enum class ListNotification : int { SelChange = 1, DblClk = 2, KillFocus = 5 };
+
+// Whether moving the current line keeps the selected range or collapses it to the line.
+enum class Selection { Drop, Keep };
+
+enum class HorizontalScrollBar { Off, On };
+
+// The 16 colours the colour settings 0...15 choose from; 16 means the system's colour.
+inline constexpr std::array<QColor, 16> kViewPalette = {
+    QColor(0, 0, 0),       QColor(0, 0, 175),     QColor(0, 175, 0),     QColor(175, 0, 0),
+    QColor(255, 0, 0),     QColor(0, 175, 175),   QColor(175, 175, 0),   QColor(192, 192, 192),
+    QColor(95, 95, 95),    QColor(0, 255, 255),   QColor(0, 255, 0),     QColor(175, 0, 175),
+    QColor(175, 175, 175), QColor(255, 0, 255),   QColor(255, 255, 0),   QColor(255, 255, 255)};
+
+// The control that shows the lines of one file. It keeps no rows of its own: it owns the
+// file's LineStore and asks it for the text of each visible row when it paints, one byte
+// per cell. Vertical positions are whole lines, horizontal ones characters.
+class LgListBox : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kControlId = 1000;
+
+  explicit LgListBox(QWidget* parent, HorizontalScrollBar horizontal = HorizontalScrollBar::On);
+  ~LgListBox() override;
+
+  // The colour settings are read from these at every paint; without them the system's
+  // colours are used.
+  void SetColorSource(const Settings* settings) { colors_ = settings; }
+
+  [[nodiscard]] LineStore& Lines() { return lines_; }
+  [[nodiscard]] const LineStore& Lines() const { return lines_; }
+
+  // The text of line n, 1 <= n <= the line count; empty otherwise.
+  [[nodiscard]] virtual std::string GetLineText(LineNumber line) const;
+  // Called after a hex edit; the list itself has nothing to do.
+  virtual void LineEdited(LineNumber line, const std::string& text);
+  [[nodiscard]] virtual std::string GetStatusText() const;
+  virtual void SetLineCount(LineCount count);
+  virtual void SetCurrentLine(LineNumber line, Selection selection);
+  virtual void UpdateVScrollRange();
+  virtual void UpdateVScrollPos();
+  virtual void UpdateHScrollRange();
+  virtual void UpdateHScrollPos();
+
+  void SetTopLine(LineNumber line);
+  [[nodiscard]] LineNumber CurrentLine() const { return currentLine_; }
+  // Invalidates the rows that need drawing (all of them after a scroll or a full-paint
+  // request, only those of the old and new selection when only the selection changed).
+  void Repaint();
+  // The next paint draws every row.
+  void ForceFullPaint() { lastPaintedTop_ = 0; }
+
+  // Acts on one key as the keyboard handler does; `key` is a Qt::Key.
+  void KeyDown(int key);
+
+  [[nodiscard]] LineCount ShownLineCount() const { return lineCount_; }
+  [[nodiscard]] LineNumber TopLine() const { return topLine_; }
+  [[nodiscard]] int VisibleRows() const { return visibleRows_; }
+  [[nodiscard]] int RowHeight() const { return rowHeight_; }
+  [[nodiscard]] int StatusRowHeight() const;
+  [[nodiscard]] LineNumber SelectionStart() const { return selectionStart_; }
+  [[nodiscard]] LineNumber SelectionEnd() const { return selectionEnd_; }
+  void SetSelection(LineNumber start, LineNumber end);
+  [[nodiscard]] int HorizontalOffset() const { return horizontalOffset_; }
+  [[nodiscard]] int MaxLineExtent() const { return maxLineExtent_; }
+  void SetMaxLineExtent(int extent);
+  [[nodiscard]] std::int64_t VScrollDivisor() const { return vScrollDivisor_; }
+  [[nodiscard]] int VScrollMaximum() const { return vScrollMaximum_; }
+
+  void SetHexTabStops(bool on);
+  [[nodiscard]] bool HexTabStops() const { return hexTabStops_; }
+  void SetStatusRow(bool on);
+  [[nodiscard]] bool StatusRow() const { return statusRow_; }
+  void SetStatusOverride(std::string text);
+  [[nodiscard]] const std::string& StatusOverride() const { return statusOverride_; }
+  void SetFileSize(FileSize size) { fileSize_ = size; }
+  [[nodiscard]] FileSize Size() const { return fileSize_; }
+  void SetTypeCode(FileTypeCode code) { typeCode_ = code; }
+  [[nodiscard]] FileTypeCode TypeCode() const { return typeCode_; }
+
+  // The font of the line rows (the viewer owns the choice).
+  void SetListFont(const QFont& font);
+  [[nodiscard]] const QFont& ListFont() const { return font_; }
+  // Width of one character cell of the list font, in pixels.
+  [[nodiscard]] int CellWidth() const;
+
+ signals:
+  void notify(lorvane::ListNotification code);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void RecomputeRows();
+  void OnVerticalAction(int action);
+  void OnHorizontalAction(int action);
+  void SetHorizontalOffset(int offset);
+  void ButtonDown(int y);
+  void SelectionPass(bool firstPass);
+  void ButtonUp();
+  [[nodiscard]] int RowTop(int row) const;
+  [[nodiscard]] int RowBottom(int row) const;
+  void InvalidateLineRows(LineNumber first, LineNumber last);
+
+  LineStore lines_;
+  const Settings* colors_ = nullptr;
+  QFont font_;
+  std::unique_ptr<ByteGlyphs> glyphs_;
+  HorizontalScrollBar horizontal_;
+
+  int clientHeight_ = 0;
+  int visibleRows_ = 1;
+  int rowHeight_ = 14;
+  LineCount lineCount_ = 0;
+  LineNumber currentLine_ = 1;
+  LineNumber topLine_ = 1;
+  LineNumber lastPaintedTop_ = 0;
+  int vScrollMaximum_ = 1;
+  int maxLineExtent_ = 999;
+  bool hexTabStops_ = false;
+  int horizontalOffset_ = 0;
+  std::int64_t vScrollDivisor_ = 1;
+  bool capturing_ = false;
+  bool statusRow_ = false;
+  LineNumber selectionStart_ = 1;
+  LineNumber selectionEnd_ = 1;
+  LineNumber lastPaintedSelectionStart_ = 0;
+  LineNumber lastPaintedSelectionEnd_ = 0;
+  std::string statusOverride_;
+  FileSize fileSize_ = 0;
+  FileTypeCode typeCode_ = 0;
+
+  QTimer* captureTimer_ = nullptr;
+  int lastMouseY_ = 0;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,110 @@
+#include "byte_glyphs.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace lorvane {
+
+namespace {
+
+// Windows-1252 0x80...0x9F; 0 marks the five undefined bytes.
+constexpr std::array<char32_t, 32> kHighControlRange = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+constexpr char32_t kUndefinedStandIn = 0xFFFD;
+
+}  // namespace
+
+char32_t CellCharacter(unsigned char byte) {
+  if (byte < 0x20) return 0x2400 + byte;  // the Control Pictures block
+  if (byte == 0x7F) return 0x2421;
+  if (byte >= 0x80 && byte <= 0x9F) {
+    char32_t c = kHighControlRange[byte - 0x80];
+    return c != 0 ? c : kUndefinedStandIn;
+  }
+  return byte;
+}
+
+std::u32string ClipboardCharacters(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    auto b = static_cast<unsigned char>(ch);
+    char32_t c = b;
+    if (b >= 0x80 && b <= 0x9F && kHighControlRange[b - 0x80] != 0) c = kHighControlRange[b - 0x80];
+    out.push_back(c);
+  }
+  return out;
+}
+
+ByteGlyphs::ByteGlyphs(const QFont& font) {
+  QFontMetrics metrics(font);
+  // The widest of the digits and capitals decides the cell, so no glyph of an ordinary
+  // character overlaps its neighbour even with a proportional font.
+  int width = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+  for (char c : std::string_view("0123456789ABCDEFMW")) {
+    width = std::max(width, metrics.horizontalAdvance(QLatin1Char(c)));
+  }
+  cellWidth_ = width;
+  ascent_ = metrics.ascent();
+  height_ = metrics.height();
+
+  for (int b = 0; b < 256; ++b) {
+    char32_t c = CellCharacter(static_cast<unsigned char>(b));
+    if (c == U' ' || c == 0xA0) continue;  // blanks draw nothing
+    QString text = QString::fromUcs4(&c, 1);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty() || runs.front().glyphIndexes().isEmpty()) continue;
+    const QRawFont raw = runs.front().rawFont();
+    auto found = std::find(fonts_.begin(), fonts_.end(), raw);
+    int fontIndex = static_cast<int>(found - fonts_.begin());
+    if (found == fonts_.end()) fonts_.push_back(raw);
+    glyphs_[static_cast<std::size_t>(b)] = Glyph{fontIndex, runs.front().glyphIndexes().front()};
+  }
+  runIndexes_.resize(fonts_.size());
+  runPositions_.resize(fonts_.size());
+}
+
+void ByteGlyphs::Draw(QPainter& painter, int left, int baseline, int right,
+                      std::string_view bytes, const HexTabStopArray* tabStops) const {
+  for (auto& v : runIndexes_) v.clear();
+  for (auto& v : runPositions_) v.clear();
+  int x = 0;
+  for (char ch : bytes) {
+    if (left + x >= right) break;
+    auto b = static_cast<unsigned char>(ch);
+    if (tabStops != nullptr && b == '\t') {
+      // The next stop to the right of the pen, as a tabbed text output places it.
+      auto next = std::find_if(tabStops->begin(), tabStops->end(), [x](int s) { return s > x; });
+      x = next != tabStops->end() ? *next : x + cellWidth_;
+      continue;
+    }
+    const Glyph& g = glyphs_[b];
+    if (g.font >= 0) {
+      auto f = static_cast<std::size_t>(g.font);
+      runIndexes_[f].push_back(g.index);
+      runPositions_[f].push_back(QPointF(left + x, baseline));
+    }
+    x += cellWidth_;
+  }
+  for (std::size_t f = 0; f < fonts_.size(); ++f) {
+    if (runIndexes_[f].empty()) continue;
+    QGlyphRun run;
+    run.setRawFont(fonts_[f]);
+    run.setGlyphIndexes(runIndexes_[f]);
+    run.setPositions(runPositions_[f]);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+}
+
+}  // namespace lorvane

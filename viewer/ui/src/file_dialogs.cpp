@@ -1,0 +1,75 @@
+#include "viewer/file_dialogs.h"
+
+#include "frame/settings.h"
+#include "viewer/view_globals.h"
+
+#include <QFileDialog>
+
+#include <filesystem>
+
+namespace lorvane {
+
+namespace {
+
+ArchiveCheck& InstalledArchiveCheck() {
+  static ArchiveCheck check;
+  return check;
+}
+
+std::string DialogTitle(FileDialogKind kind, const std::string& text) {
+  switch (kind) {
+    case FileDialogKind::OpenFile: return "Lorvane" + (text.empty() ? std::string(" - Open File") : text);
+    case FileDialogKind::SaveFile: return "Lorvane - Save File";
+    case FileDialogKind::BrowseFile: return "Lorvane - File Browse";
+  }
+  return "Lorvane";
+}
+
+std::string InitialDirectory(const SettingsStore& store) {
+  // A value that no settings file can hold tells a missing key from an empty one.
+  constexpr std::string_view kMissing = "\x01";
+  std::string dir = store.ReadText(kLorvaneSection, "LastDir", kMissing, 256);
+  if (dir == kMissing) {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+  }
+  if (dir.size() > 3 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+void SetArchiveCheckOnOpen(ArchiveCheck check) { InstalledArchiveCheck() = std::move(check); }
+
+std::string ChooseFile(FileDialogKind kind, const std::string& text, const SettingsStore& store,
+                       QWidget* owner) {
+  QFileDialog dialog(owner, QString::fromStdString(DialogTitle(kind, text)),
+                     QString::fromStdString(InitialDirectory(store)));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // "*.*" would miss every name without a dot here, so the one filter is "*".
+  dialog.setNameFilter(QStringLiteral("All file types (*)"));
+  if (kind == FileDialogKind::SaveFile) {
+    // The save dialog of the viewer asks before overwriting, so this one does not.
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (kind != FileDialogKind::OpenFile && !text.empty()) {
+    dialog.selectFile(QString::fromStdString(text));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  std::string chosen = dialog.selectedFiles().front().toStdString();
+  if (kind == FileDialogKind::OpenFile) {
+    std::size_t slash = chosen.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+    SharedViewerGlobals().lastFileDir = dir;
+    store.Write("LastDir", dir);
+    if (InstalledArchiveCheck() && InstalledArchiveCheck()(chosen)) return "*";
+  }
+  return chosen;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,380 @@
+#include "viewer/view_window.h"
+
+#include "frame/settings.h"
+#include "platform/ui.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_globals.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace lorvane {
+
+namespace {
+
+std::map<ViewerMessage, ViewWindow::MessageHandler>& Extensions() {
+  static std::map<ViewerMessage, ViewWindow::MessageHandler> handlers;
+  return handlers;
+}
+
+ViewWindow::HexConversionOpener& ConversionOpener() {
+  static ViewWindow::HexConversionOpener opener;
+  return opener;
+}
+
+ViewWindow::HexLineEditor& LineEditor() {
+  static ViewWindow::HexLineEditor editor;
+  return editor;
+}
+
+const std::set<ViewerMessage>& BuiltInMessages() {
+  static const std::set<ViewerMessage> messages = {
+      ViewerMessage::Reload,          ViewerMessage::ApplyFont,
+      ViewerMessage::ShowStatusRow,   ViewerMessage::RebuildEditMarks,
+      ViewerMessage::RebuildOptions,  ViewerMessage::CopyToClipboard,
+      ViewerMessage::CopyToFile,      ViewerMessage::ScrollOneLine,
+      ViewerMessage::SelectAll,       ViewerMessage::Execute,
+      ViewerMessage::GotoLine,        ViewerMessage::ReportPosition,
+      ViewerMessage::FetchLineText,   ViewerMessage::ShowStatusText,
+      ViewerMessage::ForwardKey,      ViewerMessage::SelectLine,
+      ViewerMessage::Iconize,         ViewerMessage::Close,
+      ViewerMessage::SaveContents,    ViewerMessage::CloseView,
+      ViewerMessage::QueryImage};
+  return messages;
+}
+
+// The virtual keys the frame forwards, as the list's keys.
+int QtKeyOfVirtualKey(MessageArgument key) {
+  switch (key) {
+    case 8: return Qt::Key_Backspace;
+    case 9: return Qt::Key_Tab;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
+    case 35: return Qt::Key_End;
+    case 36: return Qt::Key_Home;
+    case 37: return Qt::Key_Left;
+    case 38: return Qt::Key_Up;
+    case 39: return Qt::Key_Right;
+    case 40: return Qt::Key_Down;
+    default: return 0;
+  }
+}
+
+std::string DirectoryPart(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent)
+    : QWidget(parent), path_(std::move(path)), kind_(kind), settings_(settings) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  list_ = new LgListBox(this, HorizontalScrollBar::On);
+  list_->SetColorSource(&settings_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+  setFocusProxy(list_);
+  connect(list_, &LgListBox::notify, this, [this](ListNotification code) {
+    if (code == ListNotification::DblClk) DoubleClickAction();
+  });
+}
+
+ViewWindow::~ViewWindow() {
+  // Windows closed by their owner's destruction still take their file off the disk or
+  // into the recent files.
+  RunClosingProcedure();
+}
+
+LineStore& ViewWindow::Lines() { return list_->Lines(); }
+SettingsStore ViewWindow::Store() const { return SettingsStore(settings_.settingsPath); }
+FileTypeCode ViewWindow::TypeCode() const { return list_->TypeCode(); }
+FileSize ViewWindow::Size() const { return list_->Size(); }
+
+bool ViewWindow::Handles(ViewerMessage message) {
+  return BuiltInMessages().count(message) != 0 || Extensions().count(message) != 0;
+}
+
+void ViewWindow::RegisterHandler(ViewerMessage message, MessageHandler handler) {
+  if (BuiltInMessages().count(message) != 0) return;  // the window's own work stays its own
+  Extensions()[message] = std::move(handler);
+}
+
+void ViewWindow::SetHexConversionOpener(HexConversionOpener opener) {
+  ConversionOpener() = std::move(opener);
+}
+
+void ViewWindow::SetHexLineEditor(HexLineEditor editor) { LineEditor() = std::move(editor); }
+
+void ViewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  EnsureSetUp();
+}
+
+void ViewWindow::EnsureSetUp() {
+  if (setUp_) return;
+  setUp_ = true;
+  SetUp();
+}
+
+void ViewWindow::SetUp() {
+  ViewerGlobals& globals = SharedViewerGlobals();
+  const SettingsStore store = Store();
+  list_->SetStatusOverride({});
+  list_->SetStatusRow(store.OnIfTrue("StatusLine", "True"));
+  list_->SetHexTabStops(settings_.viewType == ViewMode::Hex);
+
+  std::string fontText = store.Text("Font", "");
+  if (!fontText.empty()) {
+    ReadFontSetting(fontText, globals.fontDescription);
+    globals.printFontDescription = globals.fontDescription;
+    SetFont(MakeFont(globals.fontDescription));
+  } else {
+    SetFont(StockFixedFont());
+  }
+  globals.pointSize = store.Integer("PointSize", "12");
+  // The tab stops follow the cell of the list's own font, so hex columns line up with it.
+  globals.hexTabStops = ComputeHexTabStops(list_->CellWidth());
+
+  list_->SetFileSize(0);
+  setWindowTitle(QStringLiteral("Lorvane"));
+  if (!path_.empty()) {
+    globals.lastFileDir = DirectoryPart(path_);
+    LoadIntoView();
+  }
+}
+
+void ViewWindow::SetFont(const QFont& font) {
+  list_->SetListFont(font);
+  list_->UpdateVScrollRange();
+  list_->UpdateVScrollPos();
+}
+
+bool ViewWindow::LoadIntoView() {
+  hexModified_ = false;
+  LineStore& store = list_->Lines();
+  int shownPercent = -1;
+  // The title changes only when the number does: a large file reports every 8 KiB.
+  auto progress = [this, &shownPercent](int percent) {
+    if (percent == shownPercent) return;
+    shownPercent = percent;
+    char title[48];
+    std::snprintf(title, sizeof title, "Reading file: %3d%% complete", percent);
+    setWindowTitle(QString::fromLatin1(title));
+  };
+  const LoadResult result = LoadDocument(path_, settings_.BuildOptions(), store, progress);
+  const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + path_ : path_);
+  setWindowTitle(name);
+  if (!result.Ok()) {
+    platform::ErrorBox(result.error == LoadError::TooLarge ? LoadErrorMessage(result, path_)
+                                                           : "Error loading " + path_);
+    // The store may hold earlier lines or part of the file; the list must only address
+    // the lines it really has.
+    list_->SetLineCount(store.Count());
+    list_->ForceFullPaint();
+    list_->Repaint();
+    return false;
+  }
+  list_->SetFileSize(result.fileSize);
+  list_->SetTypeCode(result.typeCode);
+  list_->SetMaxLineExtent(result.maxLineExtent);
+  list_->SetLineCount(store.Count());
+  list_->SetTopLine(1);
+  list_->SetCurrentLine(1, Selection::Drop);
+  list_->ForceFullPaint();
+  list_->Repaint();
+  return true;
+}
+
+void ViewWindow::Reload(bool hexTabStops) {
+  list_->SetHexTabStops(hexTabStops);
+  FileOffset position = 0;
+  if (list_->CurrentLine() != 1) {
+    if (auto line = list_->Lines().LineAt(list_->CurrentLine())) position = line->offset;
+  }
+  LoadIntoView();
+  // The last line whose offset is not greater than the noted one. Text lines carry
+  // 1-based offsets and hex lines 0-based ones, so across modes the place is approximate.
+  const LineStore& store = list_->Lines();
+  LineNumber n = 0;
+  if (store.Mode() == ViewMode::Hex) {
+    n = store.LineOfOffset(position);
+  } else if (position >= 1) {
+    n = store.LineOfOffset(position - 1);
+  }
+  list_->SetCurrentLine(n, Selection::Drop);
+  list_->SetTopLine(n);
+}
+
+void ViewWindow::ApplyFont() {
+  ViewerGlobals& globals = SharedViewerGlobals();
+  globals.printFontDescription = globals.fontDescription;
+  SetFont(MakeFont(globals.fontDescription));
+  globals.hexTabStops = ComputeHexTabStops(list_->CellWidth());
+  list_->ForceFullPaint();
+  list_->Repaint();
+}
+
+bool ViewWindow::Dispatch(ViewerMessage message, MessageArgument argument) {
+  EnsureSetUp();
+  if (DispatchBuiltIn(message, argument)) return true;
+  auto found = Extensions().find(message);
+  if (found == Extensions().end() || !found->second) return false;
+  found->second(*this, argument);
+  return true;
+}
+
+bool ViewWindow::DispatchBuiltIn(ViewerMessage message, MessageArgument argument) {
+  ViewExchange& exchange = SharedViewExchange();
+  LgListBox& list = *list_;
+  switch (message) {
+    case ViewerMessage::Reload:
+      Reload(argument != 0);
+      return true;
+    case ViewerMessage::ApplyFont:
+      ApplyFont();
+      return true;
+    case ViewerMessage::ShowStatusRow:
+      list.SetStatusRow(Store().OnIfTrue("StatusLine", "True"));
+      list.Repaint();
+      return true;
+    case ViewerMessage::RebuildEditMarks:
+    case ViewerMessage::RebuildOptions:
+      LoadIntoView();
+      return true;
+    case ViewerMessage::CopyToClipboard:
+      CopyToClipboard(*this);
+      return true;
+    case ViewerMessage::CopyToFile:
+      SaveLines(*this, list.SelectionStart(), list.SelectionEnd());
+      return true;
+    case ViewerMessage::SaveContents:
+      SaveLines(*this, 1, list.ShownLineCount());
+      return true;
+    case ViewerMessage::ScrollOneLine: {
+      LineNumber n = list.CurrentLine() + (argument != 0 ? 1 : -1);
+      if (n >= 1 && n <= list.ShownLineCount()) list.SetCurrentLine(n, Selection::Drop);
+      return true;
+    }
+    case ViewerMessage::SelectAll:
+      list.SetSelection(1, list.ShownLineCount());
+      list.Repaint();
+      return true;
+    case ViewerMessage::Execute:
+      Execute(*this);
+      return true;
+    case ViewerMessage::GotoLine:
+      GotoLine(*this);
+      return true;
+    case ViewerMessage::ReportPosition:
+      exchange.lineNumber = list.CurrentLine();
+      exchange.lineCount = list.ShownLineCount();
+      return true;
+    case ViewerMessage::FetchLineText:
+      exchange.lineText = list.GetLineText(argument);
+      return true;
+    case ViewerMessage::ShowStatusText:
+      list.SetStatusOverride(exchange.statusText);
+      list.Repaint();
+      return true;
+    case ViewerMessage::ForwardKey:
+      if (int key = QtKeyOfVirtualKey(argument); key != 0) list.KeyDown(key);
+      return true;
+    case ViewerMessage::SelectLine:
+      list.SetCurrentLine(argument, Selection::Drop);
+      return true;
+    case ViewerMessage::Iconize:
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->showMinimized();
+      } else {
+        showMinimized();
+      }
+      return true;
+    case ViewerMessage::Close:
+    case ViewerMessage::CloseView:
+      CloseWindow();
+      return true;
+    case ViewerMessage::QueryImage: {
+      exchange.imageType = 0;
+      const FileTypeCode code = list.TypeCode();
+      if (code == 2 || code == 10 || code == 15) {
+        exchange.imagePath = path_;
+        exchange.imageType = code;
+      } else {
+        exchange.imagePath.clear();
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void ViewWindow::CloseWindow() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    sub->close();
+  } else {
+    close();
+  }
+}
+
+void ViewWindow::closeEvent(QCloseEvent* event) {
+  RunClosingProcedure();
+  event->accept();
+}
+
+void ViewWindow::RunClosingProcedure() {
+  if (closed_) return;
+  closed_ = true;
+  if (IsUnpackedTemp()) {
+    std::remove(path_.c_str());  // a leftover temporary file is not worth a message
+  } else {
+    if (hexModified_ && settings_.viewType == ViewMode::Hex &&
+        platform::QuestionBox(
+            "File in Hex View Mode has been modified, do you want to save the changes?")) {
+      auto found = Extensions().find(ViewerMessage::SaveHexChanges);
+      if (found != Extensions().end() && found->second) found->second(*this, 0);
+    }
+    if (!settings_.file2.empty()) settings_.file3 = settings_.file2;
+    if (!settings_.file1.empty()) settings_.file2 = settings_.file1;
+    if (!path_.empty()) settings_.file1 = path_;
+    const SettingsStore store = Store();
+    const std::string* entries[] = {&settings_.file1, &settings_.file2, &settings_.file3};
+    for (int n = 3; n >= 1; --n) {
+      const std::string& entry = *entries[n - 1];
+      if (!entry.empty()) store.Write("File" + std::to_string(n), entry);
+    }
+    emit updateRecentFiles();
+  }
+  list_->Lines().Clear();
+  list_->SetLineCount(0);
+}
+
+void ViewWindow::DoubleClickAction() {
+  const LineNumber current = list_->CurrentLine();
+  if (settings_.viewType != ViewMode::Hex) {
+    if (settings_.IsZelkonEdition() || !ConversionOpener()) return;
+    auto line = list_->Lines().LineAt(current);
+    if (!line || line->text.empty()) return;
+    ConversionOpener()(*this, path_, line->offset, static_cast<int>(line->text.size()));
+    return;
+  }
+  if (!settings_.hexEdit || !LineEditor()) return;
+  std::string text = list_->GetLineText(current);
+  if (text.empty()) return;
+  if (LineEditor()(*this, current)) {
+    hexModified_ = true;
+    list_->LineEdited(current, list_->GetLineText(current));
+    emit hexEditAccepted();
+    list_->Repaint();
+  }
+}
+
+}  // namespace lorvane

@@ -1,0 +1,115 @@
+// The small viewer commands: saving lines, going to a line, starting the viewed file or
+// its program, and copying lines to the clipboard.
+#include "byte_glyphs.h"
+#include "frame/settings.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/save_file.h"
+#include "viewer/view_window.h"
+#include "viewer_dialogs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+namespace lorvane {
+
+namespace {
+
+// The most text one copy puts on the clipboard; whole lines up to this size are copied.
+constexpr std::size_t kClipboardCapacity = 64u << 20;
+
+}  // namespace
+
+void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
+  const SettingsStore store = viewer.Store();
+  FileSaveDialog dialog(&viewer, store, first, last);
+  if (dialog.exec() != QDialog::Accepted || !dialog.Request().accepted) return;
+  const SaveRequest& request = dialog.Request();
+  // The dialog may name lines past the end; only the lines the viewer has are written.
+  const LineNumber lastShown = std::min(request.last, viewer.List().ShownLineCount());
+  switch (WriteLinesFile(request.fileName, request.heading, viewer.Lines(), request.first,
+                         lastShown)) {
+    case SaveOutcome::OpenFailed:
+      platform::ErrorBox("Error opening the file");
+      return;
+    case SaveOutcome::WriteFailed:
+      platform::ErrorBox("Error writing to file");
+      return;
+    case SaveOutcome::Saved:
+      break;
+  }
+  platform::ShowMessageBox({"Viewer contents saved to File", "Lorvane Message",
+                            platform::BoxIcon::Information, platform::BoxButtons::Ok,
+                            platform::Beep::Yes});
+}
+
+void GotoLine(ViewWindow& viewer) {
+  LgListBox& list = viewer.List();
+  InputBoxDialog dialog(&viewer, "Goto Line Number:",
+                        "(Line Range is 1 to " + std::to_string(list.ShownLineCount()) + ")");
+  const std::string answer = dialog.Run();
+  const LineNumber line = ParseLineNumber(answer);
+  if (answer.empty() || line <= 0) return;
+  list.SetCurrentLine(line, Selection::Drop);
+  list.SetTopLine(line);
+}
+
+void Execute(ViewWindow& viewer) {
+  std::string path = viewer.FileName();
+  const std::string extension = ExtensionOf(path);
+  if (extension.empty()) {
+    platform::ErrorBox("No extension on this file, can not execute!");
+    return;
+  }
+  // A bare name would be looked up on the search path; the viewed file is meant.
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  static constexpr std::array<std::string_view, 4> kRunnable = {"EXE", "COM", "BAT", "DLL"};
+  if (std::find(kRunnable.begin(), kRunnable.end(), extension) != kRunnable.end()) {
+    // The file itself is the program; here that means it must be executable.
+    if (access(path.c_str(), X_OK) != 0 || platform::StartProcess({path}) < 0) {
+      platform::ErrorBox("Unable to Execute the current file..");
+    }
+    return;
+  }
+  const std::string association =
+      platform::ReadSystemProfileString(kExtensionsSection, extension, "", 256);
+  if (association.empty()) {
+    platform::ErrorBox("No matching application for extension: " + extension);
+    return;
+  }
+  const std::string program = association.substr(0, association.find(' '));
+  // The program and the file travel as two arguments: no shell, and a blank in the
+  // file's name does not split it.
+  if (program.empty() || platform::StartProcess({program, path}) < 0) {
+    platform::ErrorBox("Unable to Execute the application matching the current file..");
+  }
+}
+
+void CopyToClipboard(ViewWindow& viewer) {
+  platform::WaitCursor wait;
+  LgListBox& list = viewer.List();
+  const LineNumber first = std::max<LineNumber>(1, list.SelectionStart());
+  const LineNumber last = std::min(list.SelectionEnd(), list.ShownLineCount());
+  std::string text;
+  if (first <= last) {
+    viewer.Lines().VisitLines(first, last, [&text, first](LineNumber n, const DisplayLine& line) {
+      if (n != first && text.size() + 2 + line.text.size() > kClipboardCapacity) return false;
+      if (n != first) text += "\r\n";
+      text += line.text;
+      return true;
+    });
+  }
+  const std::u32string characters = ClipboardCharacters(text);
+  QGuiApplication::clipboard()->setText(
+      QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
+}
+
+}  // namespace lorvane

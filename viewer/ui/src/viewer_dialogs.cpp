@@ -1,0 +1,93 @@
+#include "viewer_dialogs.h"
+
+#include "platform/ui.h"
+#include "ui_filesave.h"
+#include "ui_inputbox.h"
+#include "viewer/file_dialogs.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+
+namespace lorvane {
+
+LineNumber ParseLineNumber(const std::string& text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  LineNumber value = 0;
+  const char* first = text.data() + start;
+  const char* last = text.data() + text.size();
+  auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return 0;
+  return value;
+}
+
+FileSaveDialog::FileSaveDialog(QWidget* parent, const SettingsStore& store, LineNumber first,
+                               LineNumber last)
+    : QDialog(parent), ui_(std::make_unique<Ui::FILESAVE>()), store_(store) {
+  ui_->setupUi(this);
+  request_.first = first;
+  request_.last = last;
+  ui_->ctl_112->setText(QString::number(first));
+  ui_->ctl_113->setText(QString::number(last));
+  connect(ui_->ctl_101, &QPushButton::clicked, this, &FileSaveDialog::Save);
+  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->ctl_102, &QPushButton::clicked, this, &FileSaveDialog::Browse);
+}
+
+FileSaveDialog::~FileSaveDialog() = default;
+
+void FileSaveDialog::Browse() {
+  std::string name = ChooseFile(FileDialogKind::SaveFile, {}, store_, this);
+  if (!name.empty()) ui_->ctl_110->setText(QString::fromStdString(name));
+}
+
+void FileSaveDialog::Save() {
+  request_.accepted = false;
+  const std::string name = ui_->ctl_110->text().toStdString();
+  if (name.empty()) {
+    platform::ErrorBox("No File name entered, enter a name or press Cancel");
+    return;
+  }
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0) {
+    if ((info.st_mode & S_IWUSR) == 0) {
+      platform::ErrorBox("File is read only, can not update it!");
+      return;
+    }
+    if (!platform::QuestionBox("File exists, do you want to overwrite it?")) return;
+  }
+  const std::string heading = ui_->ctl_111->text().toStdString();
+  if (heading.size() > 50) {
+    platform::ErrorBox("Heading can only be 50 chars in length");
+    return;
+  }
+  const LineNumber first = ParseLineNumber(ui_->ctl_112->text().toStdString());
+  const LineNumber last = ParseLineNumber(ui_->ctl_113->text().toStdString());
+  // Negative numbers name no line either.
+  if (first <= 0 || last <= 0 || last < first) {
+    platform::ErrorBox("Start or End Line Number is Invalid");
+    return;
+  }
+  request_ = SaveRequest{name, heading, first, last, true};
+  accept();
+}
+
+InputBoxDialog::InputBoxDialog(QWidget* parent, const std::string& prompt, const std::string& hint)
+    : QDialog(parent), ui_(std::make_unique<Ui::INPUTBOX>()) {
+  ui_->setupUi(this);
+  ui_->ctl_200->setText(QString::fromStdString(prompt));
+  ui_->ctl_202->setText(QString::fromStdString(hint));
+  connect(ui_->ctl_101, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+  ui_->ctl_201->setFocus();
+}
+
+InputBoxDialog::~InputBoxDialog() = default;
+
+std::string InputBoxDialog::Run() {
+  if (exec() != QDialog::Accepted) return {};
+  return ui_->ctl_201->text().toStdString();
+}
+
+}  // namespace lorvane

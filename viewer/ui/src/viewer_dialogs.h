@@ -1,0 +1,67 @@
+#pragma once
+
+#include "viewer/types.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+namespace Ui {
+class FILESAVE;
+class INPUTBOX;
+}  // namespace Ui
+
+namespace lorvane {
+
+class SettingsStore;
+
+// What the save dialog hands back.
+struct SaveRequest {
+  std::string fileName;
+  std::string heading;
+  LineNumber first = 0;
+  LineNumber last = 0;
+  bool accepted = false;
+};
+
+// Dialog "FILESAVE": the target, an optional heading and the range of lines to save.
+// Every check runs when Save is pressed; after an error the dialog stays open.
+class FileSaveDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  FileSaveDialog(QWidget* parent, const SettingsStore& store, LineNumber first, LineNumber last);
+  ~FileSaveDialog() override;
+
+  [[nodiscard]] const SaveRequest& Request() const { return request_; }
+
+ private:
+  void Browse();
+  void Save();
+
+  std::unique_ptr<Ui::FILESAVE> ui_;
+  const SettingsStore& store_;
+  SaveRequest request_;
+};
+
+// Dialog "INPUTBOX": a prompt, an answer and a hint.
+class InputBoxDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  InputBoxDialog(QWidget* parent, const std::string& prompt, const std::string& hint);
+  ~InputBoxDialog() override;
+
+  // The answer, empty when the dialog was cancelled.
+  [[nodiscard]] std::string Run();
+
+ private:
+  std::unique_ptr<Ui::INPUTBOX> ui_;
+};
+
+// A line number typed by the user: leading blanks, then a whole decimal number; anything
+// else reads as 0.
+[[nodiscard]] LineNumber ParseLineNumber(const std::string& text);
+
+}  // namespace lorvane
