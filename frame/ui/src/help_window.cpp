@@ -1,0 +1,41 @@
+#include "frame/help_window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace lorvane {
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("HelpWindow");
+  setWindowTitle("Lorvane Help");
+  browser_ = new QTextBrowser(this);
+  browser_->setObjectName("HelpBrowser");
+  browser_->setOpenLinks(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  resize(560, 480);
+  // The file is HTML whatever its extension says.
+  const QString path = HelpFilePath();
+  QUrl url = path.startsWith(':') ? QUrl("qrc" + path) : QUrl::fromLocalFile(path);
+  browser_->setSource(url, QTextDocument::HtmlResource);
+}
+
+QString HelpWindow::HelpFilePath() {
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("lorvane.hlp");
+  if (QFileInfo(beside).isFile()) return beside;
+  return ":/frame/lorvane.hlp";
+}
+
+void HelpWindow::ShowTopic(const QString& keyword) {
+  show();
+  raise();
+  activateWindow();
+  browser_->scrollToAnchor(keyword);
+}
+
+}  // namespace lorvane

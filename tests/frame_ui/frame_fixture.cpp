@@ -1,0 +1,80 @@
+#include "frame_fixture.h"
+
+#include "platform/profile.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace lorvane::testing {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "frame_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+}  // namespace
+
+void FrameTest::SetUp() {
+  App();
+  char pattern[] = "/tmp/lorvane-frame-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  std::filesystem::create_directory(dir_ / "windows");
+  setenv("LORVANE_WINDIR", (dir_ / "windows").c_str(), 1);
+  oldCwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
+    boxes_.push_back(box);
+    if (answers_.empty()) {
+      return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
+                                                         : platform::BoxAnswer::Ok;
+    }
+    const platform::BoxAnswer answer = answers_.front();
+    answers_.erase(answers_.begin());
+    return answer;
+  });
+}
+
+void FrameTest::TearDown() {
+  frame_.reset();
+  QApplication::processEvents();
+  platform::SetMessageBoxHandler(oldHandler_);
+  std::filesystem::current_path(oldCwd_);
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void FrameTest::WriteSettings(const std::map<std::string, std::string>& rows) {
+  for (const auto& [key, value] : rows) {
+    ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", key, value));
+  }
+}
+
+std::string FrameTest::ReadSetting(const std::string& key) const {
+  return platform::ReadProfileString("QUENTARO.INI", "Lorvane", key, "<absent>", 256);
+}
+
+std::string FrameTest::MakeTextFile(const std::string& name, int lines) const {
+  const std::filesystem::path path = dir_ / name;
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 1; i <= lines; ++i) out << "line " << i << " of " << name << "\r\n";
+  return path.string();
+}
+
+FrameWindow& FrameTest::MakeFrame() {
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->resize(800, 600);
+  frame_->show();
+  QApplication::processEvents();
+  return *frame_;
+}
+
+}  // namespace lorvane::testing

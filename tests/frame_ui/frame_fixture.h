@@ -1,0 +1,39 @@
+#pragma once
+
+#include "frame/frame_window.h"
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lorvane::testing {
+
+// Every test gets a fresh Windows directory and working directory, a settings file written
+// from `ini` rows, and a recorder for the message boxes that answers from `answers`.
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes key=value rows into the section "Lorvane" of the settings file in use.
+  void WriteSettings(const std::map<std::string, std::string>& rows);
+  [[nodiscard]] std::string ReadSetting(const std::string& key) const;
+  // A text file of `lines` numbered lines in the temp dir.
+  [[nodiscard]] std::string MakeTextFile(const std::string& name, int lines) const;
+  // Builds the frame on the settings written so far and shows it at 800x600.
+  FrameWindow& MakeFrame();
+
+  std::filesystem::path dir_;
+  std::filesystem::path oldCwd_;
+  std::unique_ptr<FrameWindow> frame_;
+  std::vector<platform::MessageBoxRequest> boxes_;
+  std::vector<platform::BoxAnswer> answers_;
+  platform::MessageBoxHandler oldHandler_;
+};
+
+}  // namespace lorvane::testing
