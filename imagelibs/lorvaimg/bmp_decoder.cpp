@@ -43,24 +43,32 @@ struct Header {
   uint32_t colorsUsed = 0;
 };
 
-// One channel of a bit-field pixel, scaled to 8 bits.
+// One channel of a bit-field pixel, widened to 8 bits by repeating its bits
+// (5 bits abcde give abcdeabc), so full intensity stays full and steps stay even.
 struct Channel {
   uint32_t mask = 0;
   int shift = 0;
-  uint64_t max = 0;
+  int bits = 0;
 
   static Channel From(uint32_t mask) {
     Channel c;
     c.mask = mask;
     if (mask == 0) return c;
     c.shift = std::countr_zero(mask);
-    c.max = mask >> c.shift;
+    c.bits = std::bit_width(mask >> c.shift);
     return c;
   }
   uint8_t Take(uint32_t pixel) const {
-    if (max == 0) return 0;
-    const uint64_t v = (pixel & mask) >> shift;
-    return static_cast<uint8_t>((v * 255 + max / 2) / max);
+    if (bits == 0) return 0;
+    const uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+    uint32_t wide = 0;
+    int filled = 0;
+    while (filled < 8) {
+      wide = (wide << bits) | v;
+      filled += bits;
+    }
+    return static_cast<uint8_t>(wide >> (filled - 8));
   }
 };
 
