@@ -176,11 +176,15 @@ std::optional<std::string> ExpandMsFile(const std::string& source) {
   fs::path output = fs::absolute(tempDir) / base;
   std::error_code ec;
   if (base.empty() || fs::equivalent(output, sourcePath, ec)) {
-    // The source already lies in the temporary directory: restore the name's missing
-    // last character (SETUP.EX_ -> SETUP.EXE) rather than write over the source.
+    // The source already lies in the temporary directory. Rather than write over it,
+    // give the output its original name: the trailing "_" becomes the character the
+    // header kept (SETUP.EX_ -> SETUP.EXE), or is dropped when none was kept
+    // (NOTES.TXT_ -> NOTES.TXT, as mscompress names its output).
     fs::path restored;
-    if (compressed && header.missingChar != 0 && !base.empty() && base.back() == '_') {
-      restored = fs::absolute(tempDir) / (base.substr(0, base.size() - 1) + static_cast<char>(header.missingChar));
+    if (base.size() > 1 && base.back() == '_') {
+      std::string name = base.substr(0, base.size() - 1);
+      if (compressed && header.missingChar != 0) name += static_cast<char>(header.missingChar);
+      restored = fs::absolute(tempDir) / name;
     }
     if (restored.empty() || fs::equivalent(restored, sourcePath, ec)) {
       Stop("Error Creating Output file for MS Compress file", kExpandCaption);

@@ -39,6 +39,7 @@ struct ExtendedNames {
   std::string directory;
   std::string file;
   bool hasFile = false;
+  std::uint64_t bytes = 0;  // the size of the whole chain
 };
 
 // Reads a chain of extended headers: each is its type byte, its data and the 16-bit size
@@ -64,6 +65,7 @@ ExtendedNames ReadExtendedHeaders(ByteSource& source, FileOffset at, std::size_t
     at += size;
     size = Le16(ext.data() + ext.size() - 2);
   }
+  names.bytes = used;
   return names;
 }
 
@@ -126,6 +128,7 @@ WalkEnd WalkLzh(ByteSource& source, const MemberVisitor& visit) {
       const bool level1 = h[20] == 1;
       const std::size_t memberTail = level1 ? 5 : tail;
       const FileOffset dataStart = pos + kBaseSize + nameLength + memberTail;
+      next = dataStart + member.compressedSize;
       if (level1) {
         // The directory of a level-1 member lives in its extended headers, which the
         // compressed size counts.
@@ -134,9 +137,10 @@ WalkEnd WalkLzh(ByteSource& source, const MemberVisitor& visit) {
           const ExtendedNames names =
               ReadExtendedHeaders(source, dataStart, Le16(first.data()), member.compressedSize);
           member.name = names.directory + (names.hasFile ? names.file : member.name);
+          // The listing shows the size of the packed data alone, as lha does.
+          member.compressedSize -= names.bytes;
         }
       }
-      next = dataStart + member.compressedSize;
     }
     if (!visit(member)) return WalkEnd::Complete;
     if (next > source.Size()) return WalkEnd::EndOfFile;
