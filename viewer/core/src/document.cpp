@@ -186,7 +186,8 @@ class ChunkIndexer {
 void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
                 std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
   ChunkIndexer indexer(options, chunk);
-  std::vector<unsigned char> buffer(kReadChunk);
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(
+      std::min<FileOffset>(static_cast<FileOffset>(kReadChunk), chunk.end - chunk.begin)));
   FileOffset pos = chunk.begin;
   while (pos < chunk.end) {
     const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, chunk.end - pos));

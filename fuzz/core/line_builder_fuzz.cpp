@@ -1,0 +1,51 @@
+// Loads arbitrary bytes with options taken from the first two bytes, and checks every line
+// the indexed store gives against a plain byte-by-byte walk with the builder.
+#include "fuzz_file.h"
+#include "viewer/document.h"
+
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  lorvane::LineBuildOptions options;
+  options.mode = static_cast<lorvane::ViewMode>(data[0] & 3);
+  options.showEdit = data[0] & 4;
+  options.replace = data[0] & 8;
+  options.expandTabs = data[0] & 16;
+  options.lineLength = 20 + data[1] % 40;
+  options.tabLength = 1 + (data[0] >> 5);
+  WriteScratch(data + 2, size - 2);
+
+  lorvane::LineStore store;
+  const lorvane::LoadResult result = lorvane::LoadDocument(ScratchFile(), options, store);
+  if (!result.Ok()) std::abort();
+  if (options.mode == lorvane::ViewMode::Hex) {
+    if (store.Count() != static_cast<lorvane::LineCount>((size - 2 + 15) / 16)) std::abort();
+    for (lorvane::LineNumber n = 1; n <= store.Count(); ++n) {
+      if (store.LineAt(n)->text.size() != lorvane::kHexLineLength) std::abort();
+    }
+    return 0;
+  }
+  std::vector<std::string> expected;
+  lorvane::TextLineBuilder builder(options.Normalized());
+  for (std::size_t i = 2; i < size; ++i) {
+    auto step = builder.Feed(data[i]);
+    if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
+      expected.push_back(builder.Text());
+      builder.Reset();
+      step = builder.Feed(data[i]);
+    }
+    if (step == lorvane::TextLineBuilder::Step::EmitAfter) {
+      expected.push_back(builder.Text());
+      builder.Reset();
+    }
+  }
+  if (builder.Length() > 0) expected.push_back(builder.Text());
+  if (store.Count() != static_cast<lorvane::LineCount>(expected.size())) std::abort();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto line = store.LineAt(static_cast<lorvane::LineNumber>(i + 1));
+    if (!line || line->text != expected[i] || line->text.size() > 1024) std::abort();
+  }
+  return 0;
+}
