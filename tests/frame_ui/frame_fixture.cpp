@@ -12,12 +12,14 @@
 namespace lorvane::testing {
 namespace {
 
+// One application for the whole run. It is never destroyed: tearing it down from the exit
+// handlers would run after Qt's own globals are gone.
 QApplication& App() {
   static int argc = 1;
   static char name[] = "frame_ui_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 }  // namespace

@@ -199,12 +199,16 @@ TEST_F(FrameTest, HelpCommandsShowTheirTopicsInOneKeptWindow) {
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
   QApplication::processEvents();
-  EXPECT_EQ(help->Browser().verticalScrollBar()->value(), 0);
+  const int contents = help->Browser().verticalScrollBar()->value();
   EXPECT_TRUE(help->Browser().toPlainText().contains("Lorvane Help Contents"));
   frame.RunCommand(Command::HelpHotKeys);
   QApplication::processEvents();
   EXPECT_EQ(frame.findChildren<HelpWindow*>().size(), 1);
-  EXPECT_GT(help->Browser().verticalScrollBar()->value(), 0);
+  // The hot keys are the last topic, far below the contents.
+  EXPECT_GT(help->Browser().verticalScrollBar()->value(), contents + 100);
+  frame.RunCommand(Command::HelpIndex);
+  QApplication::processEvents();
+  EXPECT_EQ(help->Browser().verticalScrollBar()->value(), contents);
 }
 
 }  // namespace

@@ -68,6 +68,15 @@ FrameWindow::FrameWindow(QWidget* parent)
 
 FrameWindow::~FrameWindow() {
   if (liveFrame == this) liveFrame = nullptr;
+  // Left to themselves the windows would die with the MDI area, after this object's own
+  // members, while viewers still use the settings they were given. Take them down first,
+  // without calling back into a frame that is going away.
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    window->disconnect(this);
+    if (window->widget()) window->widget()->disconnect(this);
+    delete window;
+  }
+  windows_.clear();
 }
 
 void FrameWindow::Start(const QStringList& arguments) {
@@ -211,9 +220,10 @@ void FrameWindow::RunCommand(int command) {
 }
 
 QList<QMdiSubWindow*> FrameWindow::OpenWindows() const {
+  // A closed window is hidden at once and deleted a little later; it no longer counts.
   QList<QMdiSubWindow*> open;
   for (const QPointer<QMdiSubWindow>& window : windows_) {
-    if (window) open.append(window.data());
+    if (window && !window->isHidden()) open.append(window.data());
   }
   return open;
 }
@@ -282,11 +292,11 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     if (!content) return false;
   }
 
+  windows_.removeAll(nullptr);
   QMdiSubWindow* window = mdi_->addSubWindow(content);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowIcon(windowIcon());
   windows_.append(window);
-  connect(window, &QObject::destroyed, this, [this] { windows_.removeAll(nullptr); });
   window->show();
   mdi_->setActiveSubWindow(window);
   SendToActive(ViewerMessage::SelectLine, 1);
