@@ -1,0 +1,223 @@
+#include "platform/profile.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/lg_list_box.h"
+#include "viewer_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace lorvane::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class CommandsTest : public ViewerTest {
+ protected:
+  // Answers the go-to-line box with `answer`, or cancels it when `answer` is null.
+  void GotoLineAnswering(ViewWindow& viewer, const char* answer) {
+    WhenModal([this, answer](QWidget* dialog) {
+      prompt_ = Control<QLabel>(dialog, 200)->text().toStdString();
+      hint_ = Control<QLabel>(dialog, 202)->text().toStdString();
+      if (answer == nullptr) {
+        Control<QPushButton>(dialog, 2)->click();
+        return;
+      }
+      Control<QLineEdit>(dialog, 201)->setText(QString::fromLatin1(answer));
+      Control<QPushButton>(dialog, 101)->click();
+    });
+    viewer.Dispatch(ViewerMessage::GotoLine);
+  }
+
+  // An executable script that writes its arguments into `marker`.
+  std::string RecordingProgram(const std::string& name, const std::string& marker) {
+    const std::string path =
+        WriteFile(name, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker + "'\n");
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  static std::string WaitForFile(const std::string& path) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string prompt_, hint_;
+};
+
+struct GotoRow {
+  const char* name;
+  const char* answer;  // null: cancelled
+  LineNumber current;
+  LineNumber top;  // 0: where moving to the last line leaves the view
+};
+
+class GotoLineTest : public CommandsTest, public ::testing::WithParamInterface<GotoRow> {};
+
+TEST_P(GotoLineTest, MovesOnlyForAPositiveNumber) {
+  const GotoRow& row = GetParam();
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 200));
+  viewer.Dispatch(ViewerMessage::SelectLine, 3);
+  GotoLineAnswering(viewer, row.answer);
+  EXPECT_EQ(prompt_, "Goto Line Number:");
+  EXPECT_EQ(hint_, "(Line Range is 1 to 200)");
+  EXPECT_EQ(viewer.List().CurrentLine(), row.current);
+  const LineNumber lastLineTop = 200 - (viewer.List().VisibleRows() - 2);
+  EXPECT_EQ(viewer.List().TopLine(), row.top != 0 ? row.top : lastLineTop);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GotoLineTest,
+                         ::testing::Values(GotoRow{"Cancelled", nullptr, 3, 1},
+                                           GotoRow{"Zero", "0", 3, 1},
+                                           GotoRow{"Text", "abc", 3, 1},
+                                           GotoRow{"Negative", "-5", 3, 1},
+                                           GotoRow{"Reachable", "120", 120, 120},
+                                           GotoRow{"PastTheEnd", "5000", 200, 0}),
+                         [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(CommandsTest, ExecuteWithoutAnExtensionIsRefused) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("README", 2));
+  viewer.Dispatch(ViewerMessage::Execute);
+  EXPECT_THAT(BoxTexts(), ElementsAre("No extension on this file, can not execute!"));
+}
+
+TEST_F(CommandsTest, ExecuteStartsTheAssociatedProgramWithTheFileName) {
+  const std::string marker = (dir_ / "ran").string();
+  const std::string program = RecordingProgram("viewer-tool", marker);
+  platform::WriteSystemProfileString("Extensions", "TXT", program + " ^.txt");
+  const std::string file = NumberedLines("NOTES ONE.TXT", 2);
+  ViewWindow& viewer = OpenViewer(file);
+  viewer.Dispatch(ViewerMessage::Execute);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(WaitForFile(marker), file + "|");  // one argument, blank and all
+}
+
+TEST_F(CommandsTest, ExecuteOfAProgramFileRunsTheFileItself) {
+  const std::string marker = (dir_ / "ran").string();
+  const std::string program = RecordingProgram("TOOL.EXE", marker);
+  ViewWindow& viewer = OpenViewer(program);
+  viewer.Dispatch(ViewerMessage::Execute);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(WaitForFile(marker), "|");
+}
+
+struct ExecuteFailureRow {
+  const char* name;
+  const char* file;
+  const char* association;  // value of the row for "exe"/"txt" in WIN.INI; null: none
+  bool executable;
+  const char* message;
+};
+
+class ExecuteFailureTest : public CommandsTest,
+                           public ::testing::WithParamInterface<ExecuteFailureRow> {};
+
+TEST_P(ExecuteFailureTest, ReportsWhyNothingWasStarted) {
+  const ExecuteFailureRow& row = GetParam();
+  const std::string file = WriteFile(row.file, "data\n");
+  if (row.executable) chmod(file.c_str(), 0755);
+  if (row.association != nullptr) {
+    platform::WriteSystemProfileString("Extensions", ExtensionOf(file), row.association);
+  }
+  ViewWindow& viewer = OpenViewer(file);
+  viewer.Dispatch(ViewerMessage::Execute);
+  EXPECT_THAT(BoxTexts(), ElementsAre(row.message));
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExecuteFailureTest,
+    ::testing::Values(
+        ExecuteFailureRow{"LowerCaseExeLooksUpTheTable", "readme.exe", nullptr, true,
+                          "No matching application for extension: exe"},
+        ExecuteFailureRow{"ExeThatIsNotExecutable", "GAME.EXE", nullptr, false,
+                          "Unable to Execute the current file.."},
+        ExecuteFailureRow{"AssociationNamesAMissingProgram", "A.TXT",
+                          "/nonexistent/notepad.exe ^.txt", false,
+                          "Unable to Execute the application matching the current file.."},
+        ExecuteFailureRow{"MissingProgramOnThePath", "B.DOC", "no-such-program-lorvane ^.doc",
+                          false, "Unable to Execute the application matching the current file.."}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(CommandsTest, CopyToClipboardJoinsTheSelectedLinesWithCrLf) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.List().SetSelection(3, 5);
+  viewer.Dispatch(ViewerMessage::CopyToClipboard);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 3\r\nline 4\r\nline 5");
+}
+
+TEST_F(CommandsTest, CopyToClipboardShowsHighBytesInWindows1252) {
+  ViewWindow& viewer = OpenViewer(WriteFile("f.txt", "caf\xE9 \x80\n"));
+  viewer.Dispatch(ViewerMessage::CopyToClipboard);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9 \u20ac"));
+}
+
+TEST_F(CommandsTest, ChoosingAFileToOpenRemembersItsDirectory) {
+  const std::string file = NumberedLines("pick.txt", 1);
+  std::string title, startDir;
+  WhenModal([&](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle().toStdString();
+    startDir = dialog->directory().absolutePath().toStdString();
+    dialog->selectFile(QString::fromStdString(file));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  platform::WriteProfileString(settings_.settingsPath, "Lorvane", "LastDir", dir_.string() + "/");
+  const std::string chosen = ChooseFile(FileDialogKind::OpenFile, {}, SettingsStore(settings_.settingsPath));
+  EXPECT_EQ(title, "Lorvane - Open File");
+  EXPECT_EQ(startDir, dir_.string());
+  EXPECT_EQ(chosen, file);
+  EXPECT_EQ(ReadSetting("LastDir"), dir_.string() + "/");
+  EXPECT_EQ(SharedViewerGlobals().lastFileDir, dir_.string() + "/");
+}
+
+TEST_F(CommandsTest, AnArchiveCheckThatHandlesTheFileAnswersAStar) {
+  const std::string file = NumberedLines("pack.zip", 1);
+  std::string checked;
+  SetArchiveCheckOnOpen([&checked](const std::string& path) {
+    checked = path;
+    return true;
+  });
+  WhenModal([&](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    dialog->selectFile(QString::fromStdString(file));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_EQ(ChooseFile(FileDialogKind::OpenFile, " - Pick", SettingsStore(settings_.settingsPath)),
+            "*");
+  EXPECT_EQ(checked, file);
+  SetArchiveCheckOnOpen({});
+}
+
+TEST_F(CommandsTest, CancellingTheFileDialogAnswersNothing) {
+  std::string title;
+  WhenModal([&](QWidget* widget) {
+    title = widget->windowTitle().toStdString();
+    qobject_cast<QDialog*>(widget)->reject();
+  });
+  EXPECT_EQ(ChooseFile(FileDialogKind::BrowseFile, "x.txt", SettingsStore(settings_.settingsPath)),
+            "");
+  EXPECT_EQ(title, "Lorvane - File Browse");
+  EXPECT_EQ(ReadSetting("LastDir"), "<missing>");
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,226 @@
+#include "platform/profile.h"
+#include "viewer/lg_list_box.h"
+#include "viewer_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace lorvane::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class ViewWindowTest : public ViewerTest {};
+
+TEST_F(ViewWindowTest, AFileThatCannotBeReadIsReportedAndTheViewerStaysUsable) {
+  const std::string missing = (dir_ / "no such file.txt").string();
+  ViewWindow& viewer = OpenViewer(missing);
+  EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + missing));
+  EXPECT_EQ(boxes_.front().caption, "Lorvane Error");
+  EXPECT_EQ(viewer.windowTitle().toStdString(), missing);
+  EXPECT_EQ(viewer.List().ShownLineCount(), 0);
+  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::SelectLine, 5));
+  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  QTest::keyClick(&viewer.List(), Qt::Key_End);
+  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::SelectAll));
+}
+
+TEST_F(ViewWindowTest, ADirectoryIsReportedAsAFailedLoad) {
+  OpenViewer(dir_.string());
+  EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + dir_.string()));
+}
+
+TEST_F(ViewWindowTest, TheTitleIsTheFileNameAndMarksUnpackedFiles) {
+  const std::string path = NumberedLines("a.txt", 3);
+  EXPECT_EQ(OpenViewer(path).windowTitle().toStdString(), path);
+  const std::string unpacked = NumberedLines("member.txt", 3);
+  EXPECT_EQ(OpenViewer(unpacked, ViewKind::UnpackedTemp).windowTitle().toStdString(),
+            "Unpacked: " + unpacked);
+  EXPECT_EQ(SharedViewerGlobals().lastFileDir, dir_.string() + "/");
+}
+
+TEST_F(ViewWindowTest, SwitchingToHexPutsTheLineHoldingTheSameByteOnTop) {
+  // Line 467 begins at file byte 4660 (1-based position 4661).
+  std::string text;
+  for (int i = 0; i < 466; ++i) text += "123456789\n";
+  for (int i = 0; i < 400; ++i) text += "0123456789abcde\n";
+  ViewWindow& viewer = OpenViewer(WriteFile("f.txt", text));
+  viewer.Dispatch(ViewerMessage::SelectLine, 467);
+  ASSERT_EQ(viewer.Lines().LineAt(467)->offset, 4661);
+  settings_.viewType = ViewMode::Hex;
+  viewer.Dispatch(ViewerMessage::Reload, 1);
+  EXPECT_EQ(viewer.List().CurrentLine(), 292);
+  EXPECT_EQ(viewer.List().TopLine(), 292);
+  EXPECT_EQ(viewer.List().GetLineText(292).substr(0, 9), "0000:1230");
+  EXPECT_TRUE(viewer.List().HexTabStops());
+}
+
+TEST_F(ViewWindowTest, ReloadingWithTheLastLineCurrentKeepsTheLastLineCurrent) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 500));
+  viewer.Dispatch(ViewerMessage::ForwardKey, 35);  // End
+  ASSERT_EQ(viewer.List().CurrentLine(), 500);
+  viewer.Dispatch(ViewerMessage::Reload, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 500);
+  EXPECT_EQ(viewer.List().TopLine(), 500);
+}
+
+TEST_F(ViewWindowTest, RebuildingReturnsToLineOne) {
+  ViewWindow& viewer = OpenViewer(WriteFile("f.txt", "a\tb\nc\n"));
+  viewer.Dispatch(ViewerMessage::SelectLine, 2);
+  settings_.expandTabs = false;
+  settings_.showEdit = true;
+  viewer.Dispatch(ViewerMessage::RebuildEditMarks);
+  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  EXPECT_EQ(viewer.List().GetLineText(1), "a[TB]b[LF]");
+}
+
+TEST_F(ViewWindowTest, ClosingThreeViewersRotatesTheRecentFiles) {
+  const std::string a = NumberedLines("A.txt", 2), b = NumberedLines("B.txt", 2),
+                    c = NumberedLines("C.txt", 2);
+  for (const std::string& path : {a, b, c}) {
+    ViewWindow& viewer = OpenViewer(path);
+    QSignalSpy spy(&viewer, &ViewWindow::updateRecentFiles);
+    viewer.Dispatch(ViewerMessage::CloseView);
+    EXPECT_EQ(spy.count(), 1);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(ReadSetting("File1"), c);
+  EXPECT_EQ(ReadSetting("File2"), b);
+  EXPECT_EQ(ReadSetting("File3"), a);
+  EXPECT_EQ(settings_.file1, c);
+  EXPECT_EQ(settings_.file3, a);
+}
+
+TEST_F(ViewWindowTest, ClosingAnUnpackedViewerDeletesItsFileAndLeavesTheRecentFiles) {
+  const std::string member = NumberedLines("member.txt", 2);
+  ViewWindow& viewer = OpenViewer(member, ViewKind::UnpackedTemp);
+  QSignalSpy spy(&viewer, &ViewWindow::updateRecentFiles);
+  viewer.Dispatch(ViewerMessage::Close);
+  EXPECT_FALSE(std::filesystem::exists(member));
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(ReadSetting("File1"), "<missing>");
+}
+
+TEST_F(ViewWindowTest, SelectLineZeroAndScrollingUpFromLineOneStayOnLineOne) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.Dispatch(ViewerMessage::SelectLine, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  viewer.Dispatch(ViewerMessage::ScrollOneLine, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  viewer.Dispatch(ViewerMessage::ScrollOneLine, 1);
+  EXPECT_EQ(viewer.List().CurrentLine(), 2);
+  viewer.Dispatch(ViewerMessage::SelectLine, 99);
+  EXPECT_EQ(viewer.List().CurrentLine(), 10);
+  viewer.Dispatch(ViewerMessage::ScrollOneLine, 1);
+  EXPECT_EQ(viewer.List().CurrentLine(), 10);
+}
+
+TEST_F(ViewWindowTest, ReportPositionAndFetchLineTextAnswerThroughTheExchange) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.Dispatch(ViewerMessage::SelectLine, 4);
+  viewer.Dispatch(ViewerMessage::ReportPosition);
+  EXPECT_EQ(SharedViewExchange().lineNumber, 4);
+  EXPECT_EQ(SharedViewExchange().lineCount, 10);
+  viewer.Dispatch(ViewerMessage::FetchLineText, 7);
+  EXPECT_EQ(SharedViewExchange().lineText, "line 7");
+}
+
+TEST_F(ViewWindowTest, SelectAllSelectsEveryLineWithoutMovingTheCurrentLine) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.Dispatch(ViewerMessage::SelectLine, 3);
+  viewer.Dispatch(ViewerMessage::SelectAll);
+  EXPECT_EQ(viewer.List().SelectionStart(), 1);
+  EXPECT_EQ(viewer.List().SelectionEnd(), 10);
+  EXPECT_EQ(viewer.List().CurrentLine(), 3);
+}
+
+struct ImageRow {
+  const char* name;
+  const char* bytes;
+  FileTypeCode type;
+};
+
+class QueryImageTest : public ViewerTest, public ::testing::WithParamInterface<ImageRow> {};
+
+TEST_P(QueryImageTest, AnswersThePathOnlyForImageFiles) {
+  const std::string path = WriteFile("file.bin", GetParam().bytes);
+  ViewWindow& viewer = OpenViewer(path);
+  SharedViewExchange().imageType = 99;
+  SharedViewExchange().imagePath = "stale";
+  viewer.Dispatch(ViewerMessage::QueryImage);
+  EXPECT_EQ(SharedViewExchange().imageType, GetParam().type);
+  EXPECT_EQ(SharedViewExchange().imagePath, GetParam().type == 0 ? "" : path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QueryImageTest,
+                         ::testing::Values(ImageRow{"Text", "hello\n", 0},
+                                           ImageRow{"Gif", "GIF89a....", 15},
+                                           ImageRow{"Bitmap", "BM......", 2}),
+                         [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(ViewWindowTest, LaterFeaturesAreNotHandledUntilTheyRegister) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  EXPECT_FALSE(ViewWindow::Handles(ViewerMessage::ShowInformation));
+  EXPECT_FALSE(viewer.Dispatch(ViewerMessage::ShowInformation));
+  LineNumber seen = 0;
+  ViewWindow::RegisterHandler(ViewerMessage::ShowInformation,
+                              [&seen](ViewWindow& v, MessageArgument) {
+                                seen = v.List().CurrentLine();
+                              });
+  viewer.Dispatch(ViewerMessage::SelectLine, 6);
+  EXPECT_TRUE(ViewWindow::Handles(ViewerMessage::ShowInformation));
+  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::ShowInformation));
+  EXPECT_EQ(seen, 6);
+  ViewWindow::RegisterHandler(ViewerMessage::ShowInformation, {});
+  EXPECT_TRUE(ViewWindow::Handles(ViewerMessage::SelectAll));
+}
+
+TEST_F(ViewWindowTest, DoubleClickOnATextLineOpensTheConversionUnlessTheEditionIsZelkon) {
+  int calls = 0;
+  FileOffset start = 0;
+  int count = 0;
+  ViewWindow::SetHexConversionOpener(
+      [&](ViewWindow&, const std::string&, FileOffset s, int n) {
+        ++calls;
+        start = s;
+        count = n;
+      });
+  platform::WriteProfileString(settings_.settingsPath, "Lorvane", "StatusLine", "False");
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  LgListBox& list = viewer.List();
+  const int y = list.RowHeight() * 2 + list.RowHeight() / 2;  // line 3
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(start, 15);
+  EXPECT_EQ(count, 6);
+  settings_.customer = "Zelkon";
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));
+  EXPECT_EQ(calls, 1);
+  ViewWindow::SetHexConversionOpener({});
+}
+
+TEST_F(ViewWindowTest, ShowStatusRowFollowsTheSetting) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  EXPECT_TRUE(viewer.List().StatusRow());
+  platform::WriteProfileString(settings_.settingsPath, "Lorvane", "StatusLine", "False");
+  viewer.Dispatch(ViewerMessage::ShowStatusRow);
+  EXPECT_FALSE(viewer.List().StatusRow());
+}
+
+TEST_F(ViewWindowTest, TheFontSettingChoosesTheListFont) {
+  platform::WriteProfileString(settings_.settingsPath, "Lorvane", "Font",
+                               "DejaVu Sans Mono,-20,0,0,0,700,1,0,0,0,0,0,0,49");
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  const QFont& font = viewer.List().ListFont();
+  EXPECT_EQ(font.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(font.pixelSize(), 20);
+  EXPECT_TRUE(font.italic());
+  EXPECT_EQ(SharedViewerGlobals().fontDescription.weight, 700);
+  SharedViewerGlobals().fontDescription.height = -30;
+  viewer.Dispatch(ViewerMessage::ApplyFont);
+  EXPECT_EQ(viewer.List().ListFont().pixelSize(), 30);
+  EXPECT_EQ(SharedViewerGlobals().printFontDescription.height, -30);
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,105 @@
+#include "viewer_fixture.h"
+
+#include "platform/profile.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace lorvane::testing {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "viewer_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+}  // namespace
+
+void ViewerTest::SetUp() {
+  App();
+  char pattern[] = "/tmp/lorvane-viewer-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  setenv("LORVANE_WINDIR", dir_.c_str(), 1);
+  settings_ = Settings{};
+  settings_.settingsPath = (dir_ / "QUENTARO.INI").string();
+  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+    boxes_.push_back(r);
+    if (answers_.empty()) {
+      return r.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
+                                                      : platform::BoxAnswer::Ok;
+    }
+    platform::BoxAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  });
+}
+
+void ViewerTest::TearDown() {
+  for (QPointer<ViewWindow>& viewer : viewers_) delete viewer.data();
+  viewers_.clear();
+  QApplication::processEvents();
+  platform::SetMessageBoxHandler(oldHandler_);
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string ViewerTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path path = dir_ / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+std::string ViewerTest::NumberedLines(const std::string& name, int count) const {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+  return WriteFile(name, text);
+}
+
+ViewWindow& ViewerTest::OpenViewer(const std::string& path, ViewKind kind, int width, int height) {
+  auto* created = new ViewWindow(path, kind, settings_);
+  viewers_.push_back(created);
+  ViewWindow& viewer = *created;
+  viewer.resize(width, height);
+  viewer.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  return viewer;
+}
+
+std::string ViewerTest::ReadSetting(const std::string& key) const {
+  return platform::ReadProfileString(settings_.settingsPath, "Lorvane", key, "<missing>", 256);
+}
+
+std::vector<std::string> ViewerTest::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& box : boxes_) texts.push_back(box.text);
+  return texts;
+}
+
+namespace {
+
+void PollForModal(std::function<void(QWidget*)> action, int triesLeft) {
+  QTimer::singleShot(5, [action = std::move(action), triesLeft]() mutable {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      action(modal);
+    } else if (triesLeft > 0) {
+      PollForModal(std::move(action), triesLeft - 1);
+    }
+  });
+}
+
+}  // namespace
+
+void ViewerTest::WhenModal(std::function<void(QWidget*)> action) {
+  PollForModal(std::move(action), 2000);
+}
+
+}  // namespace lorvane::testing
