@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
   view->resize(1000, 800);
   view->show();  // the first show loads the file
   const double openMs = Milliseconds(timer);
+  if (!QTest::qWaitForWindowExposed(view)) {
+    std::fprintf(stderr, "the window was never exposed\n");
+    return 1;
+  }
   lorvane::LgListBox& list = view->List();
   std::printf("open (Ascii)   %9.1f ms  %lld lines\n", openMs,
               static_cast<long long>(list.ShownLineCount()));
