@@ -1,0 +1,116 @@
+#include "frame_fixture.h"
+
+#include "viewer/view_window.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace lorvane::testing {
+namespace {
+
+TEST_F(FrameTest, CommandLineFileOpensMaximised) {
+  const std::string path = MakeTextFile("a.txt", 3);
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({QString::fromStdString(path)});
+  ASSERT_EQ(frame_->OpenWindowCount(), 1);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), path);
+  EXPECT_TRUE(frame_->OpenWindows().first()->isMaximized());
+  EXPECT_TRUE(frame_->isVisible());
+}
+
+TEST_F(FrameTest, OnlyTheLastOfSeveralCommandLineFilesOpens) {
+  const std::string a = MakeTextFile("a.txt", 3);
+  const std::string b = MakeTextFile("b.txt", 3);
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({QString::fromStdString(a), QString::fromStdString(b)});
+  ASSERT_EQ(frame_->OpenWindowCount(), 1);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), b);
+}
+
+TEST_F(FrameTest, DiskSearchSwitchIsNotTakenForAFileName) {
+  const std::string a = MakeTextFile("a.txt", 3);
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({"\\ff", QString::fromStdString(a)});
+  EXPECT_EQ(frame_->OpenWindowCount(), 0);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FrameTest, NoArgumentsWithStartUpScreenOffLeavesTheFrameEmpty) {
+  WriteSettings({{"StartUpScreen", "False"}});
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(frame_->OpenWindowCount(), 0);
+}
+
+TEST_F(FrameTest, CtrlHTypedOnTheFrameSwitchesToTheHexView) {
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 3)));
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(frame.CurrentSettings().viewType, ViewMode::Hex);
+  EXPECT_EQ(ReadSetting("ViewType"), "Hex");
+  // A greyed command's key does nothing: Ctrl+C stands for the comparison.
+  QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// Runs the real program with no display at all and returns what it printed.
+std::string RunWithoutDisplay(const std::string& arguments, int& status) {
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '") +
+                              LORVANE_BIN_DIR + "/lorvane' " + arguments + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  std::array<char, 4096> buffer{};
+  for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+    output.append(buffer.data(), n);
+  }
+  status = pclose(pipe);
+  return output;
+}
+
+TEST_F(FrameTest, DumpCommandPrintsTheLinesWithoutADisplay) {
+  const std::string path = (dir_ / "two.txt").string();
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fputs("one\ntwo\n", out);
+  fclose(out);
+  int status = -1;
+  EXPECT_EQ(RunWithoutDisplay("--dump ascii '" + path + "'", status), "one\r\ntwo\r\n");
+  EXPECT_EQ(status, 0);
+  const std::string hex = RunWithoutDisplay("--dump hex '" + path + "'", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(hex.rfind("0000:0000", 0), 0u) << hex;
+}
+
+TEST_F(FrameTest, ListCommandPrintsTheMembersOfAZipWithoutADisplay) {
+  const std::string member = (dir_ / "member.txt").string();
+  FILE* out = fopen(member.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fputs("hello\n", out);
+  fclose(out);
+  const std::string zip = (dir_ / "a.zip").string();
+  ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && zip -q a.zip member.txt").c_str()), 0);
+  int status = -1;
+  const std::string listing = RunWithoutDisplay("--list '" + zip + "'", status);
+  EXPECT_EQ(status, 0) << listing;
+  EXPECT_NE(listing.find("member.txt"), std::string::npos) << listing;
+}
+
+TEST_F(FrameTest, CommandLineWithAWrongNumberOfArgumentsPrintsUsage) {
+  int status = -1;
+  const std::string output = RunWithoutDisplay("--dump ascii", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(output.find("usage: lorvane"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace lorvane::testing
