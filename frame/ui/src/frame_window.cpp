@@ -25,6 +25,14 @@ namespace {
 
 FrameWindow* liveFrame = nullptr;
 
+// The directory the program was started from; empty when it has been removed meanwhile,
+// which leaves the settings file to the Windows directory.
+std::filesystem::path WorkingDirectory() {
+  std::error_code error;
+  std::filesystem::path dir = std::filesystem::current_path(error);
+  return error ? std::filesystem::path() : dir;
+}
+
 ImageWindowFactory& ImageFactory() {
   static ImageWindowFactory factory;
   return factory;
@@ -37,7 +45,7 @@ void SetImageWindowFactory(ImageWindowFactory factory) { ImageFactory() = std::m
 FrameWindow* FrameWindow::Instance() { return liveFrame; }
 
 FrameWindow::FrameWindow(QWidget* parent)
-    : QMainWindow(parent), store_(SettingsStore::Locate(std::filesystem::current_path())) {
+    : QMainWindow(parent), store_(SettingsStore::Locate(WorkingDirectory())) {
   InitFrameResources();
   liveFrame = this;
   setObjectName("LORVANE");
