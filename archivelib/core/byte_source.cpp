@@ -15,7 +15,7 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 }  // namespace
 
 std::size_t MemorySource::ReadAt(FileOffset offset, std::span<std::uint8_t> out) {
-  if (offset >= bytes_.size()) return 0;
+  if (offset >= bytes_.size() || out.empty()) return 0;
   const std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
   std::memcpy(out.data(), bytes_.data() + offset, n);
   return n;
