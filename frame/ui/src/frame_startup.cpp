@@ -34,7 +34,9 @@ bool IsSwitch(const QString& argument, const char* lower, const char* upper) {
 
 }  // namespace
 
-bool FrameWindow::OpenUnlessArchive(const std::string& path) {
+// Files the frame opens by name, not through the open dialog: the command line, the recent
+// files and dropped files.
+bool FrameWindow::OpenNamedFile(const std::string& path) {
   return OpenWindow(WindowKind::TextFile, path);
 }
 
@@ -81,7 +83,7 @@ void FrameWindow::UpdateRecentFiles() {
 void FrameWindow::OpenRecentFile(int index) {
   const std::string path = RecentEntry(settings_, index);
   if (path.empty()) return;
-  OpenUnlessArchive(path);
+  OpenNamedFile(path);
 }
 
 void FrameWindow::StartUpAction(const QStringList& arguments) {
@@ -89,7 +91,7 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
     if (!settings_.startUpScreen) return;
     const std::string chosen = ChooseFile(FileDialogKind::OpenFile, std::string(), store_, this);
     if (chosen.empty() || chosen == "*") return;
-    OpenUnlessArchive(chosen);
+    OpenNamedFile(chosen);
     return;
   }
   // The disk-search and compare switches start features this build does not have yet; say
@@ -105,7 +107,7 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
     std::fprintf(stderr, "lorvane: %s is not available in this build\n", qPrintable(last));
     return;
   }
-  OpenUnlessArchive(last.toStdString());
+  OpenNamedFile(last.toStdString());
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -137,7 +139,7 @@ void FrameWindow::OpenFiles(const QStringList& paths) {
     settings_.maxViews = static_cast<std::int16_t>(count);
   }
   for (int i = 0; i < count && i + 1 <= settings_.maxViews; ++i) {
-    OpenUnlessArchive(paths[i].toStdString());
+    OpenNamedFile(paths[i].toStdString());
   }
 }
 

@@ -124,7 +124,7 @@ class FrameWindow : public QMainWindow {
   void UpdateRecentFiles();
   void Arrange(int autoTile);
   void StartUpAction(const QStringList& arguments);
-  bool OpenUnlessArchive(const std::string& path);
+  bool OpenNamedFile(const std::string& path);
 
   // Commands.
   void OpenFileCommand();

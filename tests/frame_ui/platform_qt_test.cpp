@@ -1,0 +1,89 @@
+#include "frame_fixture.h"
+
+#include "platform/qt_hooks.h"
+#include "platform/ui.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace lorvane::testing {
+namespace {
+
+struct SeenBox {
+  std::string caption;
+  std::string text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Looks at the box the next modal loop shows, then presses `press` on it.
+void InspectNextBox(SeenBox& seen, QMessageBox::StandardButton press) {
+  QTimer::singleShot(0, [&seen, press] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = {box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
+            box->standardButtons()};
+    box->button(press)->click();
+  });
+}
+
+class QtHooksTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    platform::InstallQtHooks();
+  }
+};
+
+TEST_F(QtHooksTest, ErrorQuestionBoxIsAStopBoxWithYesAndNoThatAnswersTheButtonPressed) {
+  SeenBox seen;
+  InspectNextBox(seen, QMessageBox::No);
+  EXPECT_FALSE(platform::ErrorQuestionBox("Do it?"));
+  EXPECT_EQ(seen.caption, "Lorvane Error");
+  EXPECT_EQ(seen.text, "Do it?");
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+  EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  InspectNextBox(seen, QMessageBox::Yes);
+  EXPECT_TRUE(platform::ErrorQuestionBox("Do it?"));
+}
+
+TEST_F(QtHooksTest, QuestionBoxHasNoIconAndTheProgramCaption) {
+  SeenBox seen;
+  InspectNextBox(seen, QMessageBox::Yes);
+  EXPECT_TRUE(platform::QuestionBox("Overwrite?"));
+  EXPECT_EQ(seen.caption, "Lorvane");
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+}
+
+TEST_F(QtHooksTest, ErrorBoxHasOnlyOk) {
+  SeenBox seen;
+  InspectNextBox(seen, QMessageBox::Ok);
+  platform::ErrorBox("Broken");
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+TEST_F(QtHooksTest, WaitCursorShowsUntilTheOutermostEnd) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  platform::BeginWait();
+  platform::BeginWait();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  platform::EndWait();
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  platform::EndWait();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtHooksTest, PumpRunsPendingEvents) {
+  bool ran = false;
+  QTimer::singleShot(0, [&ran] { ran = true; });
+  EXPECT_TRUE(platform::PumpMessages());
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace lorvane::testing
