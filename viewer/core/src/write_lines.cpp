@@ -10,22 +10,32 @@ namespace {
 
 constexpr std::size_t kDumpBlock = std::size_t{1} << 20;
 
-// Two upper-case hex digits for every byte value, for the bulk hex writer.
-constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {
-  std::array<std::array<char, 2>, 256> pairs{};
-  constexpr char digits[] = "0123456789ABCDEF";
-  for (int b = 0; b < 256; ++b) pairs[b] = {digits[b >> 4], digits[b & 15]};
-  return pairs;
-}
-constexpr auto kHexPairs = MakeHexPairs();
+// For every byte value: its two upper-case hex digits and a space, and its character in
+// the character field. Tables keep the bulk hex writer at memory speed.
+struct HexTables {
+  std::array<std::array<char, 4>, 256> triple{};
+  std::array<char, 256> shown{};
+};
 
-// Formats one saved hex line (tabs already as spaces, CR LF at the end) into `out`;
-// returns the number of characters written. Matches BuildHexLine character for character.
+constexpr HexTables MakeHexTables() {
+  HexTables t{};
+  constexpr char digits[] = "0123456789ABCDEF";
+  for (int b = 0; b < 256; ++b) {
+    t.triple[b] = {digits[b >> 4], digits[b & 15], ' ', ' '};
+    t.shown[b] = (b >= 32 && b <= 127) ? static_cast<char>(b) : '.';
+  }
+  return t;
+}
+constexpr HexTables kHex = MakeHexTables();
+
+// Formats one saved hex line (tabs already as spaces, CR LF at the end) into `out`, which
+// must have room for 80 characters; returns the number written (79). Matches BuildHexLine
+// character for character.
 std::size_t FormatSavedHexLine(char* out, std::uint32_t address, const unsigned char* bytes,
                                std::size_t count) {
   char* p = out;
   auto pair = [&p](unsigned char b) {
-    std::memcpy(p, kHexPairs[b].data(), 2);
+    std::memcpy(p, kHex.triple[b].data(), 2);
     p += 2;
   };
   pair(static_cast<unsigned char>(address >> 24));
@@ -35,20 +45,23 @@ std::size_t FormatSavedHexLine(char* out, std::uint32_t address, const unsigned 
   pair(static_cast<unsigned char>(address));
   *p++ = ' ';
   *p++ = ' ';
-  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
-    if (k < count) {
-      pair(bytes[k]);
-    } else {
-      *p++ = ' ';
-      *p++ = ' ';
+  if (count == kHexBytesPerLine) {
+    for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
+      std::memcpy(p, kHex.triple[bytes[k]].data(), 4);  // the fourth byte is overwritten next
+      p += 3;
     }
+    *p++ = '|';
     *p++ = ' ';
-  }
-  *p++ = '|';
-  *p++ = ' ';
-  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
-    const unsigned char b = bytes[k];
-    *p++ = k >= count ? ' ' : (b >= 32 && b <= 127) ? static_cast<char>(b) : '.';
+    for (std::size_t k = 0; k < kHexBytesPerLine; ++k) p[k] = kHex.shown[bytes[k]];
+    p += kHexBytesPerLine;
+  } else {
+    for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
+      std::memcpy(p, k < count ? kHex.triple[bytes[k]].data() : "    ", 3);
+      p += 3;
+    }
+    *p++ = '|';
+    *p++ = ' ';
+    for (std::size_t k = 0; k < kHexBytesPerLine; ++k) *p++ = k < count ? kHex.shown[bytes[k]] : ' ';
   }
   *p++ = '\r';
   *p++ = '\n';
