@@ -1,0 +1,137 @@
+#include "frame/settings.h"
+#include "platform/profile.h"
+#include "search_fixtures.h"
+#include "viewer/document.h"
+#include "viewer/file_info.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
+
+using lorvane::FileDate;
+using lorvane::FileDateText;
+using search_testing::TempDir;
+
+namespace {
+
+struct DateRow {
+  const char* name;
+  FileDate date;
+  std::string text;
+};
+
+class FileDateTextTest : public testing::TestWithParam<DateRow> {};
+
+TEST_P(FileDateTextTest, ShowsTwoDigitFields) { EXPECT_EQ(FileDateText(GetParam().date), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileDateTextTest,
+    testing::Values(DateRow{"NineteenNinetyFour", {1994, 4, 15, 9, 5, 3}, "94/04/15 09:05:03"},
+                    DateRow{"YearTwoThousandFive", {2005, 12, 31, 23, 59, 58}, "05/12/31 23:59:58"},
+                    DateRow{"YearTwoThousand", {2000, 1, 1, 0, 0, 0}, "00/01/01 00:00:00"}),
+    [](const testing::TestParamInfo<DateRow>& p) { return p.param.name; });
+
+// A file with a known modification time in local time.
+void SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  utimbuf times{when, when};
+  ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+class FileReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    windows_ = std::make_unique<search_testing::ScopedWindowsDirectory>(dir_.Path() / "windows");
+    std::filesystem::create_directories(dir_.Path() / "windows");
+    settingsPath_ = dir_.File("QUENTARO.INI");
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(previousDir_); }
+
+  std::string Report(const std::string& path, lorvane::FileTypeCode code) {
+    const lorvane::SettingsStore store(settingsPath_);
+    return lorvane::FileReportText(lorvane::GatherFileReport(
+        path, code, [&store](std::string_view ext) { return store.ExtensionDescription(ext); }));
+  }
+
+  TempDir dir_;
+  std::unique_ptr<search_testing::ScopedWindowsDirectory> windows_;
+  std::string settingsPath_;
+  std::filesystem::path previousDir_;
+};
+
+TEST_F(FileReportTest, KnownExtensionRowAndAssociationAreShown) {
+  ASSERT_TRUE(platform::WriteProfileString(settingsPath_, "Extensions", "TXT", "Plain text document"));
+  ASSERT_TRUE(platform::WriteSystemProfileString("Extensions", "txt", "notepad.exe ^.txt"));
+  const std::string path = dir_.Write("notes.txt", std::string(2048, 'x'));
+  SetModified(path, 1994, 4, 15, 9, 5, 3);
+  EXPECT_EQ(Report(path, 0),
+            "Name              : " + path +
+                "\r\n\r\nType               : Plain text document"
+                "\r\nAssociation    : notepad.exe ^.txt"
+                "\r\n\r\nSize                 : 2048 bytes [2k]"
+                "\r\nLast Modified : 94/04/15 09:05:03"
+                "\r\n\r\nCurrent Directory: " + dir_.Path().string());
+}
+
+TEST_F(FileReportTest, FileWithoutExtensionIsUnidentifiedAndUnassociated) {
+  const std::string path = dir_.Write("README", std::string(1023, 'x'));
+  SetModified(path, 2005, 6, 7, 18, 30, 44);
+  EXPECT_EQ(Report(path, 0),
+            "Name              : " + path +
+                "\r\n\r\nType               : Unable to identify the file"
+                "\r\nAssociation    : None"
+                "\r\n\r\nSize                 : 1023 bytes [0k]"
+                "\r\nLast Modified : 05/06/07 18:30:44"
+                "\r\n\r\nCurrent Directory: " + dir_.Path().string());
+}
+
+TEST_F(FileReportTest, FirstBytesWinOverTheExtension) {
+  ASSERT_TRUE(platform::WriteProfileString(settingsPath_, "Extensions", "BMP", "Windows bitmap"));
+  const std::string path = dir_.Write("PICTURE.BMP", "GIF89a");
+  const std::string head = "GIF89a";
+  const auto code = lorvane::RecognizeFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+  ASSERT_EQ(code, 15);
+  const std::string report = Report(path, code);
+  EXPECT_NE(report.find("\r\n\r\nType               : CompuServe GIF compressed Image\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Size                 : 6 bytes [0k]"), std::string::npos);
+}
+
+TEST_F(FileReportTest, LongTableValuesAreCutAtFiftyCharacters) {
+  ASSERT_TRUE(platform::WriteProfileString(settingsPath_, "Extensions", "dat", std::string(60, 'd')));
+  ASSERT_TRUE(platform::WriteSystemProfileString("Extensions", "dat", std::string(60, 'a')));
+  const std::string path = dir_.Write("x.dat", "x");
+  const std::string report = Report(path, 0);
+  EXPECT_NE(report.find(": " + std::string(50, 'd') + "\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(": " + std::string(50, 'a') + "\r\n"), std::string::npos) << report;
+}
+
+TEST_F(FileReportTest, FileGoneFromDiskSaysSoInsteadOfNumbers) {
+  const std::string path = dir_.Write("gone.txt", "soon deleted");
+  std::filesystem::remove(path);
+  const std::string report = Report(path, 0);
+  EXPECT_NE(report.find("\r\n\r\nSize                 : File no longer found on disk"
+                        "\r\nLast Modified : File no longer found on disk\r\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST_F(FileReportTest, SizeAndDateAreReadAtTheMomentOfTheReport) {
+  const std::string path = dir_.Write("grow.log", "12");
+  EXPECT_NE(Report(path, 0).find(": 2 bytes [0k]"), std::string::npos);
+  dir_.Write("grow.log", std::string(3000, 'z'));
+  EXPECT_NE(Report(path, 0).find(": 3000 bytes [2k]"), std::string::npos);
+}
+
+}  // namespace

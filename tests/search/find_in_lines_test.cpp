@@ -1,0 +1,220 @@
+#include "search_fixtures.h"
+#include "viewer/search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using lorvane::CaseSensitivity;
+using lorvane::FindInLines;
+using lorvane::FindInLinesOneByOne;
+using lorvane::LineBuildOptions;
+using lorvane::LineNumber;
+using lorvane::SearchKind;
+using lorvane::SearchRequest;
+using lorvane::ViewMode;
+using search_testing::Load;
+using search_testing::TempDir;
+
+namespace {
+
+struct FindRow {
+  const char* name;
+  std::string bytes;
+  ViewMode mode;
+  int lineLength;
+  SearchKind kind;
+  std::string text;
+  std::string pattern;
+  CaseSensitivity sensitivity;
+  LineNumber start;
+  std::optional<LineNumber> expected;
+};
+
+class FindInLinesTest : public testing::TestWithParam<FindRow> {};
+
+// Both the walk with its fast paths and the plain line-by-line walk give the row's answer.
+TEST_P(FindInLinesTest, ReportsTheLineWhereTheFirstMatchStarts) {
+  const FindRow& row = GetParam();
+  TempDir dir;
+  LineBuildOptions options;
+  options.lineLength = row.lineLength;
+  auto store = Load(dir.Write("file", row.bytes), row.mode, options);
+  SearchRequest request;
+  request.searchText = row.text;
+  request.hexPattern = row.pattern;
+  request.kind = row.kind;
+  request.caseSensitivity = row.sensitivity;
+  EXPECT_EQ(FindInLines(*store, request, row.start, row.kind), row.expected);
+  EXPECT_EQ(FindInLinesOneByOne(*store, request, row.start, row.kind), row.expected);
+}
+
+constexpr auto kAny = CaseSensitivity::Insensitive;
+constexpr auto kExact = CaseSensitivity::Sensitive;
+constexpr auto kNone = std::nullopt;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+// 16 bytes of `fill` per line, `lines` lines, with `at` bytes set.
+std::string HexFile(int lines, std::initializer_list<std::pair<int, int>> at, char fill = 0x11) {
+  std::string s(static_cast<std::size_t>(lines) * 16, fill);
+  for (auto [pos, value] : at) s[static_cast<std::size_t>(pos)] = static_cast<char>(value);
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextModes, FindInLinesTest,
+    testing::Values(
+        FindRow{"EmptyFileFindsNothing", "", ViewMode::Ascii, 255, SearchKind::PlainText, "a", "", kAny, 1, kNone},
+        FindRow{"StartBeyondTheLastLineFindsNothing", "abc\nabc\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abc", "", kAny, 3, kNone},
+        FindRow{"LineZeroStartsAtLineOne", "abc\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abc", "", kAny, 0, 1},
+        FindRow{"PlainHitInLaterLine", "one\ntwo\nthree\n", ViewMode::Ascii, 255, SearchKind::PlainText, "three", "", kExact, 1, 3},
+        FindRow{"MatchAcrossALineFeedJoinsTheLinesDirectly", "xxabc\ndefxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "cde", "", kExact, 1, 1},
+        FindRow{"CarriageReturnBeforeLineFeedIsNotText", "xxab\r\ncdxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "bc", "", kExact, 1, 1},
+        FindRow{"NoJoinIntoTheStartLine", "xxabc\ndefxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "cde", "", kExact, 2, kNone},
+        FindRow{"WordBrokenByTheLineLengthIsFoundOnItsFirstPart", "first\n" + std::string(18, 'x') + "needle\n", ViewMode::Ascii, 20, SearchKind::PlainText, "needle", "", kExact, 1, 2},
+        FindRow{"RepeatAfterAJoinedHitLooksAtTheNextLineOnly", "xxab\ncdyy\nabcd\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcd", "", kExact, 2, 3},
+        FindRow{"JoinedHitReportedOnTheLineWhereItStarts", "xxab\ncdyy\nabcd\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcd", "", kExact, 1, 1},
+        FindRow{"MatchOverThreeLinesIsNotFound", "ab\nc\nde\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcde", "", kAny, 1, kNone},
+        FindRow{"CaseFoldedWithoutSensitivity", "Hello\nWORLD\n", ViewMode::Ascii, 255, SearchKind::PlainText, "world", "", kAny, 1, 2},
+        FindRow{"CaseKeptWithSensitivity", "Hello\nWORLD\n", ViewMode::Ascii, 255, SearchKind::PlainText, "world", "", kExact, 1, kNone},
+        FindRow{"AccentedCapitalIsNotFoundForSmallLetter", "caf\xC9\n", ViewMode::Ascii, 255, SearchKind::PlainText, "caf\xE9", "", kAny, 1, kNone},
+        FindRow{"ExpandedTabIsMatchedAsSpaces", "a\tb\n", ViewMode::Ascii, 255, SearchKind::PlainText, "a        b", "", kExact, 1, 1},
+        FindRow{"ZeroByteIsMatchedAsASpace", Bytes({'a', 0, 'b', '\n'}), ViewMode::Ascii, 255, SearchKind::PlainText, "a b", "", kExact, 1, 1},
+        FindRow{"RawModeKeepsLineFeedsAsText", "ab\ncd", ViewMode::RawAscii, 255, SearchKind::PlainText, "b\nc", "", kExact, 1, 1},
+        FindRow{"RawModeWrapsOnlyAtTheLength", std::string(25, 'x') + "key", ViewMode::RawAscii, 20, SearchKind::PlainText, "key", "", kExact, 1, 2},
+        FindRow{"HexKindOverTextLinesReadsOnlyWhatIsThere", "ab\n" + std::string(11, '-') + "4D 5A 90\nc\n", ViewMode::Ascii, 255, SearchKind::HexPairs, "", "5a 90", kAny, 1, 2},
+        FindRow{"HexCharsOverTextLinesUseTheLast16", "short\n0123456789abcdefXYZ\n", ViewMode::Ascii, 255, SearchKind::HexChars, "XYZ", "", kExact, 1, 2}),
+    [](const testing::TestParamInfo<FindRow>& p) { return p.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    HexMode, FindInLinesTest,
+    testing::Values(
+        FindRow{"PairsAcrossTheLineEnd", HexFile(3, {{15, 0x5A}, {16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "5A 90", kAny, 1, 1},
+        FindRow{"PairsInLowerCase", HexFile(3, {{35, 0x5A}, {36, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "5a 90", kExact, 1, 3},
+        FindRow{"SingleDigitMatchesAnyPairHoldingIt", HexFile(3, {{40, 0xA1}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A", kAny, 1, 3},
+        FindRow{"PatternOffThePairBoundary", HexFile(3, {{20, 0x5A}, {21, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A 9", kAny, 1, 2},
+        FindRow{"AddressColumnIsNotSearched", HexFile(3, {}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "0010", kAny, 1, kNone},
+        FindRow{"LeadingSpaceMatchesTheJoinOfThePreviousLine", HexFile(3, {{16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", " 90", kAny, 1, 1},
+        FindRow{"LeadingSpaceAtTheStartLineFindsNothing", HexFile(3, {{16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", " 90", kAny, 2, kNone},
+        FindRow{"BlankPairsOfTheShortLastLine", std::string(20, 'A'), ViewMode::Hex, 255, SearchKind::HexPairs, "", "41   ", kAny, 1, 2},
+        FindRow{"CharsAcrossTheLineEnd", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, 255, SearchKind::HexChars, "zip", "", kAny, 1, 1},
+        FindRow{"CharsAreCaseSensitiveOnRequest", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, 255, SearchKind::HexChars, "zip", "", kExact, 1, kNone},
+        FindRow{"UnprintableBytesShowAsDots", HexFile(3, {{33, 0x00}}, 'a'), ViewMode::Hex, 255, SearchKind::HexChars, "a.a", "", kAny, 1, 3},
+        FindRow{"BothFindsTheEarlierOfPairsAndText", HexFile(4, {{20, 'Q'}, {50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, 255, SearchKind::HexBoth, "q", "CA FE", kAny, 1, 2},
+        FindRow{"BothFindsPairsWhenTextIsAbsent", HexFile(4, {{50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, 255, SearchKind::HexBoth, "absent", "CA FE", kAny, 1, 4},
+        FindRow{"PlainTextInHexModeSeesTheWholeLine", HexFile(3, {}), ViewMode::Hex, 255, SearchKind::PlainText, "0000:0010", "", kAny, 1, 2},
+        FindRow{"RepeatFromTheLastLineFindsNothingMore", HexFile(3, {{40, 0xA1}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A1", kAny, 4, kNone}),
+    [](const testing::TestParamInfo<FindRow>& p) { return p.param.name; });
+
+TEST(FindInLinesOverlay, SearchesTheEditedTextOfHexLinesInsteadOfTheFile) {
+  TempDir dir;
+  auto store = Load(dir.Write("file", HexFile(4, {{32, 0xCA}, {33, 0xFE}})), ViewMode::Hex);
+  std::string line = store->TextAt(3).value();
+  line.replace(11, 5, "DE\tAD");
+  store->SetEditedLine(3, line);
+  SearchRequest request;
+  request.hexPattern = "DE AD";
+  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::HexPairs), 3);
+  request.hexPattern = "CA FE";
+  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::HexPairs), std::nullopt);
+  // The edited line joins its neighbours: 11 at the end of line 2, DE at the start of 3.
+  request.hexPattern = "11 DE";
+  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::HexPairs), 2);
+}
+
+TEST(FindInLinesBlocks, FindsMatchesThatStraddleTheReadingBlocks) {
+  // The raw-byte scans read 4 MiB at a time; matches across those seams must still count.
+  TempDir dir;
+  const std::size_t seam = std::size_t{4} << 20;
+  std::string text(seam * 2 + 100, 'x');
+  for (std::size_t i = 63; i < text.size(); i += 64) text[i] = '\n';
+  text.replace(seam - 3, 6, "needle");
+  auto ascii = Load(dir.Write("text", text), ViewMode::Ascii);
+  SearchRequest request;
+  request.searchText = "needle";
+  request.caseSensitivity = CaseSensitivity::Sensitive;
+  const auto expected = ascii->LineOfOffset(static_cast<lorvane::FileOffset>(seam - 3));
+  EXPECT_EQ(FindInLines(*ascii, request, 1, SearchKind::PlainText), expected);
+
+  std::string bytes(seam * 2 + 100, '\x11');
+  bytes[seam - 2] = '\xDE';
+  bytes[seam - 1] = '\xAD';
+  bytes[seam] = '\xBE';
+  bytes[seam + 1] = '\xEF';
+  auto hex = Load(dir.Write("bytes", bytes), ViewMode::Hex);
+  request.hexPattern = "DE AD BE EF";
+  EXPECT_EQ(FindInLines(*hex, request, 1, SearchKind::HexPairs),
+            static_cast<LineNumber>((seam - 2) / 16 + 1));
+}
+
+// Random files, options and requests: the fast walk must give exactly what the plain
+// line-by-line walk gives.
+TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInTextModes) {
+  std::mt19937 random(20261216);
+  const std::string alphabet = std::string("abAB\n\r\t xy", 10) + std::string(1, '\0') + "\xE9\xC9";
+  TempDir dir;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(random() % 300, ' ');
+    for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+    LineBuildOptions options;
+    options.lineLength = 20 + static_cast<int>(random() % 10);
+    options.expandTabs = random() % 2 == 0;
+    options.tabLength = 1 + static_cast<int>(random() % 4);
+    const ViewMode mode = random() % 2 == 0 ? ViewMode::Ascii : ViewMode::RawAscii;
+    auto store = Load(dir.Write("file" + std::to_string(round), bytes), mode, options);
+    SearchRequest request;
+    std::string pattern;
+    const std::size_t length = 1 + random() % 5;
+    for (std::size_t i = 0; i < length; ++i) pattern.push_back("abAByx"[random() % 6]);
+    request.searchText = pattern;
+    request.caseSensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+    const LineNumber start = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count() + 1));
+    SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern);
+    EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText),
+              FindInLinesOneByOne(*store, request, start, SearchKind::PlainText));
+  }
+}
+
+TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInHexMode) {
+  std::mt19937 random(1994);
+  const std::string alphabet = "\x5A\x90\x41\x61\x2E\x20\x0A\xA5";
+  TempDir dir;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(random() % 200, ' ');
+    for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+    auto store = Load(dir.Write("file" + std::to_string(round), bytes), ViewMode::Hex);
+    if (store->Count() > 0 && random() % 3 == 0) {
+      const LineNumber edited = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count()));
+      std::string line = store->TextAt(edited).value();
+      line.replace(11, 2, "5A");
+      line.replace(14, 2, "  ");
+      store->SetEditedLine(edited, line);
+    }
+    SearchRequest request;
+    const std::string pieces = "5A 90 41 61 2E A5 20 a9 0A";
+    const std::size_t from = random() % pieces.size();
+    request.hexPattern = pieces.substr(from, 1 + random() % 8);
+    const std::size_t textLength = 1 + random() % 3;
+    for (std::size_t i = 0; i < textLength; ++i) request.searchText.push_back("Za.A "[random() % 5]);
+    request.caseSensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+    const auto kind = static_cast<SearchKind>(1 + random() % 3);
+    const LineNumber start = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count() + 1));
+    SCOPED_TRACE("round " + std::to_string(round) + " pattern '" + request.hexPattern + "' text '" +
+                 request.searchText + "'");
+    EXPECT_EQ(FindInLines(*store, request, start, kind), FindInLinesOneByOne(*store, request, start, kind));
+  }
+}
+
+TEST(SearchMessages, NameTheViewersFile) {
+  EXPECT_EQ(lorvane::SearchFailureMessage(lorvane::SearchStart::FromTop, "/tmp/a.txt"),
+            "Search: Text not found in file\r\n\r\n/tmp/a.txt");
+  EXPECT_EQ(lorvane::SearchFailureMessage(lorvane::SearchStart::AfterCurrent, "/tmp/a.txt"),
+            "Search: No more occurances found in file\r\n\r\n/tmp/a.txt");
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "viewer/document.h"
+#include "viewer/types.h"
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// A file's date and time as the directory reports it.
+struct FileDate {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// The modification time of a file in local time.
+[[nodiscard]] FileDate FileDateOf(std::time_t time);
+
+// "YY/MM/DD HH:MM:SS", every field two digits (the year modulo 100).
+[[nodiscard]] std::string FileDateText(const FileDate& date);
+
+// The name of a recognised kind of file (codes 1...17); empty for 0 or an unknown code.
+[[nodiscard]] std::string_view FileTypeName(FileTypeCode code);
+
+// Size and date of a file as the disk holds them now; nothing when it is not there.
+struct FileFacts {
+  FileSize size = 0;
+  FileDate date;
+};
+[[nodiscard]] std::optional<FileFacts> FileFactsOnDisk(const std::string& path);
+
+// Everything the information report shows, gathered beforehand.
+struct FileReportInput {
+  std::string fileName;
+  FileTypeCode typeCode = 0;
+  std::string extensionDescription;  // from the settings file's "Extensions", may be empty
+  std::string association;           // from the system profile's "Extensions", may be empty
+  std::optional<FileFacts> facts;    // nothing when the file is gone from the disk
+  std::string currentDirectory;
+};
+
+// The text of the information report, pieces joined with CR LF as the message box shows it.
+[[nodiscard]] std::string FileReportText(const FileReportInput& input);
+
+// Looks up the description the settings file holds for an extension.
+using ExtensionDescriber = std::function<std::string(std::string_view extension)>;
+
+// Gathers the report for a viewer's file: the kind from its type code or else from the
+// description of its extension, the program the system profile associates with the
+// extension, the size and date the disk holds at this moment, and the current directory.
+[[nodiscard]] FileReportInput GatherFileReport(const std::string& fileName, FileTypeCode typeCode,
+                                               const ExtensionDescriber& describe);
+
+// The caption of the report's message box.
+inline constexpr std::string_view kFileReportCaption = "Lorvane - File Information";
+
+}  // namespace lorvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "viewer/types.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+class LineStore;
+
+// What an in-file search looks for. The numbers travel as the argument of the Search and
+// RepeatSearch messages.
+enum class SearchKind : int {
+  PlainText = 0,  // the search text in the lines of a text mode
+  HexPairs = 1,   // the hex pattern in the hexadecimal field of hex lines
+  HexChars = 2,   // the search text in the character field of hex lines
+  HexBoth = 3,    // either of the two
+};
+
+// The kind a message argument names; anything unknown reads as PlainText.
+[[nodiscard]] SearchKind SearchKindFromNumber(long long number);
+
+enum class CaseSensitivity { Insensitive, Sensitive };
+
+inline constexpr std::size_t kMaxSearchText = 40;
+inline constexpr std::size_t kMaxHexPattern = 12;
+
+// The last in-file search, kept for the whole run (never stored in the settings).
+struct SearchRequest {
+  std::string searchText;  // up to 40 characters
+  std::string hexPattern;  // hex pairs separated by spaces, as typed; up to 12 characters
+  SearchKind kind = SearchKind::PlainText;
+  CaseSensitivity caseSensitivity = CaseSensitivity::Insensitive;
+  bool accepted = false;  // the last search dialog was closed with OK
+};
+
+// The program's one search request.
+[[nodiscard]] SearchRequest& SharedSearchRequest();
+
+// Whether `pattern` occurs in `text`. An empty pattern never occurs. Without case
+// sensitivity only the letters a...z are taken as A...Z.
+[[nodiscard]] bool Contains(std::string_view text, std::string_view pattern,
+                            CaseSensitivity sensitivity);
+
+// Walks lines `start`...Count() as the viewer's search does, carrying the end of each
+// line into the next so that a match across a line end is found on the line where it
+// starts. Returns the hit line, or nothing. Lines of the wrong shape for the kind (hex
+// kinds over text lines) are read only as far as they go.
+[[nodiscard]] std::optional<LineNumber> FindInLines(const LineStore& store,
+                                                    const SearchRequest& request,
+                                                    LineNumber start, SearchKind kind);
+
+// The same walk done line by line with no shortcuts; the reference the fast paths of
+// FindInLines are checked against.
+[[nodiscard]] std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store,
+                                                            const SearchRequest& request,
+                                                            LineNumber start, SearchKind kind);
+
+// Whether the search runs from line 1 (Search) or after the current line (RepeatSearch).
+enum class SearchStart { FromTop, AfterCurrent };
+
+// The error text for a search that found nothing in the file `fileName`.
+[[nodiscard]] std::string SearchFailureMessage(SearchStart start, const std::string& fileName);
+
+}  // namespace lorvane

@@ -1,0 +1,105 @@
+#include "viewer/file_info.h"
+
+#include "platform/profile.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace lorvane {
+
+namespace {
+
+constexpr std::array<std::string_view, 18> kTypeNames = {
+    "",
+    "Word Perfect 5.1 / 5.2",
+    "Bitmap graphics file",
+    "PKZip compression file",
+    "Borland Pascal TPU or TPW link file",
+    "Dos or Windows Help file",
+    "Executable Program, Library or Module",
+    "Program Manager Group File",
+    "Executable Com file",
+    "Clipart file",
+    "PCX graphics file",
+    "Quattro Pro Spreadsheet file",
+    "VISIO drawing file",
+    "ABC Flowcharter drawing/template",
+    "Flow Charting 3.0 drawing",
+    "CompuServe GIF compressed Image",
+    "LZH compressed file",
+    "Microsoft Compression",
+};
+
+// Both tables hold at most 50 characters of a value.
+constexpr std::size_t kExtensionValueCapacity = 51;
+
+constexpr std::string_view kGoneFromDisk = "File no longer found on disk";
+
+}  // namespace
+
+FileDate FileDateOf(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string FileDateText(const FileDate& date) {
+  char text[32];
+  const auto two = [](int value) { return ((value % 100) + 100) % 100; };
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", two(date.year), two(date.month),
+                two(date.day), two(date.hour), two(date.minute), two(date.second));
+  return text;
+}
+
+std::string_view FileTypeName(FileTypeCode code) {
+  if (code < 1 || code >= static_cast<FileTypeCode>(kTypeNames.size())) return {};
+  return kTypeNames[static_cast<std::size_t>(code)];
+}
+
+std::optional<FileFacts> FileFactsOnDisk(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileFacts{static_cast<FileSize>(info.st_size), FileDateOf(info.st_mtime)};
+}
+
+std::string FileReportText(const FileReportInput& input) {
+  std::string type(FileTypeName(input.typeCode));
+  if (type.empty()) type = input.extensionDescription;
+  if (type.empty()) type = "Unable to identify the file";
+  std::string text = "Name              : " + input.fileName;
+  text += "\r\n\r\nType               : " + type;
+  text += "\r\nAssociation    : " + (input.association.empty() ? std::string("None") : input.association);
+  text += "\r\n\r\nSize                 : ";
+  if (input.facts) {
+    text += std::to_string(input.facts->size) + " bytes [" + std::to_string(input.facts->size / 1024) + "k]";
+  } else {
+    text += kGoneFromDisk;
+  }
+  text += "\r\nLast Modified : ";
+  text += input.facts ? FileDateText(input.facts->date) : std::string(kGoneFromDisk);
+  text += "\r\n\r\nCurrent Directory: " + input.currentDirectory;
+  return text;
+}
+
+FileReportInput GatherFileReport(const std::string& fileName, FileTypeCode typeCode,
+                                 const ExtensionDescriber& describe) {
+  FileReportInput input;
+  input.fileName = fileName;
+  input.typeCode = typeCode;
+  const std::string extension = ExtensionOf(fileName);
+  if (!extension.empty()) {
+    if (FileTypeName(typeCode).empty() && describe) input.extensionDescription = describe(extension);
+    input.association = platform::ReadSystemProfileString("Extensions", extension, "",
+                                                          kExtensionValueCapacity);
+  }
+  input.facts = FileFactsOnDisk(fileName);
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error) input.currentDirectory = current.string();
+  return input;
+}
+
+}  // namespace lorvane

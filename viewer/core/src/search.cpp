@@ -1,0 +1,540 @@
+#include "viewer/search.h"
+
+#include "viewer/line_builder.h"
+#include "viewer/line_store.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace lorvane {
+
+namespace {
+
+constexpr unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+bool UsesText(SearchKind kind) { return kind != SearchKind::HexPairs; }
+bool UsesPairs(SearchKind kind) {
+  return kind == SearchKind::HexPairs || kind == SearchKind::HexBoth;
+}
+
+std::string_view Last(std::string_view text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+std::string_view First(std::string_view text, std::size_t count) {
+  return text.substr(0, std::min(count, text.size()));
+}
+
+// One pass of the search over one line, with the ends of the previous line carried in.
+// Hex lines hold the 47-character hexadecimal field at 11...57 and the character field in
+// their last 16 positions; a line of another shape gives only what it has.
+class LineMatcher {
+ public:
+  LineMatcher(const SearchRequest& request, SearchKind kind) : request_(request), kind_(kind) {}
+
+  // The hit line of this pass, if any. `join` is false on the first line of a search.
+  std::optional<LineNumber> Step(LineNumber line, std::string_view text, bool join) {
+    const std::string_view wanted = request_.searchText;
+    const std::string_view pattern = request_.hexPattern;
+    const std::size_t n = wanted.size();
+    const std::size_t m = pattern.size();
+    const bool hexKind = kind_ != SearchKind::PlainText;
+    if (hexKind) SplitFields(text);
+    if (join) {
+      if (n > 0 && UsesText(kind_)) {
+        joined_.assign(textTail_);
+        joined_.append(First(hexKind ? chars_ : text, n - 1));
+        if (Contains(joined_, wanted, request_.caseSensitivity)) return line - 1;
+      }
+      if (m > 0 && UsesPairs(kind_)) {
+        joined_.assign(pairTail_);
+        joined_.push_back(' ');
+        joined_.append(First(pairs_, m - 1));
+        if (Contains(joined_, pattern, CaseSensitivity::Insensitive)) return line - 1;
+      }
+    }
+    if (!hexKind) {
+      if (Contains(text, wanted, request_.caseSensitivity)) return line;
+      textTail_.assign(Last(text, n));
+      return std::nullopt;
+    }
+    if (UsesPairs(kind_) && Contains(pairs_, pattern, CaseSensitivity::Insensitive)) return line;
+    if (UsesText(kind_) && Contains(chars_, wanted, request_.caseSensitivity)) return line;
+    textTail_.assign(chars_);
+    pairTail_.assign(Last(pairs_, m));
+    return std::nullopt;
+  }
+
+  // Takes the ends of a line that had no hit, as a pass over it would have left them.
+  void Carry(std::string_view text) {
+    if (kind_ == SearchKind::PlainText) {
+      textTail_.assign(Last(text, request_.searchText.size()));
+      return;
+    }
+    SplitFields(text);
+    textTail_.assign(chars_);
+    pairTail_.assign(Last(pairs_, request_.hexPattern.size()));
+  }
+
+ private:
+  void SplitFields(std::string_view text) {
+    pairs_.clear();
+    if (text.size() > 11) {
+      for (char c : First(text.substr(11), 47)) pairs_.push_back(c == '\t' ? ' ' : c);
+    }
+    chars_.assign(Last(text, kHexBytesPerLine));
+  }
+
+  const SearchRequest& request_;
+  SearchKind kind_;
+  std::string textTail_;
+  std::string pairTail_;
+  std::string pairs_;
+  std::string chars_;
+  std::string joined_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Fast paths. Each scanner walks the raw bytes of the file and yields, in increasing
+// order, offsets of the bytes where a match could begin; every match the line walk can
+// report begins at one of them (the converse need not hold). The lines around each offset
+// then get the exact pass above, so the result is exactly the line walk's.
+
+constexpr std::size_t kScanBlock = std::size_t{4} << 20;
+
+class Scanner {
+ public:
+  virtual ~Scanner() = default;
+  // The next candidate offset at or after the previous one plus one.
+  virtual std::optional<FileOffset> Next() = 0;
+};
+
+// Reads the file in blocks with a margin before and after, optionally mapping the bytes.
+class BlockReader {
+ public:
+  BlockReader(const LineStore& store, FileOffset from, std::size_t before, std::size_t after)
+      : store_(store), end_(store.IndexedSize()), before_(before), after_(after), pos_(from) {}
+
+  // Makes the block that holds Position() current; false at the end of the file.
+  bool Load() {
+    if (pos_ >= end_) return false;
+    if (pos_ >= blockBegin_ && pos_ < blockEnd_) return true;
+    blockBegin_ = pos_;
+    blockEnd_ = std::min<FileOffset>(pos_ + static_cast<FileOffset>(kScanBlock), end_);
+    bufferStart_ = std::max<FileOffset>(0, blockBegin_ - static_cast<FileOffset>(before_));
+    const FileOffset bufferEnd =
+        std::min<FileOffset>(blockEnd_ + static_cast<FileOffset>(after_), end_);
+    buffer_.resize(static_cast<std::size_t>(bufferEnd - bufferStart_));
+    const std::size_t got = store_.ReadBytes(bufferStart_, buffer_.data(), buffer_.size());
+    buffer_.resize(got);
+    if (bufferStart_ + static_cast<FileOffset>(got) < blockEnd_) {
+      // The file shrank since it was indexed: scan what is there.
+      blockEnd_ = std::max(blockBegin_, bufferStart_ + static_cast<FileOffset>(got));
+      end_ = blockEnd_;
+      if (blockEnd_ == blockBegin_) return false;
+    }
+    if (map_ != nullptr) map_(buffer_.data(), buffer_.size());
+    return true;
+  }
+
+  void SetMap(void (*map)(unsigned char*, std::size_t)) { map_ = map; }
+
+  // The buffered byte at a file offset within [BufferStart(), BufferEnd()].
+  [[nodiscard]] const unsigned char* At(FileOffset offset) const {
+    return buffer_.data() + (offset - bufferStart_);
+  }
+  [[nodiscard]] FileOffset OffsetOf(const unsigned char* p) const {
+    return bufferStart_ + (p - buffer_.data());
+  }
+  [[nodiscard]] FileOffset BufferStart() const { return bufferStart_; }
+  [[nodiscard]] FileOffset BufferEnd() const {
+    return bufferStart_ + static_cast<FileOffset>(buffer_.size());
+  }
+  [[nodiscard]] FileOffset BlockEnd() const { return blockEnd_; }
+  // Where the scan goes on from.
+  FileOffset& Position() { return pos_; }
+
+ private:
+  const LineStore& store_;
+  FileOffset end_;
+  std::size_t before_;
+  std::size_t after_;
+  FileOffset pos_;
+  FileOffset blockBegin_ = 0;
+  FileOffset blockEnd_ = 0;
+  FileOffset bufferStart_ = 0;
+  std::vector<unsigned char> buffer_;
+  void (*map_)(unsigned char*, std::size_t) = nullptr;
+};
+
+void FoldBytes(unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char c = bytes[i];
+    bytes[i] = static_cast<unsigned char>(c - ((static_cast<unsigned char>(c - 'a') < 26) ? 32 : 0));
+  }
+}
+
+// The character field of a hex line shows bytes 32...127 as themselves, others as ".".
+constexpr unsigned char CharOfByte(unsigned char b) { return (b >= 32 && b <= 127) ? b : '.'; }
+
+void MapToChars(unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = CharOfByte(bytes[i]);
+}
+
+void MapToFoldedChars(unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = Fold(CharOfByte(bytes[i]));
+}
+
+// Finds `needle` in the mapped bytes; with `lineEnds`, also offers each line feed whose
+// neighbours could be the two halves of a match joined across that line end.
+class TextScanner : public Scanner {
+ public:
+  TextScanner(const LineStore& store, FileOffset from, std::string needle, bool lineEnds,
+              void (*map)(unsigned char*, std::size_t))
+      : reader_(store, from, 2, needle.size() + 1), needle_(std::move(needle)), lineEnds_(lineEnds) {
+    reader_.SetMap(map);
+    for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
+      endsPrefix_[static_cast<unsigned char>(needle_[i])] = true;
+      startsSuffix_[static_cast<unsigned char>(needle_[i + 1])] = true;
+    }
+  }
+
+  std::optional<FileOffset> Next() override {
+    FileOffset& pos = reader_.Position();
+    while (reader_.Load()) {
+      const FileOffset blockEnd = reader_.BlockEnd();
+      // Occurrences that begin in [pos, blockEnd).
+      const FileOffset searchEnd = std::min<FileOffset>(
+          reader_.BufferEnd(), blockEnd + static_cast<FileOffset>(needle_.size()) - 1);
+      FileOffset hit = blockEnd;
+      if (searchEnd - pos >= static_cast<FileOffset>(needle_.size())) {
+        const void* found = memmem(reader_.At(pos), static_cast<std::size_t>(searchEnd - pos),
+                                   needle_.data(), needle_.size());
+        if (found != nullptr) {
+          hit = pos + (static_cast<const unsigned char*>(found) - reader_.At(pos));
+        }
+      }
+      if (lineEnds_ && needle_.size() > 1) hit = std::min(hit, NextJoinCandidate(pos, hit));
+      if (hit < blockEnd) {
+        pos = hit + 1;
+        return hit;
+      }
+      pos = blockEnd;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  FileOffset NextJoinCandidate(FileOffset from, FileOffset limit) {
+    const FileOffset bufferStart = reader_.BufferStart();
+    const FileOffset bufferEnd = reader_.BufferEnd();
+    FileOffset p = from;
+    while (p < limit) {
+      const void* lf = std::memchr(reader_.At(p), '\n', static_cast<std::size_t>(limit - p));
+      if (lf == nullptr) break;
+      p += static_cast<const unsigned char*>(lf) - reader_.At(p);
+      // The last character of the line is the byte before the line feed, or before the
+      // carriage return that the line builder drops in front of it.
+      FileOffset last = p - 1;
+      if (last >= bufferStart && *reader_.At(last) == '\r') --last;
+      if (last >= bufferStart && p + 1 < bufferEnd && endsPrefix_[*reader_.At(last)] &&
+          startsSuffix_[*reader_.At(p + 1)]) {
+        return p;
+      }
+      ++p;
+    }
+    return limit;
+  }
+
+  BlockReader reader_;
+  std::string needle_;
+  bool lineEnds_;
+  std::array<bool, 256> endsPrefix_{};
+  std::array<bool, 256> startsSuffix_{};
+};
+
+// A hex pattern read against the hexadecimal field: every byte shows as two digits and a
+// separating space, so a pattern that starts at digit 0, 1 or the space of some byte pins
+// nibbles of the bytes from there on.
+struct NibbleMask {
+  unsigned char mask = 0;
+  unsigned char value = 0;
+};
+
+std::optional<std::vector<NibbleMask>> MasksForAlignment(std::string_view pattern, int alignment) {
+  std::vector<NibbleMask> masks((static_cast<std::size_t>(alignment) + pattern.size() - 1) / 3 + 1);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::size_t position = static_cast<std::size_t>(alignment) + i;
+    const unsigned char c = Fold(static_cast<unsigned char>(pattern[i]));
+    const std::size_t digit = position % 3;
+    if (digit == 2) {
+      if (c != ' ') return std::nullopt;
+      continue;
+    }
+    int nibble;
+    if (c >= '0' && c <= '9') nibble = c - '0';
+    else if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
+    else return std::nullopt;  // only a blank pair past the end of the file could match
+    NibbleMask& m = masks[position / 3];
+    m.mask |= digit == 0 ? 0xF0 : 0x0F;
+    m.value |= static_cast<unsigned char>(digit == 0 ? nibble << 4 : nibble);
+  }
+  return masks;
+}
+
+class PairScanner : public Scanner {
+ public:
+  PairScanner(const LineStore& store, FileOffset from, std::vector<NibbleMask> masks)
+      : reader_(store, from, 0, masks.size()), masks_(std::move(masks)) {
+    // The longest run of whole bytes is searched for directly; the rest is checked around it.
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < masks_.size();) {
+      std::size_t j = i;
+      while (j < masks_.size() && masks_[j].mask == 0xFF) ++j;
+      if (j - i > best) {
+        best = j - i;
+        runStart_ = i;
+      }
+      i = j == i ? i + 1 : j;
+    }
+    for (std::size_t i = runStart_; i < runStart_ + best; ++i) run_.push_back(static_cast<char>(masks_[i].value));
+    firstMasked_ = masks_.size();
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      if (masks_[i].mask != 0) {
+        firstMasked_ = i;
+        break;
+      }
+    }
+  }
+
+  std::optional<FileOffset> Next() override {
+    FileOffset& pos = reader_.Position();
+    const auto span = static_cast<FileOffset>(masks_.size());
+    while (reader_.Load()) {
+      const FileOffset blockEnd = reader_.BlockEnd();
+      const FileOffset lastStart = std::min(blockEnd, reader_.BufferEnd() - span + 1);
+      FileOffset at = pos;
+      while (at < lastStart) {
+        if (!run_.empty()) {
+          const FileOffset from = at + static_cast<FileOffset>(runStart_);
+          const FileOffset to = lastStart + static_cast<FileOffset>(runStart_ + run_.size()) - 1;
+          if (to - from < static_cast<FileOffset>(run_.size())) break;
+          const void* found = memmem(reader_.At(from), static_cast<std::size_t>(to - from), run_.data(), run_.size());
+          if (found == nullptr) break;
+          at = reader_.OffsetOf(static_cast<const unsigned char*>(found)) -
+               static_cast<FileOffset>(runStart_);
+        } else if (firstMasked_ < masks_.size()) {
+          const NibbleMask m = masks_[firstMasked_];
+          const unsigned char* p = reader_.At(at + static_cast<FileOffset>(firstMasked_));
+          const unsigned char* stop = reader_.At(lastStart + static_cast<FileOffset>(firstMasked_));
+          while (p < stop && (*p & m.mask) != m.value) ++p;
+          if (p == stop) break;
+          at = reader_.OffsetOf(p) - static_cast<FileOffset>(firstMasked_);
+        }
+        if (Matches(at)) {
+          pos = at + 1;
+          return at;
+        }
+        ++at;
+      }
+      pos = blockEnd;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool Matches(FileOffset at) const {
+    const unsigned char* p = reader_.At(at);
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      if ((p[i] & masks_[i].mask) != masks_[i].value) return false;
+    }
+    return true;
+  }
+
+  BlockReader reader_;
+  std::vector<NibbleMask> masks_;
+  std::size_t runStart_ = 0;
+  std::string run_;
+  std::size_t firstMasked_ = 0;
+};
+
+// The earliest offset any of several scanners offers.
+class MergedScanner : public Scanner {
+ public:
+  void Add(std::unique_ptr<Scanner> scanner) {
+    Entry entry{std::move(scanner), std::nullopt};
+    entry.pending = entry.scanner->Next();
+    entries_.push_back(std::move(entry));
+  }
+  [[nodiscard]] bool Empty() const { return entries_.empty(); }
+
+  std::optional<FileOffset> Next() override {
+    Entry* best = nullptr;
+    for (Entry& entry : entries_) {
+      if (entry.pending && (best == nullptr || *entry.pending < *best->pending)) best = &entry;
+    }
+    if (best == nullptr) return std::nullopt;
+    const FileOffset result = *best->pending;
+    best->pending = best->scanner->Next();
+    return result;
+  }
+
+ private:
+  struct Entry {
+    std::unique_ptr<Scanner> scanner;
+    std::optional<FileOffset> pending;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Whether a text search over text lines can be narrowed by the raw bytes: the lines must
+// show the file's bytes one for one apart from line ends, tabs and zero bytes, and the text
+// must hold none of the characters those turn into.
+bool TextBytesAreFaithful(const LineStore& store, std::string_view text) {
+  const LineBuildOptions& options = store.Options();
+  if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return false;
+  if (options.showEdit || options.replace || !store.EditedLines().empty()) return false;
+  return !text.empty() && text.find_first_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
+}
+
+std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest& request,
+                                     SearchKind kind, FileOffset from) {
+  const bool folded = request.caseSensitivity == CaseSensitivity::Insensitive;
+  auto foldText = [&](std::string text) {
+    if (folded) FoldBytes(reinterpret_cast<unsigned char*>(text.data()), text.size());
+    return text;
+  };
+  if (kind == SearchKind::PlainText) {
+    if (!TextBytesAreFaithful(store, request.searchText)) return nullptr;
+    return std::make_unique<TextScanner>(store, from, foldText(request.searchText),
+                                         store.Mode() == ViewMode::Ascii,
+                                         folded ? &FoldBytes : nullptr);
+  }
+  if (store.Mode() != ViewMode::Hex) return nullptr;
+  auto merged = std::make_unique<MergedScanner>();
+  if (UsesText(kind) && !request.searchText.empty()) {
+    merged->Add(std::make_unique<TextScanner>(store, from, foldText(request.searchText), false,
+                                              folded ? &MapToFoldedChars : &MapToChars));
+  }
+  if (UsesPairs(kind) && !request.hexPattern.empty()) {
+    for (int alignment = 0; alignment < 3; ++alignment) {
+      if (auto masks = MasksForAlignment(request.hexPattern, alignment)) {
+        // With alignment 2 the first byte is free: the match starts at its separator.
+        merged->Add(std::make_unique<PairScanner>(store, from, std::move(*masks)));
+      }
+    }
+  }
+  return merged;
+}
+
+LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
+  if (store.Mode() == ViewMode::Hex) return offset / static_cast<FileOffset>(kHexBytesPerLine) + 1;
+  return store.LineOfOffset(offset);
+}
+
+std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRequest& request,
+                                          LineNumber start, SearchKind kind, Scanner& scanner) {
+  const LineCount count = store.Count();
+  LineMatcher matcher(request, kind);
+  // Lines whose text is not the file's bytes, and the passes that read them.
+  std::set<LineNumber> forced;
+  for (const auto& [line, text] : store.EditedLines()) {
+    forced.insert(line);
+    forced.insert(line + 1);
+  }
+  // The last hex line may end in blank pairs, which no byte stands for.
+  if (store.Mode() == ViewMode::Hex) forced.insert(count);
+
+  LineNumber cursor = start;  // the first pass not yet made
+  auto pass = [&](LineNumber line) -> std::optional<LineNumber> {
+    if (line < cursor || line > count) return std::nullopt;
+    cursor = line + 1;
+    const bool join = line > start;
+    if (join) matcher.Carry(store.TextAt(line - 1).value_or(std::string()));
+    return matcher.Step(line, store.TextAt(line).value_or(std::string()), join);
+  };
+  for (;;) {
+    const std::optional<FileOffset> candidate = scanner.Next();
+    const LineNumber line = candidate ? LineOfCandidate(store, *candidate) : count + 1;
+    for (auto it = forced.lower_bound(cursor); it != forced.end() && *it < line; ++it) {
+      if (auto hit = pass(*it)) return hit;
+    }
+    if (!candidate) return std::nullopt;
+    if (auto hit = pass(line)) return hit;
+    if (auto hit = pass(line + 1)) return hit;
+  }
+}
+
+}  // namespace
+
+SearchKind SearchKindFromNumber(long long number) {
+  switch (number) {
+    case 1: return SearchKind::HexPairs;
+    case 2: return SearchKind::HexChars;
+    case 3: return SearchKind::HexBoth;
+    default: return SearchKind::PlainText;
+  }
+}
+
+SearchRequest& SharedSearchRequest() {
+  static SearchRequest request;
+  return request;
+}
+
+bool Contains(std::string_view text, std::string_view pattern, CaseSensitivity sensitivity) {
+  if (pattern.empty() || pattern.size() > text.size()) return false;
+  if (sensitivity == CaseSensitivity::Sensitive) return text.find(pattern) != std::string_view::npos;
+  const auto first = Fold(static_cast<unsigned char>(pattern[0]));
+  for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+    if (Fold(static_cast<unsigned char>(text[i])) != first) continue;
+    std::size_t k = 1;
+    while (k < pattern.size() &&
+           Fold(static_cast<unsigned char>(text[i + k])) == Fold(static_cast<unsigned char>(pattern[k]))) {
+      ++k;
+    }
+    if (k == pattern.size()) return true;
+  }
+  return false;
+}
+
+std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const SearchRequest& request,
+                                              LineNumber start, SearchKind kind) {
+  start = std::max<LineNumber>(start, 1);
+  if (start > store.Count()) return std::nullopt;
+  LineMatcher matcher(request, kind);
+  std::optional<LineNumber> hit;
+  store.VisitLines(start, store.Count(), [&](LineNumber line, const DisplayLine& display) {
+    hit = matcher.Step(line, display.text, line != start);
+    return !hit;
+  });
+  return hit;
+}
+
+std::optional<LineNumber> FindInLines(const LineStore& store, const SearchRequest& request,
+                                      LineNumber start, SearchKind kind) {
+  // Line 0 asks for line 1 wherever a line is set.
+  start = std::max<LineNumber>(start, 1);
+  if (start > store.Count()) return std::nullopt;
+  const bool nothingToFind = (!UsesText(kind) || request.searchText.empty()) &&
+                             (!UsesPairs(kind) || request.hexPattern.empty());
+  if (nothingToFind) return std::nullopt;
+  const FileOffset from = store.StartOfLine(start);
+  if (std::unique_ptr<Scanner> scanner = MakeScanner(store, request, kind, from)) {
+    return FindWithScanner(store, request, start, kind, *scanner);
+  }
+  return FindInLinesOneByOne(store, request, start, kind);
+}
+
+std::string SearchFailureMessage(SearchStart start, const std::string& fileName) {
+  return (start == SearchStart::FromTop ? "Search: Text not found in file\r\n\r\n"
+                                        : "Search: No more occurances found in file\r\n\r\n") +
+         fileName;
+}
+
+}  // namespace lorvane
