@@ -1,7 +1,9 @@
 #include "platform/profile.h"
 #include "viewer/lg_list_box.h"
+#include "byte_glyphs.h"
 #include "viewer_fixture.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -221,6 +223,54 @@ TEST_F(ViewWindowTest, TheFontSettingChoosesTheListFont) {
   EXPECT_EQ(viewer.List().ListFont().pixelSize(), 30);
   EXPECT_EQ(SharedViewerGlobals().printFontDescription.height, -30);
 }
+
+}  // namespace
+}  // namespace lorvane::testing
+
+namespace lorvane::testing {
+namespace {
+
+TEST_F(ViewWindowTest, TheTitleShowsTheLoadingProgressThenTheFileName) {
+  const std::string path = WriteFile("three-blocks.txt", std::string(3 * 8192, 'x'));
+  auto* viewer = new ViewWindow(path, ViewKind::OrdinaryFile, settings_);
+  viewers_.push_back(viewer);
+  QStringList titles;
+  QObject::connect(viewer, &QWidget::windowTitleChanged,
+                   [&titles](const QString& title) { titles.append(title); });
+  viewer->show();
+  ASSERT_GE(titles.size(), 3);
+  EXPECT_EQ(titles.front(), "Lorvane");
+  EXPECT_EQ(titles.back(), QString::fromStdString(path));
+  EXPECT_EQ(titles[titles.size() - 2], "Reading file: 100% complete");
+  // However often the loader reports, each report is one percentage in three places.
+  const QRegularExpression progress(QStringLiteral("^Reading file: [ \\d]{2}\\d% complete$"));
+  for (qsizetype i = 1; i + 1 < titles.size(); ++i) {
+    EXPECT_TRUE(progress.match(titles[i]).hasMatch()) << titles[i].toStdString();
+  }
+}
+
+struct CellRow {
+  const char* name;
+  unsigned char byte;
+  char32_t shown;
+};
+
+class CellCharacterTest : public ::testing::TestWithParam<CellRow> {};
+
+TEST_P(CellCharacterTest, EveryByteShowsAsOneVisibleCharacter) {
+  EXPECT_EQ(CellCharacter(GetParam().byte), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, CellCharacterTest,
+                         ::testing::Values(CellRow{"Letter", 'A', U'A'},
+                                           CellRow{"Tab", 9, U'\u2409'},
+                                           CellRow{"Nul", 0, U'\u2400'},
+                                           CellRow{"Delete", 0x7F, U'\u2421'},
+                                           CellRow{"Euro", 0x80, U'\u20AC'},
+                                           CellRow{"Undefined81", 0x81, U'\uFFFD'},
+                                           CellRow{"Undefined9D", 0x9D, U'\uFFFD'},
+                                           CellRow{"LatinSmallEAcute", 0xE9, U'\u00E9'}),
+                         [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 }  // namespace
 }  // namespace lorvane::testing

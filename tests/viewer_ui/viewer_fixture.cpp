@@ -13,12 +13,27 @@
 namespace lorvane::testing {
 namespace {
 
+QApplication* application = nullptr;
+
+// The application goes away when the tests end, before the program's static objects do:
+// Qt's own thread storage is gone by then.
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete application;
+    application = nullptr;
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "viewer_ui_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  if (application == nullptr) application = new QApplication(argc, argv);
+  return *application;
 }
 
 }  // namespace
