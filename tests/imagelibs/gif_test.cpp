@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace imagetest {
 namespace {
@@ -241,6 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
                     NoPictureRow{"HeaderCutShort", Bytes{'G', 'I', 'F', '8', '9', 'a', 10, 0}},
                     NoPictureRow{"EmptyFile", Bytes{}}),
     [](const testing::TestParamInfo<NoPictureRow>& p) { return std::string(p.param.name); });
+
+TEST_F(GifLoader, ReadOnlyGifLoads) {
+  // The superuser may open any file for writing, so only others can see the difference.
+  if (geteuid() == 0) GTEST_SKIP() << "running as root";
+  const IndexedPicture picture = MakeIndexedPicture(12, 5, 16, 41);
+  const auto file = dir_.File("readonly.gif");
+  WriteFile(file, MakeGif(picture, {.minCodeSize = 4}));
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  LoadedImage image = GifLibrary().Load(file);
+  EXPECT_EQ(image.result, 3);
+  ASSERT_NE(image.bitmap, nullptr);
+  EXPECT_EQ(CompareRgb(BitmapRgb(*image.bitmap, 12, 5), PictureRgb(picture), 12), "");
+}
 
 TEST_F(GifLoader, MissingFileGivesResultZero) {
   LoadedImage image = GifLibrary().Load(dir_.File("absent.gif"));
