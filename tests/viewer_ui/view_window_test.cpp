@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/search.h"
 #include "byte_glyphs.h"
 #include "viewer_fixture.h"
 
@@ -125,6 +126,14 @@ TEST_F(ViewWindowTest, ReportPositionAndFetchLineTextAnswerThroughTheExchange) {
   EXPECT_EQ(SharedViewExchange().lineCount, 10);
   viewer.Dispatch(ViewerMessage::FetchLineText, 7);
   EXPECT_EQ(SharedViewExchange().lineText, "line 7");
+}
+
+TEST_F(ViewWindowTest, ANewViewerForgetsTheSearchTextAndStartsWithATextSearch) {
+  SharedSearchRequest().searchText = "needle";
+  SharedSearchRequest().kind = SearchKind::HexChars;
+  OpenViewer(NumberedLines("f.txt", 3));
+  EXPECT_EQ(SharedSearchRequest().searchText, "");
+  EXPECT_EQ(SharedSearchRequest().kind, SearchKind::PlainText);
 }
 
 TEST_F(ViewWindowTest, SelectAllSelectsEveryLineWithoutMovingTheCurrentLine) {

@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/search.h"
 #include "viewer/view_globals.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,7 @@ std::string DirectoryPart(const std::string& path) {
 ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent)
     : QWidget(parent), path_(std::move(path)), kind_(kind), settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
+  SharedSearchRequest().searchText.clear();
   list_ = new LgListBox(this, HorizontalScrollBar::On);
   list_->SetColorSource(&settings_);
   auto* layout = new QVBoxLayout(this);
@@ -127,6 +129,7 @@ void ViewWindow::EnsureSetUp() {
 void ViewWindow::SetUp() {
   ViewerGlobals& globals = SharedViewerGlobals();
   const SettingsStore store = Store();
+  SharedSearchRequest().kind = SearchKind::PlainText;
   list_->SetStatusOverride({});
   list_->SetStatusRow(store.OnIfTrue("StatusLine", "True"));
   list_->SetHexTabStops(settings_.viewType == ViewMode::Hex);
