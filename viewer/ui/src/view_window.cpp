@@ -90,8 +90,9 @@ ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, QWid
 }
 
 ViewWindow::~ViewWindow() {
-  // Windows closed by their owner's destruction still take their file off the disk or
-  // into the recent files.
+  // Windows taken down with their owner still take their file off the disk or into the
+  // recent files; the owner, being destroyed itself, is not told.
+  blockSignals(true);
   RunClosingProcedure();
 }
 
