@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int16_t kNoPicture = 0;
-constexpr int16_t kGifPicture = 3;
+constexpr int16_t kNoPicture = LORVANE_IMAGE_NONE;
+constexpr int16_t kGifPicture = LORVANE_IMAGE_GIF;
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 
 namespace {
 
-enum LoadResult : int16_t { kNeither = 0, kBmp = 1, kPcx = 2 };
+enum LoadResult : int16_t {
+  kNeither = LORVANE_IMAGE_NONE,
+  kBmp = LORVANE_IMAGE_BMP,
+  kPcx = LORVANE_IMAGE_PCX,
+};
 
 void HandOut(lorvaimg::DecodedImage& image, LorvaneDib** bitmap, LorvanePalette** palette,
              int32_t* width, int32_t* height) {

@@ -47,6 +47,16 @@ void LorvaneFreeDib(LorvaneDib* dib);
 LorvanePalette* LorvaneCreatePalette(int32_t count);
 void LorvaneFreePalette(LorvanePalette* palette);
 
+// Results of the entry points: what the file was taken for. With BMP or PCX the
+// bitmap may still be NULL (a picture that could not be made); with GIF a result
+// other than LORVANE_IMAGE_NONE always comes with a bitmap.
+enum {
+  LORVANE_IMAGE_NONE = 0,
+  LORVANE_IMAGE_BMP = 1,
+  LORVANE_IMAGE_PCX = 2,
+  LORVANE_IMAGE_GIF = 3
+};
+
 // The entry point both image libraries export (LOADGRAPHICSIMAGE, LOADGIFIMAGE):
 // file name, then by reference the bitmap, the palette, the width and the height.
 // The caller owns what it gets back and frees it with the functions above.
