@@ -144,7 +144,8 @@ struct Sizes {
 
 // Without a central directory, a member with a data descriptor is measured by finding
 // the descriptor whose compressed size equals its distance from the start of the data.
-std::optional<Sizes> ScanForDescriptor(ByteSource& source, FileOffset dataStart) {
+// A ZIP64 member's descriptor holds 8-byte sizes, so that reading is tried first for it.
+std::optional<Sizes> ScanForDescriptor(ByteSource& source, FileOffset dataStart, bool zip64) {
   constexpr std::size_t kChunk = 1 << 16;
   constexpr std::size_t kRecord = 24;
   std::vector<std::uint8_t> chunk(kChunk + kRecord);
@@ -155,8 +156,10 @@ std::optional<Sizes> ScanForDescriptor(ByteSource& source, FileOffset dataStart)
       const std::uint8_t* p = chunk.data() + i;
       if (p[0] != 'P' || p[1] != 'K' || p[2] != 7 || p[3] != 8) continue;
       const std::uint64_t distance = at + i - dataStart;
+      const bool wide = i + kRecord <= got && Le64(p + 8) == distance;
+      if (zip64 && wide) return Sizes{distance, Le64(p + 16), true};
       if (Le32(p + 8) == distance) return Sizes{distance, Le32(p + 12), false};
-      if (i + kRecord <= got && Le64(p + 8) == distance) return Sizes{distance, Le64(p + 16), true};
+      if (wide) return Sizes{distance, Le64(p + 16), true};
     }
     if (got < kChunk) break;
   }
@@ -215,7 +218,7 @@ WalkEnd WalkZip(ByteSource& source, const MemberVisitor& visit) {
       if (const CentralEntry* entry = central.Find(pos)) {
         sizes = {entry->compressed, entry->uncompressed, sizes.zip64 || entry->zip64};
       } else if (descriptor) {
-        const std::optional<Sizes> found = ScanForDescriptor(source, dataStart);
+        const std::optional<Sizes> found = ScanForDescriptor(source, dataStart, sizes.zip64);
         measured = found.has_value();
         if (found) sizes = *found;
       }

@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ZipRow{"DeflatedStoredDirectoriesAndEmptyFiles", "zip -q -r @A ."},
                     ZipRow{"AllStored", "zip -q -0 -r @A ."},
                     ZipRow{"ForcedDataDescriptors", "zip -q -fd -r @A ."},
-                    ZipRow{"StreamedToAPipe", "zip -q -r - . | cat > @A"}),
+                    ZipRow{"StreamedToAPipe", "zip -q -r - . | cat > @A"},
+                    ZipRow{"ForcedZip64", "zip -q -fz -r @A ."},
+                    ZipRow{"StreamedZip64", "zip -q -fz -r - . | cat > @A"}),
     [](const auto& r) { return std::string(r.param.name); });
 
 TEST_F(ArchiveLibrary, ListsAMemberReadFromAPipeWithItsDescriptorSizes) {
