@@ -5,6 +5,7 @@
 #include "viewer/types.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
