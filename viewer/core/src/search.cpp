@@ -197,7 +197,7 @@ class TextScanner : public Scanner {
  public:
   TextScanner(const LineStore& store, FileOffset from, std::string needle, bool lineEnds,
               void (*map)(unsigned char*, std::size_t))
-      : reader_(store, from, 2, needle.size() + 1), needle_(std::move(needle)), lineEnds_(lineEnds) {
+      : reader_(store, from, needle.size() + 2, needle.size() + 1), needle_(std::move(needle)), lineEnds_(lineEnds) {
     reader_.SetMap(map);
     for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
       endsPrefix_[static_cast<unsigned char>(needle_[i])] = true;
@@ -232,24 +232,37 @@ class TextScanner : public Scanner {
 
  private:
   FileOffset NextJoinCandidate(FileOffset from, FileOffset limit) {
-    const FileOffset bufferStart = reader_.BufferStart();
-    const FileOffset bufferEnd = reader_.BufferEnd();
     FileOffset p = from;
     while (p < limit) {
       const void* lf = std::memchr(reader_.At(p), '\n', static_cast<std::size_t>(limit - p));
       if (lf == nullptr) break;
-      p += static_cast<const unsigned char*>(lf) - reader_.At(p);
-      // The last character of the line is the byte before the line feed, or before the
-      // carriage return that the line builder drops in front of it.
-      FileOffset last = p - 1;
-      if (last >= bufferStart && *reader_.At(last) == '\r') --last;
-      if (last >= bufferStart && p + 1 < bufferEnd && endsPrefix_[*reader_.At(last)] &&
-          startsSuffix_[*reader_.At(p + 1)]) {
-        return p;
-      }
+      p = reader_.OffsetOf(static_cast<const unsigned char*>(lf));
+      if (JoinsAcross(p)) return p;
       ++p;
     }
     return limit;
+  }
+
+  // Whether the needle could run across the line feed at `p`: some head of it ends the
+  // line (before the carriage return the line builder drops) and the rest starts the next.
+  bool JoinsAcross(FileOffset p) const {
+    const FileOffset bufferStart = reader_.BufferStart();
+    const FileOffset bufferEnd = reader_.BufferEnd();
+    FileOffset last = p - 1;
+    if (last >= bufferStart && *reader_.At(last) == '\r') --last;
+    if (last < bufferStart || p + 1 >= bufferEnd || !endsPrefix_[*reader_.At(last)] ||
+        !startsSuffix_[*reader_.At(p + 1)]) {
+      return false;
+    }
+    const auto n = static_cast<FileOffset>(needle_.size());
+    for (FileOffset k = 1; k < n; ++k) {
+      if (last + 1 - k < bufferStart || p + 1 + (n - k) > bufferEnd) continue;
+      if (std::memcmp(reader_.At(last + 1 - k), needle_.data(), static_cast<std::size_t>(k)) == 0 &&
+          std::memcmp(reader_.At(p + 1), needle_.data() + k, static_cast<std::size_t>(n - k)) == 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
   BlockReader reader_;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# In-file search and hex save against peer tools, warm cache, one run each. Prints ratios
+# (lower is better). Usage: bench/search/run.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/release}
+corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
+mkdir -p "$corpus"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target search_bench >/dev/null
+
+text="$corpus/search-text-1g.txt"
+rand="$corpus/search-random-256m.bin"
+# Text lines of base64 (76 characters and a line feed): no "-" ever occurs in them.
+[ -f "$text" ] || head -c $((768 << 20)) /dev/urandom | base64 > "$text"
+[ -f "$rand" ] || head -c $((256 << 20)) /dev/urandom > "$rand"
+absent_text="lorvane-absent"
+
+# A 4-byte pattern the random file does not hold.
+for candidate in 'DE AD BE EF' 'CA FE BA BE' '0B AD F0 0D' 'FE ED FA CE' '12 34 56 78'; do
+  escaped=$(sed -E 's/([0-9A-F]{2}) ?/\\x\1/g' <<<"$candidate")
+  if [ "$(LC_ALL=C grep -c -a -P "$escaped" "$rand" || true)" = 0 ]; then
+    pattern=$candidate
+    break
+  fi
+done
+: "${pattern:?no absent 4-byte pattern found}"
+
+now() { date +%s.%N; }
+timeit() { local s e; s=$(now); "$@" >/dev/null || true; e=$(now); echo "$e - $s" | bc -l; }
+field() { sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"; }
+
+cat "$text" "$rand" > /dev/null  # warm cache
+
+grep_time=$(LC_ALL=C timeit grep -c "$absent_text" "$text")
+line=$("$build/bin/search_bench" ascii "$text" "$absent_text")
+search_time=$(field search_seconds "$line")
+printf 'Ascii search of 1 GiB for an absent text: %.3fs (load %.3fs), grep -c %.3fs, ratio %.2f (bar <= 3) [%s]\n' \
+  "$search_time" "$(field load_seconds "$line")" "$grep_time" "$(echo "$search_time / $grep_time" | bc -l)" "$line"
+
+grep_time=$(LC_ALL=C timeit grep -c -a -P "$escaped" "$rand")
+line=$("$build/bin/search_bench" hex "$rand" "$pattern")
+search_time=$(field search_seconds "$line")
+printf 'Hex search of 256 MiB for absent "%s": %.3fs, grep -c -P %.3fs, ratio %.2f (bar <= 3) [%s]\n' \
+  "$pattern" "$search_time" "$grep_time" "$(echo "$search_time / $grep_time" | bc -l)" "$line"
+
+saved="$corpus/search-saved.bin"
+copied="$corpus/search-copied.bin"
+rm -f "$saved" "$copied"
+cp_time=$(timeit cp "$rand" "$copied")
+line=$("$build/bin/search_bench" save "$rand" "$saved")
+save_time=$(field save_seconds "$line")
+differing=$( (cmp -l "$rand" "$saved" || true) | wc -l)
+printf 'Save 256 MiB after one edit: %.3fs, cp %.3fs, ratio %.2f (bar <= 3); bytes differing: %s (expect <= 1) [%s]\n' \
+  "$save_time" "$cp_time" "$(echo "$save_time / $cp_time" | bc -l)" "$differing" "$line"
+rm -f "$saved" "$copied"
