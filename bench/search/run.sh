@@ -38,6 +38,12 @@ search_time=$(field search_seconds "$line")
 printf 'Ascii search of 1 GiB for an absent text: %.3fs (load %.3fs), grep -c %.3fs, ratio %.2f (bar <= 3) [%s]\n' \
   "$search_time" "$(field load_seconds "$line")" "$grep_time" "$(echo "$search_time / $grep_time" | bc -l)" "$line"
 
+grep_time=$(LC_ALL=C timeit grep -c -i "$absent_text" "$text")
+line=$("$build/bin/search_bench" nocase "$text" "$absent_text")
+search_time=$(field search_seconds "$line")
+printf 'Ascii search of 1 GiB, no case, for an absent text: %.3fs, grep -c -i %.3fs, ratio %.2f (no bar) [%s]\n' \
+  "$search_time" "$grep_time" "$(echo "$search_time / $grep_time" | bc -l)" "$line"
+
 grep_time=$(LC_ALL=C timeit grep -c -a -P "$escaped" "$rand")
 line=$("$build/bin/search_bench" hex "$rand" "$pattern")
 search_time=$(field search_seconds "$line")
@@ -46,11 +52,22 @@ printf 'Hex search of 256 MiB for absent "%s": %.3fs, grep -c -P %.3fs, ratio %.
 
 saved="$corpus/search-saved.bin"
 copied="$corpus/search-copied.bin"
-rm -f "$saved" "$copied"
-cp_time=$(timeit cp "$rand" "$copied")
-line=$("$build/bin/search_bench" save "$rand" "$saved")
-save_time=$(field save_seconds "$line")
+# Writing 256 MiB on a shared machine meets write-back stalls now and then, so each side
+# takes the best of three; each write starts with no dirty pages left by the other.
+min() { printf '%s\n' "$@" | sort -g | head -1; }
+cp_times=()
+save_times=()
+for round in 1 2 3; do
+  rm -f "$saved" "$copied"
+  sync
+  cp_times+=("$(timeit cp "$rand" "$copied")")
+  sync
+  line=$("$build/bin/search_bench" save "$rand" "$saved")
+  save_times+=("$(field save_seconds "$line")")
+done
+cp_time=$(min "${cp_times[@]}")
+save_time=$(min "${save_times[@]}")
 differing=$( (cmp -l "$rand" "$saved" || true) | wc -l)
-printf 'Save 256 MiB after one edit: %.3fs, cp %.3fs, ratio %.2f (bar <= 3); bytes differing: %s (expect <= 1) [%s]\n' \
-  "$save_time" "$cp_time" "$(echo "$save_time / $cp_time" | bc -l)" "$differing" "$line"
+printf 'Save 256 MiB after one edit: best %.3fs (%s), cp best %.3fs (%s), ratio %.2f (bar <= 3); bytes differing: %s (expect <= 1)\n' \
+  "$save_time" "${save_times[*]}" "$cp_time" "${cp_times[*]}" "$(echo "$save_time / $cp_time" | bc -l)" "$differing"
 rm -f "$saved" "$copied"
