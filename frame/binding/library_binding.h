@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/settings.h"
 #include "lorvazip/lorvazip.h"
 #include "platform/dib.h"
 #include "platform/library.h"
@@ -30,13 +31,8 @@ struct LibraryRow {
 // The message a command shows when its library is not loaded.
 [[nodiscard]] std::string_view NotLoadedMessage(OptionalLibrary library);
 
-// The values of the switches ViewBmpPcx, ViewGif and ViewZip (true when the setting
-// reads exactly "True"), and the edition from the setting Customer.
-struct LibrarySwitches {
-  bool viewBmpPcx = true;
-  bool viewGif = true;
-  bool viewZip = true;
-};
+// The switches ViewBmpPcx, ViewGif and ViewZip come from the settings store
+// (LibrarySwitches); the edition from the setting Customer.
 enum class Edition { Full, Zelkon };
 
 // The archive library's entry points, all null while it is not loaded.
