@@ -145,7 +145,9 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
       lines.insert(lines.begin() + sectionLast + 1, Line{entry, eol});
     } else {
       if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
-      lines.push_back({"[" + std::string(section) + "]", eol});
+      std::string header(1, '[');
+      header.append(section).push_back(']');
+      lines.push_back({std::move(header), eol});
       lines.push_back({entry, eol});
     }
   }

@@ -12,7 +12,7 @@ namespace platform {
 
 // Starts `argv[0]` (searched on PATH when it has no "/") with the given arguments in
 // `workingDir` (the current directory when empty). Returns the process id, or -1 when
-// the program could not be started.
+// the program could not be started. Its standard input is /dev/null.
 [[nodiscard]] pid_t StartProcess(const std::vector<std::string>& argv,
                                  const std::string& workingDir = {});
 
