@@ -10,6 +10,7 @@
 
 #ifdef LORVANE_HAVE_BINDING
 #include "list_command.h"
+#include "program_libraries.h"
 #endif
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -50,9 +52,26 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("LORVANE");
   platform::InstallQtHooks();
 
+#ifdef LORVANE_HAVE_BINDING
+  {
+    // The optional libraries are bound before the frame exists, from the same settings
+    // file the frame is about to locate.
+    std::error_code error;
+    lorvane::BindLibraries(
+        lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path(error))));
+  }
+#endif
+
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
-  lorvane::FrameWindow frame;
-  frame.Start(arguments);
-  return QApplication::exec();
+  int result = 0;
+  {
+    lorvane::FrameWindow frame;
+    frame.Start(arguments);
+    result = QApplication::exec();
+  }
+#ifdef LORVANE_HAVE_BINDING
+  lorvane::ReleaseLibraries();
+#endif
+  return result;
 }
