@@ -1,0 +1,142 @@
+#include "viewer/search_dialogs.h"
+#include "viewer_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lorvane::testing {
+namespace {
+
+class SearchDialogsTest : public ViewerTest {
+ protected:
+  SearchRequest request_;
+};
+
+// Types `text` into the Ascii dialog and presses OK; returns whether the dialog closed.
+bool AcceptAscii(AsciiSearchDialog& dialog, const QString& text, bool caseSensitive) {
+  dialog.show();
+  Control<QLineEdit>(&dialog, 201)->setText(text);
+  Control<QCheckBox>(&dialog, 202)->setChecked(caseSensitive);
+  Control<QPushButton>(&dialog, 101)->click();
+  return !dialog.isVisible();
+}
+
+TEST_F(SearchDialogsTest, AsciiDialogShowsTheLastRequestAndClearsAccepted) {
+  request_.searchText = "needle";
+  request_.caseSensitivity = CaseSensitivity::Sensitive;
+  request_.accepted = true;
+  AsciiSearchDialog dialog(nullptr, request_);
+  EXPECT_EQ(dialog.windowTitle(), "Lorvane File Viewer - Ascii Search Options");
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 201)->text(), "needle");
+  EXPECT_TRUE(Control<QCheckBox>(&dialog, 202)->isChecked());
+  EXPECT_FALSE(request_.accepted);
+}
+
+TEST_F(SearchDialogsTest, AsciiDialogAcceptsFortyCharactersAndRecordsAPlainSearch) {
+  request_.kind = SearchKind::HexBoth;
+  AsciiSearchDialog dialog(nullptr, request_);
+  EXPECT_TRUE(AcceptAscii(dialog, QString(40, 'x'), true));
+  EXPECT_EQ(request_.searchText, std::string(40, 'x'));
+  EXPECT_EQ(request_.kind, SearchKind::PlainText);
+  EXPECT_EQ(request_.caseSensitivity, CaseSensitivity::Sensitive);
+  EXPECT_TRUE(request_.accepted);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(SearchDialogsTest, AsciiDialogRefusesFortyOneCharactersAndStaysOpen) {
+  request_.searchText = "old";
+  AsciiSearchDialog dialog(nullptr, request_);
+  EXPECT_FALSE(AcceptAscii(dialog, QString(41, 'x'), false));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ascii search string can only be 40 chars in length"});
+  EXPECT_EQ(request_.searchText, "old");
+  EXPECT_FALSE(request_.accepted);
+}
+
+TEST_F(SearchDialogsTest, AsciiDialogAcceptsAnEmptyText) {
+  request_.searchText = "old";
+  AsciiSearchDialog dialog(nullptr, request_);
+  EXPECT_TRUE(AcceptAscii(dialog, QString(), false));
+  EXPECT_EQ(request_.searchText, "");
+  EXPECT_TRUE(request_.accepted);
+}
+
+TEST_F(SearchDialogsTest, TypedTextBecomesWindowsCodePageBytes) {
+  EXPECT_EQ(BytesOfTypedText(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC")), "caf\xE9 \x80");
+  EXPECT_EQ(TextOfBytes("caf\xE9 \x80"), QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC"));
+}
+
+struct HexRow {
+  const char* name;
+  SearchKind previous;
+  bool hexBox;
+  bool textBox;
+  QString hex;
+  QString text;
+  std::string error;  // empty: accepted
+  SearchKind kind;
+};
+
+class HexSearchDialogTest : public SearchDialogsTest, public ::testing::WithParamInterface<HexRow> {};
+
+TEST_P(HexSearchDialogTest, ChoosesTheKindFromTheBoxesAndChecksTheLengths) {
+  const HexRow& row = GetParam();
+  request_.kind = row.previous;
+  HexSearchDialog dialog(nullptr, request_);
+  dialog.show();
+  Control<QCheckBox>(&dialog, 201)->setChecked(row.hexBox);
+  Control<QCheckBox>(&dialog, 202)->setChecked(row.textBox);
+  Control<QLineEdit>(&dialog, 204)->setText(row.hex);
+  Control<QLineEdit>(&dialog, 205)->setText(row.text);
+  Control<QPushButton>(&dialog, 101)->click();
+  EXPECT_EQ(request_.kind, row.kind);
+  if (row.error.empty()) {
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(request_.accepted);
+    EXPECT_FALSE(dialog.isVisible());
+  } else {
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{row.error});
+    EXPECT_FALSE(request_.accepted);
+    EXPECT_TRUE(dialog.isVisible());
+  }
+}
+
+const std::string kTextError = "Ascii search string entry error: 1-40 chars in length";
+const std::string kHexError = "Hex search string entry error: 1-12 chars in length";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HexSearchDialogTest,
+    ::testing::Values(
+        HexRow{"HexBoxOnlySearchesPairs", SearchKind::PlainText, true, false, "4D 5A 90 00", "", "", SearchKind::HexPairs},
+        HexRow{"TextBoxOnlySearchesCharacters", SearchKind::PlainText, false, true, "", "MZ", "", SearchKind::HexChars},
+        HexRow{"BothBoxesSearchBoth", SearchKind::PlainText, true, true, "4D", "MZ", "", SearchKind::HexBoth},
+        HexRow{"NeitherBoxKeepsThePreviousKind", SearchKind::HexPairs, false, false, "4D", "", "", SearchKind::HexPairs},
+        HexRow{"TwelveHexCharactersAccepted", SearchKind::PlainText, true, false, "4D 5A 90 00 ", "", "", SearchKind::HexPairs},
+        HexRow{"ThirteenHexCharactersRefused", SearchKind::PlainText, true, false, "4D 5A 90 00 0", "", kHexError, SearchKind::HexPairs},
+        HexRow{"EmptyHexRefused", SearchKind::PlainText, true, false, "", "", kHexError, SearchKind::HexPairs},
+        HexRow{"EmptyTextRefused", SearchKind::PlainText, false, true, "", "", kTextError, SearchKind::HexChars},
+        HexRow{"FortyOneTextCharactersRefused", SearchKind::PlainText, false, true, "", QString(41, 'a'), kTextError, SearchKind::HexChars}),
+    [](const ::testing::TestParamInfo<HexRow>& p) { return p.param.name; });
+
+TEST_F(SearchDialogsTest, HexDialogMarksTheBoxesOfTheLastKind) {
+  struct Case {
+    SearchKind kind;
+    bool hexBox;
+    bool textBox;
+  };
+  for (const Case c : {Case{SearchKind::PlainText, false, true}, Case{SearchKind::HexPairs, true, false},
+                       Case{SearchKind::HexChars, false, true}, Case{SearchKind::HexBoth, true, true}}) {
+    request_.kind = c.kind;
+    request_.hexPattern = "4D 5A";
+    request_.searchText = "MZ";
+    HexSearchDialog dialog(nullptr, request_);
+    EXPECT_EQ(dialog.windowTitle(), "Lorvane File Viewer - Hex Search Options");
+    EXPECT_EQ(Control<QCheckBox>(&dialog, 201)->isChecked(), c.hexBox);
+    EXPECT_EQ(Control<QCheckBox>(&dialog, 202)->isChecked(), c.textBox);
+    EXPECT_EQ(Control<QLineEdit>(&dialog, 204)->text(), "4D 5A");
+    EXPECT_EQ(Control<QLineEdit>(&dialog, 205)->text(), "MZ");
+  }
+}
+
+}  // namespace
+}  // namespace lorvane::testing

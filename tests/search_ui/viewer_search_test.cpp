@@ -1,0 +1,195 @@
+#include "viewer/hex_edit_dialog.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/search.h"
+#include "viewer/search_commands.h"
+#include "viewer_fixture.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <fstream>
+#include <iterator>
+
+namespace lorvane::testing {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ViewerSearchTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    InstallInFileCommands();
+    SharedSearchRequest() = SearchRequest{};
+  }
+
+  // Records an accepted request, as the dialog's OK does.
+  static void Accept(const std::string& text, SearchKind kind = SearchKind::PlainText,
+                     const std::string& pattern = "") {
+    SearchRequest& request = SharedSearchRequest();
+    request.searchText = text;
+    request.hexPattern = pattern;
+    request.kind = kind;
+    request.accepted = true;
+  }
+
+  // Types into the hex editor once it opens, then presses OK.
+  static void EditWhenOpen(const QString& hex) {
+    WhenModal([hex](QWidget* dialog) {
+      Control<QLineEdit>(dialog, 200)->setText(hex);
+      Control<QPushButton>(dialog, 101)->click();
+    });
+  }
+
+  // Picks `file` in the save dialog once it opens.
+  static void SaveAsWhenOpen(const std::string& file) {
+    WhenModal([file](QWidget* widget) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(QString::fromStdString(file));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+  }
+};
+
+TEST_F(ViewerSearchTest, SearchMakesTheFirstHitCurrent) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
+  Accept("LINE 17");
+  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::Search, 0));
+  EXPECT_EQ(viewer.List().CurrentLine(), 17);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
+  const std::string path = NumberedLines("a.txt", 30);
+  ViewWindow& viewer = OpenViewer(path);
+  viewer.Dispatch(ViewerMessage::SelectLine, 5);
+  Accept("absent");
+  viewer.Dispatch(ViewerMessage::Search, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + path});
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+  EXPECT_EQ(viewer.List().CurrentLine(), 5);
+}
+
+TEST_F(ViewerSearchTest, SearchDoesNothingUnlessTheDialogWasAccepted) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
+  SharedSearchRequest().searchText = "line 17";
+  viewer.Dispatch(ViewerMessage::Search, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ViewerSearchTest, RepeatGoesOnAfterTheCurrentLineUntilNoMoreAreFound) {
+  const std::string path = WriteFile("r.txt", "x\nneedle\ny\nneedle\nz\n");
+  ViewWindow& viewer = OpenViewer(path);
+  Accept("needle");
+  viewer.Dispatch(ViewerMessage::Search, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 2);
+  viewer.Dispatch(ViewerMessage::RepeatSearch, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 4);
+  viewer.Dispatch(ViewerMessage::RepeatSearch, 0);
+  EXPECT_EQ(viewer.List().CurrentLine(), 4);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
+}
+
+TEST_F(ViewerSearchTest, SearchAllReportsEachFileThatLacksTheText) {
+  const std::string a = WriteFile("a.txt", "alpha\n");
+  const std::string b = WriteFile("b.txt", "one\ntwo\nneedle\n");
+  const std::string c = WriteFile("c.txt", "gamma\n");
+  std::vector<ViewWindow*> viewers = {&OpenViewer(a), &OpenViewer(b), &OpenViewer(c)};
+  Accept("needle");
+  for (ViewWindow* viewer : viewers) viewer->Dispatch(ViewerMessage::Search, 0);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + a,
+                                                  "Search: Text not found in file\r\n\r\n" + c}));
+  EXPECT_EQ(viewers[1]->List().CurrentLine(), 3);
+}
+
+TEST_F(ViewerSearchTest, HexRepeatReachingATextViewReadsOnlyWhatItsLinesHold) {
+  const std::string path = WriteFile("t.txt", "a\n\nbb\n" + std::string(11, '.') + "4D 5A\n");
+  ViewWindow& viewer = OpenViewer(path);
+  Accept("", SearchKind::HexPairs, "4d 5a");
+  viewer.Dispatch(ViewerMessage::RepeatSearch, static_cast<MessageArgument>(SearchKind::HexPairs));
+  EXPECT_EQ(viewer.List().CurrentLine(), 4);
+  viewer.Dispatch(ViewerMessage::RepeatSearch, static_cast<MessageArgument>(SearchKind::HexPairs));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
+}
+
+TEST_F(ViewerSearchTest, HexSearchFindsBytesAcrossTheLineEnd) {
+  std::string bytes(64, '\x11');
+  bytes[31] = '\x5A';
+  bytes[32] = '\x90';
+  settings_.viewType = ViewMode::Hex;
+  ViewWindow& viewer = OpenViewer(WriteFile("h.bin", bytes));
+  Accept("", SearchKind::HexPairs, "5A 90");
+  viewer.Dispatch(ViewerMessage::Search, static_cast<MessageArgument>(SearchKind::HexPairs));
+  EXPECT_EQ(viewer.List().CurrentLine(), 2);
+}
+
+TEST_F(ViewerSearchTest, AcceptedHexEditIsSavedOverTheViewedFile) {
+  settings_.viewType = ViewMode::Hex;
+  settings_.hexEdit = true;
+  const std::string original = "MZ" + std::string(30, '\x01');
+  const std::string path = WriteFile("edit.bin", original);
+  ViewWindow& viewer = OpenViewer(path);
+  EditWhenOpen("41 5A 01 01 01 01 01 01 01 01 01 01 01 01 01 01");
+  EXPECT_TRUE(EditHexLine(viewer, 1));
+  EXPECT_TRUE(viewer.HexModified());
+  EXPECT_EQ(viewer.List().GetLineText(1).substr(61), "AZ..............");
+  EXPECT_EQ(Slurp(path), original);  // nothing written before saving
+
+  answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+  SaveAsWhenOpen(path);
+  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
+  EXPECT_EQ(Slurp(path), "AZ" + std::string(30, '\x01'));
+  EXPECT_FALSE(viewer.HexModified());
+}
+
+TEST_F(ViewerSearchTest, UnchangedHexEditLeavesTheViewerUnmodified) {
+  settings_.viewType = ViewMode::Hex;
+  ViewWindow& viewer = OpenViewer(WriteFile("same.bin", "MZ"));
+  EditWhenOpen("4D 5A                                          ");
+  EXPECT_FALSE(EditHexLine(viewer, 1));
+  EXPECT_FALSE(viewer.HexModified());
+}
+
+TEST_F(ViewerSearchTest, ClosingAModifiedHexViewerOffersToSave) {
+  settings_.viewType = ViewMode::Hex;
+  const std::string path = WriteFile("close.bin", "MZ");
+  ViewWindow& viewer = OpenViewer(path);
+  EditWhenOpen("4D 5A 21                                       ");
+  ASSERT_TRUE(EditHexLine(viewer, 1));
+  answers_.push_back(platform::BoxAnswer::Yes);  // save the changes
+  answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+  SaveAsWhenOpen(path);
+  viewer.Dispatch(ViewerMessage::CloseView);
+  QApplication::processEvents();
+  ASSERT_GE(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "File in Hex View Mode has been modified, do you want to save the changes?");
+  EXPECT_EQ(Slurp(path), "MZ!");
+}
+
+TEST_F(ViewerSearchTest, ShowInformationReportsTheFileInItsOwnBox) {
+  const std::string path = WriteFile("README", std::string(1023, 'x'));
+  ViewWindow& viewer = OpenViewer(path);
+  viewer.Dispatch(ViewerMessage::ShowInformation);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].caption, "Lorvane - File Information");
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::None);
+  EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::Ok);
+  EXPECT_EQ(boxes_[0].text.rfind("Name              : " + path +
+                                     "\r\n\r\nType               : Unable to identify the file"
+                                     "\r\nAssociation    : None"
+                                     "\r\n\r\nSize                 : 1023 bytes [0k]\r\nLast Modified : ",
+                                 0),
+            0u)
+      << boxes_[0].text;
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,54 @@
+#include "viewer/search_commands.h"
+
+#include "frame/settings.h"
+#include "platform/ui.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/hex_edit.h"
+#include "viewer/hex_edit_dialog.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+namespace lorvane {
+
+void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
+  const SearchRequest& request = SharedSearchRequest();
+  // A new search runs only after its dialog was accepted; a repeat always runs.
+  if (start == SearchStart::FromTop && !request.accepted) return;
+  LgListBox& list = viewer.List();
+  const LineNumber from = start == SearchStart::FromTop ? 1 : list.CurrentLine() + 1;
+  std::optional<LineNumber> hit;
+  {
+    platform::WaitCursor wait;
+    hit = FindInLines(viewer.Lines(), request, from, kind);
+  }
+  if (hit) {
+    list.SetCurrentLine(*hit, Selection::Drop);
+    return;
+  }
+  platform::ErrorBox(SearchFailureMessage(start, viewer.FileName()));
+}
+
+void SaveHexChanges(ViewWindow& viewer) {
+  if (viewer.CurrentSettings().viewType != ViewMode::Hex) return;
+  const SettingsStore store = viewer.Store();
+  const bool saved = SaveHexLines(viewer.Lines(), viewer.FileName(), [&](const std::string& suggested) {
+    return ChooseFile(FileDialogKind::SaveFile, suggested, store, &viewer);
+  });
+  if (saved) viewer.SetHexModified(false);
+}
+
+void InstallInFileCommands() {
+  ViewWindow::RegisterHandler(ViewerMessage::Search, [](ViewWindow& viewer, MessageArgument kind) {
+    SearchViewer(viewer, SearchStart::FromTop, SearchKindFromNumber(kind));
+  });
+  ViewWindow::RegisterHandler(ViewerMessage::RepeatSearch, [](ViewWindow& viewer, MessageArgument kind) {
+    SearchViewer(viewer, SearchStart::AfterCurrent, SearchKindFromNumber(kind));
+  });
+  ViewWindow::RegisterHandler(ViewerMessage::SaveHexChanges,
+                              [](ViewWindow& viewer, MessageArgument) { SaveHexChanges(viewer); });
+  ViewWindow::RegisterHandler(ViewerMessage::ShowInformation,
+                              [](ViewWindow& viewer, MessageArgument) { ShowFileInformation(viewer); });
+  ViewWindow::SetHexLineEditor(&EditHexLine);
+}
+
+}  // namespace lorvane

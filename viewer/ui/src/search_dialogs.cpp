@@ -1,0 +1,134 @@
+#include "viewer/search_dialogs.h"
+
+#include "platform/ui.h"
+#include "ui_asciisearch.h"
+#include "ui_hexsearch.h"
+
+#include <array>
+
+namespace lorvane {
+
+namespace {
+
+// Windows-1252 characters of bytes 0x80...0x9F; 0 where the code page has none.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+std::string BytesOfTypedText(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      bytes.push_back(static_cast<char>(u));
+      continue;
+    }
+    char byte = '?';  // a character the code page cannot hold
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+      if (kHighControls[i] == u) byte = static_cast<char>(0x80 + i);
+    }
+    bytes.push_back(byte);
+  }
+  return bytes;
+}
+
+QString TextOfBytes(const std::string& bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const char16_t high = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : 0;
+    text.append(QChar(high != 0 ? high : static_cast<char16_t>(b)));
+  }
+  return text;
+}
+
+AsciiSearchDialog::AsciiSearchDialog(QWidget* parent, SearchRequest& request)
+    : QDialog(parent), ui_(std::make_unique<Ui::ASCIISEARCH>()), request_(request) {
+  ui_->setupUi(this);
+  request_.accepted = false;
+  ui_->ctl_201->setText(TextOfBytes(request_.searchText));
+  ui_->ctl_202->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
+  connect(ui_->ctl_101, &QPushButton::clicked, this, &AsciiSearchDialog::Ok);
+  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+AsciiSearchDialog::~AsciiSearchDialog() = default;
+
+void AsciiSearchDialog::Ok() {
+  std::string text = BytesOfTypedText(ui_->ctl_201->text());
+  if (text.size() > kMaxSearchText) {
+    platform::ErrorBox("Ascii search string can only be 40 chars in length");
+    return;
+  }
+  request_.searchText = std::move(text);
+  request_.caseSensitivity =
+      ui_->ctl_202->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+  request_.kind = SearchKind::PlainText;
+  request_.accepted = true;
+  accept();
+}
+
+HexSearchDialog::HexSearchDialog(QWidget* parent, SearchRequest& request)
+    : QDialog(parent), ui_(std::make_unique<Ui::HEXSEARCH>()), request_(request) {
+  ui_->setupUi(this);
+  request_.accepted = false;
+  ui_->ctl_204->setText(TextOfBytes(request_.hexPattern));
+  ui_->ctl_205->setText(TextOfBytes(request_.searchText));
+  const SearchKind kind = request_.kind;
+  ui_->ctl_202->setChecked(kind == SearchKind::PlainText || kind == SearchKind::HexChars ||
+                           kind == SearchKind::HexBoth);
+  ui_->ctl_201->setChecked(kind == SearchKind::HexPairs || kind == SearchKind::HexBoth);
+  ui_->ctl_206->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
+  connect(ui_->ctl_101, &QPushButton::clicked, this, &HexSearchDialog::Ok);
+  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+HexSearchDialog::~HexSearchDialog() = default;
+
+void HexSearchDialog::Ok() {
+  const bool pairs = ui_->ctl_201->isChecked();
+  const bool text = ui_->ctl_202->isChecked();
+  // With neither box marked the previous kind stays.
+  if (pairs && text) request_.kind = SearchKind::HexBoth;
+  else if (pairs) request_.kind = SearchKind::HexPairs;
+  else if (text) request_.kind = SearchKind::HexChars;
+  const SearchKind kind = request_.kind;
+  if (kind == SearchKind::HexChars || kind == SearchKind::HexBoth) {
+    std::string typed = BytesOfTypedText(ui_->ctl_205->text());
+    if (typed.empty() || typed.size() > kMaxSearchText) {
+      platform::ErrorBox("Ascii search string entry error: 1-40 chars in length");
+      return;
+    }
+    request_.searchText = std::move(typed);
+  }
+  if (kind == SearchKind::HexPairs || kind == SearchKind::HexBoth) {
+    std::string typed = BytesOfTypedText(ui_->ctl_204->text());
+    if (typed.empty() || typed.size() > kMaxHexPattern) {
+      platform::ErrorBox("Hex search string entry error: 1-12 chars in length");
+      return;
+    }
+    request_.hexPattern = std::move(typed);
+  }
+  request_.caseSensitivity =
+      ui_->ctl_206->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+  request_.accepted = true;
+  accept();
+}
+
+void RunSearchDialog(ViewMode mode, QWidget* owner) {
+  SearchRequest& request = SharedSearchRequest();
+  if (mode == ViewMode::Hex) {
+    HexSearchDialog dialog(owner, request);
+    dialog.exec();
+  } else {
+    AsciiSearchDialog dialog(owner, request);
+    dialog.exec();
+  }
+}
+
+}  // namespace lorvane
