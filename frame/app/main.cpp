@@ -6,6 +6,7 @@
 
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
+#include "frame/search_commands.h"
 #include "platform/qt_hooks.h"
 
 #ifdef LORVANE_HAVE_BINDING
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   arguments.removeFirst();
   int result = 0;
   {
+    lorvane::RegisterSearchCommands();
     lorvane::FrameWindow frame;
     frame.Start(arguments);
     result = QApplication::exec();
