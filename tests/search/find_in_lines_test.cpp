@@ -170,7 +170,7 @@ TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInTextModes) {
     SearchRequest request;
     std::string pattern;
     const std::size_t length = 1 + random() % 5;
-    for (std::size_t i = 0; i < length; ++i) pattern.push_back("abAByx"[random() % 6]);
+    for (std::size_t i = 0; i < length; ++i) pattern.push_back("abAByx "[random() % 7]);
     request.searchText = pattern;
     request.caseSensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
     const LineNumber start = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count() + 1));

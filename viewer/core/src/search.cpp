@@ -406,14 +406,25 @@ class MergedScanner : public Scanner {
   std::vector<Entry> entries_;
 };
 
-// Whether a text search over text lines can be narrowed by the raw bytes: the lines must
-// show the file's bytes one for one apart from line ends, tabs and zero bytes, and the text
-// must hold none of the characters those turn into.
-bool TextBytesAreFaithful(const LineStore& store, std::string_view text) {
+// The part of a text search that the raw bytes of a text view must hold as they are, or
+// nothing when the view's lines are not the bytes one for one. Apart from line ends, tab
+// expansion and zero bytes (which only ever make spaces or keep a tab), lines show their
+// bytes unchanged unless edit marks or replacement are on; so any run of the text without
+// spaces occurs in the bytes, whole or split by a line end, wherever the text occurs.
+std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view text) {
   const LineBuildOptions& options = store.Options();
-  if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return false;
-  if (options.showEdit || options.replace || !store.EditedLines().empty()) return false;
-  return !text.empty() && text.find_first_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
+  if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return std::nullopt;
+  if (options.showEdit || options.replace || !store.EditedLines().empty()) return std::nullopt;
+  if (text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) return std::nullopt;
+  std::string_view best;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    if (end - i > best.size()) best = text.substr(i, end - i);
+    i = end + 1;
+  }
+  if (best.empty()) return std::nullopt;
+  return std::string(best);
 }
 
 std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest& request,
@@ -424,8 +435,9 @@ std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest
     return text;
   };
   if (kind == SearchKind::PlainText) {
-    if (!TextBytesAreFaithful(store, request.searchText)) return nullptr;
-    return std::make_unique<TextScanner>(store, from, foldText(request.searchText),
+    std::optional<std::string> run = FaithfulRun(store, request.searchText);
+    if (!run) return nullptr;
+    return std::make_unique<TextScanner>(store, from, foldText(std::move(*run)),
                                          store.Mode() == ViewMode::Ascii,
                                          folded ? &FoldBytes : nullptr);
   }
