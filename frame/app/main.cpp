@@ -4,6 +4,7 @@
 //   lorvane --list FILE       print the members of a ZIP or LZH archive
 // The two commands run without a display: they are handled before Qt starts.
 
+#include "frame/archive_commands.h"
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
 #include "frame/search_commands.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   arguments.removeFirst();
   int result = 0;
   {
+    lorvane::InstallArchiveCommands();
     lorvane::RegisterSearchCommands();
     lorvane::FrameWindow frame;
     frame.Start(arguments);

@@ -16,6 +16,17 @@ void BindLibraries(const SettingsStore& store) {
                    settings.IsZelkonEdition() ? Edition::Zelkon : Edition::Full);
 }
 
+const ArchiveEntries* LoadedArchive() {
+  const LibraryBinding& binding = Libraries();
+  if (!binding.IsLoaded(OptionalLibrary::Archive)) return nullptr;
+  const ArchiveEntries& e = binding.Archive();
+  const bool complete = e.isFileAZip != nullptr && e.listZipFile != nullptr && e.listLzhFile != nullptr &&
+                        e.searchZipFile != nullptr && e.searchLzhFile != nullptr &&
+                        e.extractZipFile != nullptr && e.extractLzhFile != nullptr &&
+                        e.extractMSFile != nullptr;
+  return complete ? &e : nullptr;
+}
+
 void ReleaseLibraries() { Libraries().Release(); }
 
 }  // namespace lorvane

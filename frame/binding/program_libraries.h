@@ -15,6 +15,11 @@ class SettingsStore;
 // ViewGif and ViewZip, and the edition from the setting Customer.
 void BindLibraries(const SettingsStore& store);
 
+// The archive library's entry points when it is loaded and has all eight of them, else
+// null. A library that lacks an entry is treated as absent rather than called through a
+// null address.
+[[nodiscard]] const ArchiveEntries* LoadedArchive();
+
 // Releases every loaded library of the program's table (image, GIF, archive).
 void ReleaseLibraries();
 

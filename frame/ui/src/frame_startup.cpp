@@ -3,6 +3,7 @@
 
 #include "frame/frame_window.h"
 
+#include "frame/archive_commands.h"
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
 
@@ -35,8 +36,9 @@ bool IsSwitch(const QString& argument, const char* lower, const char* upper) {
 }  // namespace
 
 // Files the frame opens by name, not through the open dialog: the command line, the recent
-// files and dropped files.
+// files and dropped files. Archives and MS-Compress files meet the archive check first.
 bool FrameWindow::OpenNamedFile(const std::string& path) {
+  if (CheckArchiveOnOpen(path)) return true;
   return OpenWindow(WindowKind::TextFile, path);
 }
 

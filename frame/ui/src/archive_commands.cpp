@@ -1,0 +1,107 @@
+#include "frame/archive_commands.h"
+
+#include "frame/archive_list_dialog.h"
+#include "frame/frame_window.h"
+#include "platform/ui.h"
+#include "program_libraries.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/view_window.h"
+
+#include <QApplication>
+
+namespace lorvane {
+namespace {
+
+// The member lines of an archive of the given kind, or none for another kind.
+LineCollectionPtr ListMembers(const ArchiveEntries& archive, std::uint8_t kind, const std::string& path) {
+  LineCollection* lines = nullptr;
+  if (kind == LORVAZIP_KIND_ZIP) lines = archive.listZipFile(path.c_str());
+  if (kind == LORVAZIP_KIND_LZH) lines = archive.listLzhFile(path.c_str());
+  return LineCollectionPtr(lines, archive.freeLineCollection);
+}
+
+std::string RunListDialog(QWidget* parent, ListMode mode, const std::string& path,
+                          const LineCollection* lines) {
+  ListRequest request;
+  request.mode = mode;
+  request.fileName = path;
+  request.lines = lines;
+  HexConvertDialog dialog(parent, request);
+  return dialog.Run();
+}
+
+void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset start, int count) {
+  ListRequest request;
+  request.mode = ListMode::HexConversion;
+  request.fileName = path;
+  request.startOffset = start;
+  request.byteCount = count;
+  HexConvertDialog dialog(&viewer, request);
+  dialog.Run();
+}
+
+void ListContentsCommand(FrameWindow& frame) {
+  if (LoadedArchive() == nullptr) {
+    platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
+    return;
+  }
+  frame.SendToActive(ViewerMessage::ListArchive);
+}
+
+}  // namespace
+
+void InstallArchiveCommands() {
+  RegisterFrameCommand(Command::ListArchive, ListContentsCommand);
+  ViewWindow::RegisterHandler(ViewerMessage::ListArchive,
+                              [](ViewWindow& viewer, MessageArgument) { ListArchive(viewer); });
+  ViewWindow::SetHexConversionOpener(OpenHexConversion);
+  SetArchiveCheckOnOpen([](const std::string& path) { return CheckArchiveOnOpen(path); });
+}
+
+void ListArchive(ViewWindow& viewer) {
+  const ArchiveEntries* archive = LoadedArchive();
+  if (archive == nullptr) {
+    platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
+    return;
+  }
+  const std::string path = viewer.FileName();
+  const std::uint8_t kind = archive->isFileAZip(path.c_str());
+  if (kind == LORVAZIP_KIND_NONE) {
+    platform::ErrorBox("File is not in a valid compression format");
+    return;
+  }
+  const LineCollectionPtr lines = ListMembers(*archive, kind, path);
+  if (lines.Count() < 1) return;
+  RunListDialog(&viewer, ListMode::ArchiveList, path, lines.get());
+}
+
+bool CheckArchiveOnOpen(const std::string& path) {
+  const ArchiveEntries* archive = LoadedArchive();
+  if (archive == nullptr) return false;
+  const std::uint8_t kind = archive->isFileAZip(path.c_str());
+  if (kind == LORVAZIP_KIND_ZIP || kind == LORVAZIP_KIND_LZH) {
+    const LineCollectionPtr lines = ListMembers(*archive, kind, path);
+    if (lines.Count() < 1) return false;
+    QWidget* parent = FrameWindow::Instance();
+    if (parent == nullptr) parent = QApplication::activeWindow();
+    return !RunListDialog(parent, ListMode::ArchiveOnOpen, path, lines.get()).empty();
+  }
+  if (kind == LORVAZIP_KIND_MSCOMPRESS) {
+    if (!platform::ErrorQuestionBox("This file was compressed with MS Compress\r\n"
+                                    "Do you want to decompress it before loading?")) {
+      return false;
+    }
+    // The library keeps the path only until its next call.
+    const char* expanded = archive->extractMSFile(path.c_str());
+    const std::string name = expanded != nullptr ? std::string(expanded) : std::string();
+    if (name.empty()) return false;
+    FrameWindow* frame = FrameWindow::Instance();
+    if (frame == nullptr) return false;
+    frame->pendingFileName = name;
+    frame->HandleFrameMessage(FrameMessage::ViewUnpackedFile);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,164 @@
+#include "frame/archive_list_dialog.h"
+
+#include "frame/archive_hex_dump.h"
+#include "frame/frame_window.h"
+#include "platform/ui.h"
+#include "program_libraries.h"
+#include "ui_hexconvert.h"
+#include "viewer/view_globals.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace lorvane {
+namespace {
+
+constexpr char kArchiveHeading[] =
+    "File Name         Comp Size  Orig Size     Pcnt      Date          Time";
+
+// Dump lines hold only the bytes 32...127; DEL gets the visible stand-in the viewers use.
+QString DumpLineText(const std::string& line) {
+  QString text = QString::fromLatin1(line);
+  text.replace(QChar(0x7F), QChar(0x2421));
+  return text;
+}
+
+void Disable(QPushButton* button) {
+  button->setText(QStringLiteral("Disabled"));
+  button->setEnabled(false);
+}
+
+}  // namespace
+
+HexConvertDialog::HexConvertDialog(QWidget* parent, ListRequest& request)
+    : QDialog(parent), ui_(std::make_unique<Ui::HEXCONVERT>()), request_(request) {
+  ui_->setupUi(this);
+  request_.result.clear();
+  const QFont fixed = StockFixedFont();
+  ui_->ctl_201->setFont(fixed);
+  ui_->ctl_202->setFont(fixed);
+  // Room for a full member line (about 72 columns) and a dozen rows.
+  const QFontMetrics metrics(fixed);
+  ui_->ctl_201->setMinimumSize(metrics.horizontalAdvance(QString(74, QLatin1Char('M'))),
+                               metrics.lineSpacing() * 12);
+
+  connect(ui_->ctl_203, &QPushButton::clicked, this, &HexConvertDialog::Unpack);
+  connect(ui_->ctl_204, &QPushButton::clicked, this, &HexConvertDialog::Close);
+  connect(ui_->ctl_205, &QPushButton::clicked, this, &HexConvertDialog::ReturnToOpenFile);
+  connect(ui_->ctl_201, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    if (request_.mode == ListMode::HexConversion || item == nullptr) return;
+    ui_->ctl_201->setCurrentItem(item);
+    Unpack();
+  });
+
+  if (request_.mode == ListMode::HexConversion) {
+    SetUpHexConversion();
+  } else {
+    SetUpArchiveList();
+  }
+}
+
+HexConvertDialog::~HexConvertDialog() = default;
+
+std::string HexConvertDialog::Run() {
+  exec();
+  return request_.result;
+}
+
+void HexConvertDialog::SetUpHexConversion() {
+  Disable(ui_->ctl_203);
+  Disable(ui_->ctl_205);
+  std::ifstream file(request_.fileName, std::ios::binary);
+  if (!file) {
+    platform::ErrorBox("Can not open the file");
+    return;
+  }
+  const int count = std::clamp(request_.byteCount, 0, kHexConversionMaxBytes);
+  if (request_.startOffset > 0) file.seekg(request_.startOffset - 1);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+  file.read(reinterpret_cast<char*>(bytes.data()), count);
+  // A range that runs past the end dumps what is there.
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  for (const std::string& line : HexDumpLines(bytes)) ui_->ctl_201->addItem(DumpLineText(line));
+  setWindowTitle(QStringLiteral("Lorvane Hex Conversion (%1 bytes)").arg(request_.byteCount));
+}
+
+void HexConvertDialog::SetUpArchiveList() {
+  const LineCollection* lines = request_.lines;
+  const int32_t count = lines != nullptr ? lines->count : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* text = lines->items[i] != nullptr ? lines->items[i] : "";
+    const char* name = lines->memberNames[i] != nullptr ? lines->memberNames[i] : "";
+    ui_->ctl_201->addItem(QString::fromUtf8(text));
+    memberNames_.emplace_back(name);
+  }
+  ui_->ctl_202->setText(QString::fromLatin1(kArchiveHeading));
+  setWindowTitle(QStringLiteral("%1 Files Found in %2")
+                     .arg(count)
+                     .arg(QString::fromStdString(request_.fileName)));
+  if (request_.mode == ListMode::ArchiveOnOpen) {
+    ui_->ctl_204->setText(QStringLiteral("&Continue"));
+  } else {
+    Disable(ui_->ctl_205);
+  }
+}
+
+// Load and a double click on a member. The member goes to the archive program by its own
+// stored name, which the listing keeps beside each line, so long names, names with blanks
+// and members in folders are unpacked as they are stored.
+void HexConvertDialog::Unpack() {
+  if (request_.mode == ListMode::HexConversion || busy_) return;
+  const QList<QListWidgetItem*> selected = ui_->ctl_201->selectedItems();
+  if (selected.isEmpty()) return;
+  const int row = ui_->ctl_201->row(selected.front());
+  if (row < 0 || static_cast<std::size_t>(row) >= memberNames_.size()) return;
+  const std::string member = memberNames_[static_cast<std::size_t>(row)];
+
+  std::uint8_t unpacked = 0;
+  if (const ArchiveEntries* archive = LoadedArchive()) {
+    // The archive program runs while the library keeps the windows alive; nothing in this
+    // dialog may start a second library call meanwhile.
+    busy_ = true;
+    setEnabled(false);
+    const char* file = request_.fileName.c_str();
+    const std::uint8_t kind = archive->isFileAZip(file);
+    if (kind == LORVAZIP_KIND_ZIP) unpacked = archive->extractZipFile(file, member.c_str());
+    if (kind == LORVAZIP_KIND_LZH) unpacked = archive->extractLzhFile(file, member.c_str());
+    setEnabled(true);
+    busy_ = false;
+  }
+  if (unpacked == 1) {
+    request_.result = member;
+    // The member lies below the temporary directory, which the extraction left current.
+    // The frame gets the full path, so the viewer finds and later deletes this very file
+    // whatever the current directory is by then.
+    std::error_code error;
+    const std::filesystem::path dir = std::filesystem::current_path(error);
+    const std::string path = error ? member : (dir / member).string();
+    if (FrameWindow* frame = FrameWindow::Instance()) {
+      frame->pendingFileName = path;
+      frame->HandleFrameMessage(FrameMessage::ViewUnpackedFile);
+    }
+  }
+  accept();
+}
+
+void HexConvertDialog::Close() {
+  request_.result.clear();
+  reject();
+}
+
+void HexConvertDialog::ReturnToOpenFile() {
+  if (request_.mode != ListMode::ArchiveOnOpen) return;
+  if (FrameWindow* frame = FrameWindow::Instance()) {
+    frame->HandleFrameMessage(FrameMessage::ReturnToOpenFile);
+  }
+  request_.result.clear();
+  reject();
+}
+
+}  // namespace lorvane

@@ -1,0 +1,168 @@
+// List Contents of Zip,Lzh (command 182) on the active viewer: the member lines, and
+// unpacking one member through the real unzip or lha into a viewer that deletes it.
+#include "archive_ui_fixture.h"
+
+#include "frame/archive_commands.h"
+#include "program_libraries.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+#include <QMdiSubWindow>
+
+namespace lorvane::testing {
+namespace {
+
+enum class Kind { Zip, Lzh };
+
+const std::vector<Member>& FixtureMembers() {
+  static const std::vector<Member> members = {
+      {"README.TXT", "Read me first\r\nsecond line\r\n"},
+      {"A rather long member name.txt", "the long one\r\n"},
+      {"docs/sub/notes.txt", "nested notes\r\nline two\r\n"},
+  };
+  return members;
+}
+
+class ArchiveListTest : public ArchiveUiTest {
+ protected:
+  std::string MakeArchive(Kind kind) {
+    return kind == Kind::Zip ? MakeZip("members.zip", FixtureMembers())
+                             : MakeLzh("members.lzh", FixtureMembers());
+  }
+  // Opens `file` as an ordinary viewer (no archive check) and returns the frame.
+  FrameWindow& ViewFile(const std::string& file) {
+    FrameWindow& frame = MakeFrame();
+    EXPECT_TRUE(frame.OpenWindow(WindowKind::TextFile, file));
+    return frame;
+  }
+};
+
+class ArchiveListKindTest : public ArchiveListTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(ArchiveListKindTest, ListContentsShowsTheLibrarysLinesUnderTheHeading) {
+  const std::string archive = MakeArchive(GetParam());
+  FrameWindow& frame = ViewFile(archive);
+  std::vector<std::string> rows;
+  std::string heading, caption;
+  std::map<int, std::pair<std::string, bool>> buttons;
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    rows = Rows(dialog);
+    heading = Heading(dialog);
+    caption = dialog.windowTitle().toStdString();
+    for (int id : {203, 204, 205}) {
+      buttons[id] = {Button(dialog, id).text().toStdString(), Button(dialog, id).isEnabled()};
+    }
+    Button(dialog, 204).click();
+  });
+  frame.RunCommand(Command::ListArchive);
+  ASSERT_TRUE(*ran);
+  EXPECT_EQ(rows, LibraryLines(archive));
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(heading, "File Name         Comp Size  Orig Size     Pcnt      Date          Time");
+  EXPECT_EQ(caption, "3 Files Found in " + archive);
+  EXPECT_EQ(buttons[203], std::make_pair(std::string("&Load File into Viewer"), true));
+  EXPECT_EQ(buttons[204], std::make_pair(std::string("&Close"), true));
+  EXPECT_EQ(buttons[205], std::make_pair(std::string("Disabled"), false));
+  EXPECT_EQ(Viewers().size(), 1u);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveListKindTest, ::testing::Values(Kind::Zip, Kind::Lzh),
+                         [](const auto& p) { return p.param == Kind::Zip ? "Zip" : "Lzh"; });
+
+// How the user picks the member.
+enum class Pick { LoadButton, DoubleClick };
+
+struct UnpackRow {
+  const char* name;
+  Kind kind;
+  int member;  // index into FixtureMembers()
+  Pick pick;
+};
+
+class UnpackTest : public ArchiveListTest, public ::testing::WithParamInterface<UnpackRow> {};
+
+TEST_P(UnpackTest, TheChosenMemberOpensInAViewerThatDeletesItOnClosing) {
+  const UnpackRow& row = GetParam();
+  const Member& member = FixtureMembers()[static_cast<std::size_t>(row.member)];
+  const std::string archive = MakeArchive(row.kind);
+  FrameWindow& frame = ViewFile(archive);
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    if (row.pick == Pick::LoadButton) {
+      SelectRow(dialog, row.member);
+      Button(dialog, 203).click();
+    } else {
+      DoubleClickRow(dialog, row.member);
+    }
+  });
+  frame.RunCommand(Command::ListArchive);
+  ASSERT_TRUE(*ran);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
+
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 2u);
+  ViewWindow& unpacked = *viewers[1];
+  const fs::path expected = temp_ / member.name;
+  EXPECT_TRUE(unpacked.IsUnpackedTemp());
+  EXPECT_EQ(unpacked.FileName(), expected.string());
+  EXPECT_EQ(unpacked.windowTitle().toStdString(), "Unpacked: " + expected.string());
+  ASSERT_TRUE(fs::exists(expected));
+  EXPECT_EQ(unpacked.List().GetLineText(1) + "\r\n", member.bytes.substr(0, member.bytes.find("\r\n") + 2));
+
+  frame.SendToActive(ViewerMessage::CloseView);
+  QApplication::processEvents();
+  EXPECT_EQ(Viewers().size(), 1u);
+  EXPECT_FALSE(fs::exists(expected));
+  EXPECT_TRUE(fs::exists(archive));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnpackTest,
+    ::testing::Values(UnpackRow{"ZipLongNameByLoad", Kind::Zip, 1, Pick::LoadButton},
+                      UnpackRow{"ZipNestedMemberByDoubleClick", Kind::Zip, 2, Pick::DoubleClick},
+                      UnpackRow{"LzhLongNameByDoubleClick", Kind::Lzh, 1, Pick::DoubleClick},
+                      UnpackRow{"LzhNestedMemberByLoad", Kind::Lzh, 2, Pick::LoadButton}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ArchiveListTest, LoadWithNoLineSelectedLeavesTheDialogOpen) {
+  FrameWindow& frame = ViewFile(MakeArchive(Kind::Zip));
+  bool stillOpen = false;
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    List(dialog).clearSelection();
+    Button(dialog, 203).click();
+    QApplication::processEvents();
+    stillOpen = dialog.isVisible();
+    Button(dialog, 204).click();
+  });
+  frame.RunCommand(Command::ListArchive);
+  ASSERT_TRUE(*ran);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Viewers().size(), 1u);
+}
+
+TEST_F(ArchiveListTest, ListContentsOfAFileThatIsNoArchiveSaysSo) {
+  FrameWindow& frame = ViewFile(MakeFile("plain.txt", "just text\r\n"));
+  auto ran = WhenDialogRuns([](HexConvertDialog& dialog) { dialog.reject(); });
+  frame.RunCommand(Command::ListArchive);
+  EXPECT_FALSE(*ran);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "File is not in a valid compression format");
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+}
+
+TEST_F(ArchiveListTest, ListContentsWithoutTheLibraryShowsTheNotLoadedMessage) {
+  FrameWindow& frame = ViewFile(MakeArchive(Kind::Zip));
+  Libraries().Release();
+  auto ran = WhenDialogRuns([](HexConvertDialog& dialog) { dialog.reject(); });
+  frame.RunCommand(Command::ListArchive);
+  EXPECT_FALSE(*ran);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Libraray LORVAZIP.DLL is not loaded, can not unpack compressed files.");
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Stop);
+  EXPECT_EQ(boxes_[0].beep, platform::Beep::Yes);
+}
+
+}  // namespace
+}  // namespace lorvane::testing

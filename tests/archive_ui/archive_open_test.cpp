@@ -1,0 +1,158 @@
+// The archive check on opening a file: archives offered in the list dialog, MS-Compress
+// files expanded into the temporary directory, and nothing of it without the library.
+#include "archive_ui_fixture.h"
+
+#include "program_libraries.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+#include <QFileDialog>
+
+namespace lorvane::testing {
+namespace {
+
+enum class Kind { Zip, Lzh };
+
+const std::vector<Member>& OpenMembers() {
+  static const std::vector<Member> members = {
+      {"first.txt", "first member\r\n"},
+      {"a member with a long name.txt", "long name member\r\n"},
+  };
+  return members;
+}
+
+class ArchiveOpenTest : public ArchiveUiTest, public ::testing::WithParamInterface<Kind> {
+ protected:
+  std::string MakeArchive() {
+    return GetParam() == Kind::Zip ? MakeZip("open.zip", OpenMembers()) : MakeLzh("open.lzh", OpenMembers());
+  }
+};
+
+TEST_P(ArchiveOpenTest, ContinueOpensTheArchiveItselfAsAnOrdinaryFile) {
+  const std::string archive = MakeArchive();
+  std::vector<std::string> rows;
+  std::map<int, std::pair<std::string, bool>> buttons;
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    rows = Rows(dialog);
+    for (int id : {203, 204, 205}) {
+      buttons[id] = {Button(dialog, id).text().toStdString(), Button(dialog, id).isEnabled()};
+    }
+    Button(dialog, 204).click();
+  });
+  MakeFrame().Start(QStringList{QString::fromStdString(archive)});
+  ASSERT_TRUE(*ran);
+  EXPECT_EQ(rows, LibraryLines(archive));
+  EXPECT_EQ(buttons[203], std::make_pair(std::string("&Load File into Viewer"), true));
+  EXPECT_EQ(buttons[204], std::make_pair(std::string("&Continue"), true));
+  EXPECT_EQ(buttons[205], std::make_pair(std::string("&Return To Open File"), true));
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0]->FileName(), archive);
+  EXPECT_FALSE(viewers[0]->IsUnpackedTemp());
+}
+
+TEST_P(ArchiveOpenTest, LoadingAMemberOpensOnlyThatMember) {
+  const std::string archive = MakeArchive();
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    SelectRow(dialog, 1);
+    Button(dialog, 203).click();
+  });
+  MakeFrame().Start(QStringList{QString::fromStdString(archive)});
+  ASSERT_TRUE(*ran);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_TRUE(viewers[0]->IsUnpackedTemp());
+  EXPECT_EQ(viewers[0]->FileName(), (temp_ / OpenMembers()[1].name).string());
+  EXPECT_EQ(viewers[0]->List().GetLineText(1), "long name member");
+}
+
+TEST_P(ArchiveOpenTest, OpenFileCommandOffersAChosenArchiveAndShowsTheUnpackedMember) {
+  const std::string archive = MakeArchive();
+  FrameWindow& frame = MakeFrame();
+  auto chosen = WhenModalRuns<QFileDialog>([&](QFileDialog& dialog) {
+    dialog.selectFile(QString::fromStdString(archive));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  auto listed = WhenDialogRuns([&](HexConvertDialog& dialog) { DoubleClickRow(dialog, 0); });
+  frame.RunCommand(Command::OpenFile);
+  ASSERT_TRUE(*chosen);
+  ASSERT_TRUE(*listed);
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0]->FileName(), (temp_ / "first.txt").string());
+  EXPECT_EQ(viewers[0]->List().GetLineText(1), "first member");
+}
+
+TEST_P(ArchiveOpenTest, ReturnToOpenFileRunsTheOpenFileCommandAndThenTheArchiveOpens) {
+  const std::string archive = MakeArchive();
+  auto openDialog = WhenModalRuns<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) { Button(dialog, 205).click(); });
+  MakeFrame().Start(QStringList{QString::fromStdString(archive)});
+  ASSERT_TRUE(*ran);
+  EXPECT_TRUE(*openDialog);
+  // The dialog ends with no member named, so the archive is opened as it is.
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0]->FileName(), archive);
+}
+
+TEST_P(ArchiveOpenTest, WithoutTheLibraryTheArchiveOpensAsAnOrdinaryFile) {
+  const std::string archive = MakeArchive();
+  Libraries().Release();
+  auto ran = WhenDialogRuns([](HexConvertDialog& dialog) { dialog.reject(); });
+  MakeFrame().Start(QStringList{QString::fromStdString(archive)});
+  EXPECT_FALSE(*ran);
+  EXPECT_TRUE(boxes_.empty());
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_EQ(viewers[0]->FileName(), archive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveOpenTest, ::testing::Values(Kind::Zip, Kind::Lzh),
+                         [](const auto& p) { return p.param == Kind::Zip ? "Zip" : "Lzh"; });
+
+class MsCompressOpenTest : public ArchiveUiTest {};
+
+constexpr char kMsCompressQuestion[] =
+    "This file was compressed with MS Compress\r\nDo you want to decompress it before loading?";
+
+TEST_F(MsCompressOpenTest, YesExpandsTheFileIntoTheTemporaryDirectoryAndOpensTheCopy) {
+  const std::string compressed = MakeSzdd("notes.txt", "expanded text line\r\nand another\r\n");
+  answers_ = {platform::BoxAnswer::Yes};
+  MakeFrame().Start(QStringList{QString::fromStdString(compressed)});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kMsCompressQuestion);
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+  EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNo);
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Stop);
+
+  const fs::path expanded = temp_ / "notes.txt_";
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_TRUE(viewers[0]->IsUnpackedTemp());
+  EXPECT_EQ(viewers[0]->FileName(), expanded.string());
+  EXPECT_EQ(viewers[0]->List().GetLineText(1), "expanded text line");
+  EXPECT_EQ(viewers[0]->List().GetLineText(2), "and another");
+
+  frame_->SendToActive(ViewerMessage::CloseView);
+  QApplication::processEvents();
+  EXPECT_FALSE(fs::exists(expanded));
+  EXPECT_TRUE(fs::exists(compressed));
+}
+
+TEST_F(MsCompressOpenTest, NoOpensTheCompressedFileItself) {
+  const std::string compressed = MakeSzdd("notes.txt", "expanded text line\r\n");
+  answers_ = {platform::BoxAnswer::No};
+  MakeFrame().Start(QStringList{QString::fromStdString(compressed)});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kMsCompressQuestion);
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  EXPECT_FALSE(viewers[0]->IsUnpackedTemp());
+  EXPECT_EQ(viewers[0]->FileName(), compressed);
+  EXPECT_FALSE(fs::exists(temp_ / "notes.txt_"));
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,218 @@
+#include "archive_ui_fixture.h"
+
+#include "frame/archive_commands.h"
+#include "platform/profile.h"
+#include "program_libraries.h"
+#include "viewer/view_window.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lorvane::testing {
+namespace {
+
+// One application for the whole run, never destroyed (Qt's globals go first at exit).
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "archive_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+// Runs a peer tool with its arguments in `dir`, without a shell; returns its exit status.
+int RunTool(const std::vector<std::string>& argv, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "r", stdin);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Writes the member files into a fresh folder and returns it with the member names.
+fs::path MemberFolder(const fs::path& base, const std::string& archive, const std::vector<Member>& members,
+                      std::vector<std::string>& names) {
+  const fs::path folder = base / ("tree-" + archive);
+  fs::remove_all(folder);
+  for (const Member& m : members) {
+    WriteBytes(folder / m.name, m.bytes);
+    names.push_back(m.name);
+  }
+  return folder;
+}
+
+}  // namespace
+
+void ArchiveUiTest::SetUpTestSuite() {
+  EnsureApplication();
+  InstallArchiveCommands();
+}
+
+void ArchiveUiTest::SetUp() {
+  char pattern[] = "/tmp/lorvane-archive-ui-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  windows_ = dir_ / "windows";
+  temp_ = dir_ / "unpacked";
+  fs::create_directories(windows_);
+  fs::create_directories(temp_);
+  setenv("LORVANE_WINDIR", windows_.c_str(), 1);
+  oldCwd_ = fs::current_path();
+  fs::current_path(dir_);
+  ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "ZipProgram", "/usr/bin/unzip"));
+  ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "LzhProgram", "/usr/bin/lha"));
+  ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "TemporaryDir", temp_.string()));
+  ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StatusLine", "False"));
+
+  // The library is found by name in the program's directory, where the build puts both.
+  if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
+    Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+  }
+  ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
+  ASSERT_EQ(fs::path(Libraries().PathOf(OptionalLibrary::Archive)).parent_path(),
+            fs::path(LORVANE_BIN_DIR));
+
+  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
+    boxes_.push_back(box);
+    if (answers_.empty()) {
+      return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Ok;
+    }
+    const platform::BoxAnswer answer = answers_.front();
+    answers_.erase(answers_.begin());
+    return answer;
+  });
+}
+
+void ArchiveUiTest::TearDown() {
+  for (QTimer* timer : timers_) delete timer;
+  timers_.clear();
+  frame_.reset();
+  QApplication::processEvents();
+  platform::SetMessageBoxHandler(oldHandler_);
+  fs::current_path(oldCwd_);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+FrameWindow& ArchiveUiTest::MakeFrame() {
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->resize(800, 600);
+  frame_->show();
+  QApplication::processEvents();
+  return *frame_;
+}
+
+std::string ArchiveUiTest::MakeZip(const std::string& name, const std::vector<Member>& members) const {
+  std::vector<std::string> names;
+  const fs::path folder = MemberFolder(dir_, name, members, names);
+  std::vector<std::string> argv = {"zip", "-q", "-D", (dir_ / name).string()};
+  argv.insert(argv.end(), names.begin(), names.end());
+  EXPECT_EQ(RunTool(argv, folder), 0);
+  return (dir_ / name).string();
+}
+
+std::string ArchiveUiTest::MakeLzh(const std::string& name, const std::vector<Member>& members) const {
+  std::vector<std::string> names;
+  const fs::path folder = MemberFolder(dir_, name, members, names);
+  std::vector<std::string> argv = {"lha", "aq", (dir_ / name).string()};
+  argv.insert(argv.end(), names.begin(), names.end());
+  EXPECT_EQ(RunTool(argv, folder), 0);
+  return (dir_ / name).string();
+}
+
+std::string ArchiveUiTest::MakeSzdd(const std::string& name, const std::string& bytes) const {
+  const fs::path folder = dir_ / "szdd";
+  WriteBytes(folder / name, bytes);
+  EXPECT_EQ(RunTool({"mscompress", name}, folder), 0);
+  fs::remove(folder / name);
+  const fs::path compressed = folder / (name + "_");
+  EXPECT_TRUE(fs::exists(compressed));
+  return compressed.string();
+}
+
+std::string ArchiveUiTest::MakeFile(const std::string& name, const std::string& bytes) const {
+  WriteBytes(dir_ / name, bytes);
+  return (dir_ / name).string();
+}
+
+std::shared_ptr<bool> ArchiveUiTest::WhenDialogRuns(std::function<void(HexConvertDialog&)> action) {
+  return WhenModalRuns<HexConvertDialog>(std::move(action));
+}
+
+std::vector<ViewWindow*> ArchiveUiTest::Viewers() const {
+  std::vector<ViewWindow*> viewers;
+  if (!frame_) return viewers;
+  for (QMdiSubWindow* window : frame_->OpenWindows()) {
+    if (auto* viewer = qobject_cast<ViewWindow*>(window->widget())) viewers.push_back(viewer);
+  }
+  return viewers;
+}
+
+QListWidget& ArchiveUiTest::List(HexConvertDialog& dialog) {
+  return *dialog.findChild<QListWidget*>(QStringLiteral("ctl_201"));
+}
+
+QPushButton& ArchiveUiTest::Button(HexConvertDialog& dialog, int id) {
+  return *dialog.findChild<QPushButton*>(QStringLiteral("ctl_%1").arg(id));
+}
+
+std::string ArchiveUiTest::Heading(HexConvertDialog& dialog) {
+  return dialog.findChild<QLabel*>(QStringLiteral("ctl_202"))->text().toStdString();
+}
+
+std::vector<std::string> ArchiveUiTest::Rows(HexConvertDialog& dialog) {
+  std::vector<std::string> rows;
+  QListWidget& list = List(dialog);
+  for (int i = 0; i < list.count(); ++i) rows.push_back(list.item(i)->text().toStdString());
+  return rows;
+}
+
+void ArchiveUiTest::DoubleClickRow(HexConvertDialog& dialog, int row) {
+  QListWidget& list = List(dialog);
+  QListWidgetItem* item = list.item(row);
+  list.scrollToItem(item);
+  const QPoint point = list.visualItemRect(item).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, point);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, point);
+}
+
+void ArchiveUiTest::SelectRow(HexConvertDialog& dialog, int row) {
+  QListWidget& list = List(dialog);
+  list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<std::string> ArchiveUiTest::LibraryLines(const std::string& archive) {
+  const ArchiveEntries* lib = LoadedArchive();
+  std::vector<std::string> lines;
+  if (lib == nullptr) return lines;
+  const std::uint8_t kind = lib->isFileAZip(archive.c_str());
+  LineCollection* list = kind == LORVAZIP_KIND_ZIP   ? lib->listZipFile(archive.c_str())
+                         : kind == LORVAZIP_KIND_LZH ? lib->listLzhFile(archive.c_str())
+                                                     : nullptr;
+  const LineCollectionPtr owned(list, lib->freeLineCollection);
+  for (int32_t i = 0; i < owned.Count(); ++i) lines.emplace_back(list->items[i]);
+  return lines;
+}
+
+}  // namespace lorvane::testing

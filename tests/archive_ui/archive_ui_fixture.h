@@ -1,0 +1,96 @@
+#pragma once
+
+// The archive list dialog and the archive commands, driven through a real frame window
+// with the real archive library and the real unzip, lha and mscompress.
+
+#include "frame/archive_list_dialog.h"
+#include "frame/frame_window.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lorvane::testing {
+
+namespace fs = std::filesystem;
+
+// One member of a fixture archive: its stored name and its bytes.
+struct Member {
+  std::string name;
+  std::string bytes;
+};
+
+class ArchiveUiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the frame on the settings file and shows it.
+  FrameWindow& MakeFrame();
+
+  // Archives of `members`, made by zip (no directory entries) and lha from a folder of
+  // the member files; an MS-Compress file made by mscompress. Each returns its path.
+  [[nodiscard]] std::string MakeZip(const std::string& name, const std::vector<Member>& members) const;
+  [[nodiscard]] std::string MakeLzh(const std::string& name, const std::vector<Member>& members) const;
+  [[nodiscard]] std::string MakeSzdd(const std::string& name, const std::string& bytes) const;
+  [[nodiscard]] std::string MakeFile(const std::string& name, const std::string& bytes) const;
+
+  // Runs `action` on the next list dialog once it runs modally. Returns a flag that tells
+  // whether the action ran.
+  std::shared_ptr<bool> WhenDialogRuns(std::function<void(HexConvertDialog&)> action);
+  // The same for any modal widget of type W.
+  template <typename W>
+  std::shared_ptr<bool> WhenModalRuns(std::function<void(W&)> action) {
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    timers_.push_back(timer);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, ran, action] {
+      auto* widget = qobject_cast<W*>(QApplication::activeModalWidget());
+      if (widget == nullptr || !widget->isVisible()) return;
+      timer->stop();
+      *ran = true;
+      action(*widget);
+    });
+    timer->start();
+    return ran;
+  }
+
+  // The open viewer windows of the frame, in creation order.
+  [[nodiscard]] std::vector<ViewWindow*> Viewers() const;
+
+  // The controls of the dialog, by their control ids.
+  static QListWidget& List(HexConvertDialog& dialog);
+  static QPushButton& Button(HexConvertDialog& dialog, int id);
+  static std::string Heading(HexConvertDialog& dialog);
+  static std::vector<std::string> Rows(HexConvertDialog& dialog);
+  // Double-clicks row `row` of the list as the user would.
+  static void DoubleClickRow(HexConvertDialog& dialog, int row);
+  static void SelectRow(HexConvertDialog& dialog, int row);
+
+  // The member lines the archive library lists for `archive`.
+  [[nodiscard]] static std::vector<std::string> LibraryLines(const std::string& archive);
+
+  fs::path dir_;
+  fs::path windows_;
+  fs::path temp_;  // TemporaryDir
+  fs::path oldCwd_;
+  std::unique_ptr<FrameWindow> frame_;
+  std::vector<platform::MessageBoxRequest> boxes_;
+  std::vector<platform::BoxAnswer> answers_;
+  platform::MessageBoxHandler oldHandler_;
+  std::vector<QTimer*> timers_;
+};
+
+}  // namespace lorvane::testing
