@@ -1,6 +1,7 @@
 // Times the in-file search and the hex save on a loaded file, the way a viewer runs them.
 //   search_bench ascii FILE TEXT      case-sensitive text search from line 1 in Ascii mode
 //   search_bench nocase FILE TEXT     the same without case sensitivity (the default)
+//   search_bench walk FILE TEXT       the same walked line by line, without the fast paths
 //   search_bench hex FILE PATTERN     hex pattern search from line 1 in Hex mode
 //   search_bench save FILE TARGET     one edited hex line, then the whole file saved
 // Prints the load time apart from the timed work, so the ratio is the search's or save's.
@@ -19,7 +20,7 @@ double Since(std::chrono::steady_clock::time_point start) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: search_bench ascii|nocase|hex FILE TEXT | save FILE TARGET\n");
+  std::fprintf(stderr, "usage: search_bench ascii|nocase|walk|hex FILE TEXT | save FILE TARGET\n");
   return 2;
 }
 
@@ -28,9 +29,11 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc != 4) return Usage();
   const std::string what = argv[1];
-  if (what != "ascii" && what != "nocase" && what != "hex" && what != "save") return Usage();
+  if (what != "ascii" && what != "nocase" && what != "walk" && what != "hex" && what != "save") {
+    return Usage();
+  }
   lorvane::LineBuildOptions options;
-  options.mode = what == "ascii" || what == "nocase" ? lorvane::ViewMode::Ascii : lorvane::ViewMode::Hex;
+  options.mode = what == "ascii" || what == "nocase" || what == "walk" ? lorvane::ViewMode::Ascii : lorvane::ViewMode::Hex;
   lorvane::LineStore store;
   auto start = std::chrono::steady_clock::now();
   if (!lorvane::LoadDocument(argv[2], options, store).Ok()) {
@@ -55,15 +58,16 @@ int main(int argc, char** argv) {
   lorvane::SearchRequest request;
   request.caseSensitivity = lorvane::CaseSensitivity::Sensitive;
   lorvane::SearchKind kind = lorvane::SearchKind::PlainText;
-  if (what == "nocase") request.caseSensitivity = lorvane::CaseSensitivity::Insensitive;
-  if (what == "ascii" || what == "nocase") {
+  if (what == "nocase" || what == "walk") request.caseSensitivity = lorvane::CaseSensitivity::Insensitive;
+  if (what != "hex") {
     request.searchText = argv[3];
   } else {
     request.hexPattern = argv[3];
     kind = lorvane::SearchKind::HexPairs;
   }
   start = std::chrono::steady_clock::now();
-  const auto hit = lorvane::FindInLines(store, request, 1, kind);
+  const auto hit = what == "walk" ? lorvane::FindInLinesOneByOne(store, request, 1, kind)
+                                  : lorvane::FindInLines(store, request, 1, kind);
   std::printf("load_seconds=%.3f search_seconds=%.3f lines=%lld found=%lld\n", load, Since(start),
               static_cast<long long>(store.Count()), hit ? static_cast<long long>(*hit) : 0LL);
   return 0;

@@ -152,6 +152,31 @@ TEST(FindInLinesBlocks, FindsMatchesThatStraddleTheReadingBlocks) {
             static_cast<LineNumber>((seam - 2) / 16 + 1));
 }
 
+TEST(FindInLinesDense, CandidatesOnMostLinesStillGiveTheLineWalksAnswer) {
+  // Every line holds an "e", so the short run offers a candidate on each: the search turns
+  // to reading the lines in order, carrying the ends of the line before.
+  TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 3000; ++i) text += i == 2400 ? "qq e\n" : "ab e\n";
+  text += "e eq\n";
+  auto store = Load(dir.Write("dense", text), ViewMode::Ascii);
+  SearchRequest request;
+  request.searchText = "e e";
+  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::PlainText), 3001);
+  request.searchText = "q e";
+  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::PlainText), 2400);
+  request.searchText = "eab e";  // runs across the end of every line
+  EXPECT_EQ(FindInLines(*store, request, 1000, SearchKind::PlainText), 1000);
+  for (const char* wanted : {"e e", "q e", "e ab", "e eq", "absent e"}) {
+    request.searchText = wanted;
+    for (LineNumber start : {1, 300, 2399, 2401}) {
+      EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText),
+                FindInLinesOneByOne(*store, request, start, SearchKind::PlainText))
+          << wanted << " from " << start;
+    }
+  }
+}
+
 // Random files, options and requests: the fast walk must give exactly what the plain
 // line-by-line walk gives.
 TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInTextModes) {

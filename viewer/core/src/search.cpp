@@ -477,14 +477,31 @@ std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRe
   if (store.Mode() == ViewMode::Hex) forced.insert(count);
 
   LineNumber cursor = start;  // the first pass not yet made
+  LineCount passes = 0;
   auto pass = [&](LineNumber line) -> std::optional<LineNumber> {
     if (line < cursor || line > count) return std::nullopt;
     cursor = line + 1;
+    ++passes;
     const bool join = line > start;
     if (join) matcher.Carry(store.TextAt(line - 1).value_or(std::string()));
     return matcher.Step(line, store.TextAt(line).value_or(std::string()), join);
   };
+  // When the bytes offer candidates on many lines (a short run of common letters), a
+  // pass per candidate costs more than reading the lines in order: walk the rest.
+  auto tooDense = [&] { return passes >= 256 && passes * 8 > cursor - start; };
+  auto walkRest = [&]() -> std::optional<LineNumber> {
+    if (cursor > count) return std::nullopt;
+    LineMatcher walker(request, kind);
+    if (cursor > start) walker.Carry(store.TextAt(cursor - 1).value_or(std::string()));
+    std::optional<LineNumber> hit;
+    store.VisitLines(cursor, count, [&](LineNumber line, const DisplayLine& display) {
+      hit = walker.Step(line, display.text, line > start);
+      return !hit;
+    });
+    return hit;
+  };
   for (;;) {
+    if (tooDense()) return walkRest();
     const std::optional<FileOffset> candidate = scanner.Next();
     const LineNumber line = candidate ? LineOfCandidate(store, *candidate) : count + 1;
     for (auto it = forced.lower_bound(cursor); it != forced.end() && *it < line; ++it) {
