@@ -1,0 +1,26 @@
+#pragma once
+
+#include "frame/frame_window.h"
+
+#include <QWidget>
+
+#include <string>
+
+namespace lorvane {
+
+class LibraryBinding;
+
+// Display Image: asks the active window what picture it shows (QueryImage) and opens an
+// image window on it through the BMP/PCX or the GIF library, or says why it cannot.
+void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries);
+
+// The image window of OpenWindow's kinds BmpPcxImage and GifImage, made through the
+// matching library of `libraries`; null after reporting why there is none.
+[[nodiscard]] QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind,
+                                       const std::string& path);
+
+// Makes Display Image (181) and OpenWindow's image kinds work through `libraries`, which
+// must outlive every frame. Call before the frame is built.
+void InstallImageWindows(const LibraryBinding& libraries);
+
+}  // namespace lorvane

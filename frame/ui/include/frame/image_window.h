@@ -1,0 +1,89 @@
+#pragma once
+
+#include "frame/frame_window.h"
+#include "platform/dib.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lorvane {
+
+class ImageView;
+
+// The picture of a bitmap as the image libraries hand it out (rows bottom-up), turned the
+// right way up: Indexed8 with the bitmap's colour table, or RGB32. A null image for a
+// record whose fields do not describe a readable picture.
+[[nodiscard]] QImage PictureOfBitmap(const LorvaneDib& bitmap);
+
+// The MDI child that shows one BMP, PCX or GIF picture. The library decodes the file once
+// when the window is made; from then on the window only paints and scrolls that picture.
+// It is its own sub-window, so that its caption and system menu can leave out maximise:
+// only the frame maximises an image window (the first window it opens).
+class ImageWindow : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  // Asks `loadImage` (the BMP/PCX or the GIF library's entry) for the picture of `path`.
+  // Returns null after reporting "Unable to load an image for the selected file" when the
+  // library took nothing, or took the file but made no picture of it.
+  [[nodiscard]] static std::unique_ptr<ImageWindow> Create(LorvaneLoadImageEntry loadImage,
+                                                           WindowKind kind, const std::string& path);
+  ~ImageWindow() override;
+
+  [[nodiscard]] WindowKind Kind() const { return kind_; }
+  [[nodiscard]] const std::string& FileName() const { return path_; }
+  // What the library answered: LORVANE_IMAGE_BMP, _PCX or _GIF.
+  [[nodiscard]] int LoadResult() const { return loadResult_; }
+  // The size the library reported for the picture.
+  [[nodiscard]] QSize ReportedSize() const { return reportedSize_; }
+  [[nodiscard]] bool HasPalette() const { return palette_ != nullptr; }
+  [[nodiscard]] const QImage& Picture() const;
+  [[nodiscard]] ImageView& View() const { return *view_; }
+
+ private:
+  ImageWindow(WindowKind kind, std::string path, int loadResult, QSize reportedSize,
+              platform::DibPtr bitmap, platform::PalettePtr palette, const QImage& picture);
+  void LeaveOutMaximise();
+
+  WindowKind kind_;
+  std::string path_;
+  int loadResult_;
+  QSize reportedSize_;
+  // The window owns what the library handed out from the moment it came back.
+  platform::DibPtr bitmap_;
+  platform::PalettePtr palette_;
+  ImageView* view_ = nullptr;
+};
+
+// The picture area: scrolls in pixels when the picture is larger than the area; the rest
+// of a smaller area shows the window background.
+class ImageView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit ImageView(QImage picture, QWidget* parent = nullptr);
+
+  [[nodiscard]] const QImage& Picture() const { return picture_; }
+
+  // How far the picture can scroll each way (0: it fits), and where it stands.
+  [[nodiscard]] QSize ScrollRange() const;
+  [[nodiscard]] QPoint ScrollPosition() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void UpdateRanges();
+
+  QImage picture_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,81 @@
+#include "frame/display_image.h"
+
+#include "frame/image_window.h"
+#include "library_binding.h"
+#include "platform/ui.h"
+#include "viewer/viewer_messages.h"
+
+namespace lorvane {
+namespace {
+
+// The type codes of the files a viewer offers as pictures.
+constexpr FileTypeCode kBmpType = 2;
+constexpr FileTypeCode kPcxType = 10;
+constexpr FileTypeCode kGifType = 15;
+// Set before asking, so that a window that does not answer leaves it.
+constexpr FileTypeCode kNoAnswer = 99;
+
+OptionalLibrary LibraryOf(WindowKind kind) {
+  return kind == WindowKind::GifImage ? OptionalLibrary::Gif : OptionalLibrary::Image;
+}
+
+// The entry of the library behind `kind`, or null when that library is not loaded (or,
+// loaded, lacks the entry: calling it would end the program).
+LorvaneLoadImageEntry EntryFor(const LibraryBinding& libraries, WindowKind kind) {
+  const OptionalLibrary library = LibraryOf(kind);
+  if (!libraries.IsLoaded(library)) return nullptr;
+  return library == OptionalLibrary::Gif ? libraries.LoadGIFImage() : libraries.LoadGraphicsImage();
+}
+
+void OpenThrough(FrameWindow& frame, const LibraryBinding& libraries, WindowKind kind,
+                 const std::string& path) {
+  if (!libraries.IsLoaded(LibraryOf(kind))) {
+    platform::ErrorBox(std::string(NotLoadedMessage(LibraryOf(kind))));
+    return;
+  }
+  frame.OpenWindow(kind, path);
+}
+
+}  // namespace
+
+void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries) {
+  ViewExchange& exchange = SharedViewExchange();
+  exchange.imageType = kNoAnswer;
+  frame.SendToActive(ViewerMessage::QueryImage);
+  // Opening a window may close the oldest one, which may use the exchange: take a copy.
+  const std::string path = exchange.imagePath;
+  switch (exchange.imageType) {
+    case 0:
+      platform::ErrorBox("File in active window is not an Image file");
+      break;
+    case kBmpType:
+    case kPcxType:
+      OpenThrough(frame, libraries, WindowKind::BmpPcxImage, path);
+      break;
+    case kGifType:
+      OpenThrough(frame, libraries, WindowKind::GifImage, path);
+      break;
+    default:
+      // The active window is no viewer (or there is none).
+      break;
+  }
+}
+
+QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind, const std::string& path) {
+  const LorvaneLoadImageEntry entry = EntryFor(libraries, kind);
+  if (entry == nullptr) {
+    platform::ErrorBox(std::string(NotLoadedMessage(LibraryOf(kind))));
+    return nullptr;
+  }
+  return ImageWindow::Create(entry, kind, path).release();
+}
+
+void InstallImageWindows(const LibraryBinding& libraries) {
+  RegisterFrameCommand(Command::DisplayImage,
+                       [&libraries](FrameWindow& frame) { DisplayImage(frame, libraries); });
+  SetImageWindowFactory([&libraries](WindowKind kind, const std::string& path) {
+    return MakeImageWindow(libraries, kind, path);
+  });
+}
+
+}  // namespace lorvane

@@ -1,0 +1,181 @@
+#include "image_fixture.h"
+
+#include "frame/display_image.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace lorvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One application for the whole run, never destroyed: tearing it down from the exit
+// handlers would run after Qt's own globals are gone.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "image_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// A binary PPM whose colours change along both axes, so a flipped or shifted row shows.
+Bytes PatternPpm(int width, int height) {
+  const std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  Bytes ppm(head.begin(), head.end());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      ppm.push_back(static_cast<uint8_t>(x * 255 / std::max(1, width - 1)));
+      ppm.push_back(static_cast<uint8_t>(y * 255 / std::max(1, height - 1)));
+      ppm.push_back(static_cast<uint8_t>(((x / 8) + (y / 8)) % 2 ? 40 : 220));
+    }
+  }
+  return ppm;
+}
+
+}  // namespace
+
+LibraryBinding& TestLibraries() {
+  static LibraryBinding* libraries = [] {
+    // Never destroyed: the frame's command and the image factory keep a reference.
+    auto* binding = new LibraryBinding;
+    InstallImageWindows(*binding);
+    return binding;
+  }();
+  return *libraries;
+}
+
+Bytes RunTool(const std::vector<std::string>& argv) {
+  Bytes output;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return output;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return output;
+  }
+  uint8_t buffer[65536];
+  ssize_t got = 0;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) output.insert(output.end(), buffer, buffer + got);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << argv[0] << " failed";
+  return output;
+}
+
+Bytes ReferenceRgb(const fs::path& file) {
+  return RunTool({kConvert, file.string(), "-depth", "8", "rgb:-"});
+}
+
+Bytes PictureRgb(const QImage& picture, int width, int height) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+  Bytes out;
+  out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (int y = 0; y < height && y < rgb.height(); ++y) {
+    const uchar* row = rgb.constScanLine(y);
+    out.insert(out.end(), row, row + std::min(width, rgb.width()) * 3);
+  }
+  return out;
+}
+
+void ImageTest::SetUp() {
+  App();
+  (void)TestLibraries();
+  char pattern[] = "/tmp/lorvane-image-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  fs::create_directory(dir_ / "windows");
+  setenv("LORVANE_WINDIR", (dir_ / "windows").c_str(), 1);
+  oldCwd_ = fs::current_path();
+  fs::current_path(dir_);
+  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
+    boxes_.push_back(box);
+    return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
+                                                       : platform::BoxAnswer::Ok;
+  });
+  platform::SetWaitCursorHandler({[this] { ++waitBegins_; }, [this] { ++waitEnds_; }});
+  Bind(true, true);
+}
+
+void ImageTest::TearDown() {
+  frame_.reset();
+  QApplication::processEvents();
+  platform::SetWaitCursorHandler({});
+  platform::SetMessageBoxHandler(oldHandler_);
+  fs::current_path(oldCwd_);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void ImageTest::Bind(bool image, bool gif) {
+  LibraryBinding& libraries = TestLibraries();
+  libraries.Release();
+  libraries.Bind(LibrarySwitches{image, gif, false}, Edition::Full);
+  // The copies just built, found beside this program as beside the viewer.
+  for (const auto& [library, wanted] : {std::pair{OptionalLibrary::Image, image},
+                                        std::pair{OptionalLibrary::Gif, gif}}) {
+    ASSERT_EQ(libraries.IsLoaded(library), wanted);
+    if (!wanted) continue;
+    std::error_code ec;
+    ASSERT_TRUE(fs::equivalent(fs::path(libraries.PathOf(library)).parent_path(),
+                               fs::path(LORVANE_BIN_DIR), ec))
+        << libraries.PathOf(library);
+  }
+}
+
+fs::path ImageTest::WriteBytes(const std::string& name, const Bytes& bytes) {
+  const fs::path path = dir_ / name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+fs::path ImageTest::MakePicture(const std::string& name, int width, int height,
+                                const std::vector<std::string>& options) {
+  // The output name may carry a format prefix ("BMP3:picture.bmp").
+  const std::string::size_type colon = name.find(':');
+  const std::string fileName = colon == std::string::npos ? name : name.substr(colon + 1);
+  const fs::path source = WriteBytes(fileName + ".ppm", PatternPpm(width, height));
+  std::vector<std::string> argv = {kConvert, source.string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(colon == std::string::npos ? (dir_ / fileName).string()
+                                             : name.substr(0, colon + 1) + (dir_ / fileName).string());
+  (void)RunTool(argv);
+  fs::remove(source);
+  return dir_ / fileName;
+}
+
+FrameWindow& ImageTest::MakeFrame() {
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->resize(800, 600);
+  frame_->show();
+  QApplication::processEvents();
+  return *frame_;
+}
+
+}  // namespace lorvane::testing
