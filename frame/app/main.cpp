@@ -5,6 +5,7 @@
 // The two commands run without a display: they are handled before Qt starts.
 
 #include "frame/archive_commands.h"
+#include "frame/display_image.h"
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
 #include "frame/search_commands.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   {
     lorvane::InstallArchiveCommands();
     lorvane::RegisterSearchCommands();
+    lorvane::InstallImageWindows(lorvane::Libraries());
     lorvane::FrameWindow frame;
     frame.Start(arguments);
     result = QApplication::exec();
