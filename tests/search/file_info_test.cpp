@@ -85,6 +85,19 @@ TEST_F(FileReportTest, KnownExtensionRowAndAssociationAreShown) {
                 "\r\n\r\nCurrent Directory: " + dir_.Path().string());
 }
 
+TEST_F(FileReportTest, AssociationWithoutADescriptionRowLeavesTheTypeUnidentified) {
+  ASSERT_TRUE(platform::WriteSystemProfileString("Extensions", "log", "viewer.exe ^.log"));
+  const std::string path = dir_.Write("run.log", "started\n");
+  SetModified(path, 1999, 12, 31, 23, 59, 58);
+  EXPECT_EQ(Report(path, 0),
+            "Name              : " + path +
+                "\r\n\r\nType               : Unable to identify the file"
+                "\r\nAssociation    : viewer.exe ^.log"
+                "\r\n\r\nSize                 : 8 bytes [0k]"
+                "\r\nLast Modified : 99/12/31 23:59:58"
+                "\r\n\r\nCurrent Directory: " + dir_.Path().string());
+}
+
 TEST_F(FileReportTest, FileWithoutExtensionIsUnidentifiedAndUnassociated) {
   const std::string path = dir_.Write("README", std::string(1023, 'x'));
   SetModified(path, 2005, 6, 7, 18, 30, 44);
