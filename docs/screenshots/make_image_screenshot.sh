@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Takes docs/screenshots/images.png: the real program under Xvfb with a PCX picture and a
+# GIF picture in image windows, tiled side by side with a Hex view of the same GIF. Both
+# pictures come from Display Image (Ctrl+D) on a viewer of the file.
+#   docs/screenshots/make_image_screenshot.sh [path/to/lorvane]
+# liblorvaimg.so and liblorvagif.so must lie beside the program; ImageMagick makes the pictures.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
+convert=/usr/bin/convert
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/windows"
+# ImageMagick's own built-in pictures: its logo as a GIF (640x480, wider than its window,
+# so that window scrolls), the rose as a 256-colour PCX.
+"$convert" logo: -colors 128 "$work/logo.gif"
+"$convert" rose: -scale 400% -colors 200 -type Palette "$work/rose.pcx"
+cat > "$work/windows/QUENTARO.INI" <<INI
+[Lorvane]
+ViewType=Hex
+StatusLine=True
+AutoTile=2
+WinLeft=0
+WinTop=0
+WinRight=1600
+WinBottom=900
+File1=$work/logo.gif
+INI
+
+export LORVANE_WINDIR="$work/windows"
+cd "$work"
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+  set -u
+  "$0" "$1" &
+  pid=$!
+  for _ in $(seq 50); do
+    win=$(xdotool search --name "^Lorvane" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.2
+  done
+  # Let the first file load before the first key.
+  sleep 2
+  # The PCX viewer (maximised, the first window) shows its picture beside it.
+  xdotool key --window "$win" ctrl+d
+  sleep 1
+  # Close the PCX viewer: activate it with a click on its left half, then File > Close.
+  # Its file goes to the top of the recent files and the GIF becomes the second.
+  xdotool mousemove --sync 300 450 click 1
+  sleep 0.5
+  xdotool key --window "$win" alt+f
+  sleep 0.4
+  xdotool key c
+  sleep 0.8
+  xdotool key --window "$win" alt+f
+  sleep 0.4
+  xdotool key 2
+  sleep 1.5
+  # The GIF viewer is active: its picture opens as the third window.
+  xdotool key --window "$win" ctrl+d
+  sleep 1.5
+  xdotool mousemove --sync 1590 890
+  import -window root "$2"
+  kill "$pid"
+' "$lorvane" "$work/rose.pcx" "$here/images.png"
+echo "wrote $here/images.png"
