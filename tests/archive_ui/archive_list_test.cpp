@@ -164,5 +164,23 @@ TEST_F(ArchiveListTest, ListContentsWithoutTheLibraryShowsTheNotLoadedMessage) {
   EXPECT_EQ(boxes_[0].beep, platform::Beep::Yes);
 }
 
+TEST_F(ArchiveListTest, ALibraryLackingSomeEntryPointsCountsAsNotLoaded) {
+  const std::string archive = MakeArchive(Kind::Zip);
+  FrameWindow& frame = ViewFile(archive);
+  Libraries().Release();
+  // The working directory is searched first.
+  fs::copy_file(fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so", dir_ / "liblorvazip.so");
+  Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+  ASSERT_TRUE(Libraries().IsLoaded(OptionalLibrary::Archive));
+  ASSERT_EQ(fs::path(Libraries().PathOf(OptionalLibrary::Archive)).parent_path(), dir_);
+  EXPECT_EQ(LoadedArchive(), nullptr);
+
+  frame.RunCommand(Command::ListArchive);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Libraray LORVAZIP.DLL is not loaded, can not unpack compressed files.");
+  EXPECT_FALSE(CheckArchiveOnOpen(archive));
+  Libraries().Release();
+}
+
 }  // namespace
 }  // namespace lorvane::testing
