@@ -4,11 +4,15 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -71,6 +75,16 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 
+// Set bits of a 16-bit mask: the baseline x86-64 target has no popcount instruction, and
+// the library call it falls back to costs more than the rest of the scan.
+constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
+  std::array<std::uint8_t, 256> counts{};
+  for (int v = 0; v < 256; ++v) counts[v] = static_cast<std::uint8_t>((v & 1) + counts[v >> 1]);
+  return counts;
+}
+constexpr auto kBitCounts = MakeBitCounts();
+inline std::size_t CountBits16(unsigned mask) { return kBitCounts[mask & 255] + kBitCounts[(mask >> 8) & 255]; }
+
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
 void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
@@ -99,39 +113,11 @@ class ChunkIndexer {
   }
 
   void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
-    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
-    const auto tabExtra = static_cast<std::size_t>(options_.tabLength - 1);
     std::size_t i = 0;
     while (i < n) {
-      const FileOffset pos = base + static_cast<FileOffset>(i);
-      if (fastAscii_ && pos == lineStart_) {
-        const unsigned char* p = buf + i;
-        const void* lf = std::memchr(p, '\n', n - i);
-        if (lf != nullptr) {
-          const std::size_t seg = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p);
-          const std::size_t tabs = countTabs_ ? static_cast<std::size_t>(std::count(p, p + seg, '\t')) : 0;
-          const std::size_t width = seg + tabs * tabExtra;
-          const std::size_t cr = (seg > 0 && p[seg - 1] == '\r') ? 1 : 0;
-          const FileOffset next = pos + static_cast<FileOffset>(seg) + 1;
-          if (width <= lineLength) {
-            Emit(pos, next, width - cr);
-            lineStart_ = next;
-            i += seg + 1;
-            continue;
-          }
-          if (tabs == 0) {
-            // Every byte is one cell: the line wraps every LineLength bytes.
-            for (std::size_t j = 0; j < seg; j += lineLength) {
-              const bool last = j + lineLength >= seg;
-              const std::size_t len = std::min(lineLength, seg - j);
-              Emit(pos + static_cast<FileOffset>(j),
-                   last ? next : pos + static_cast<FileOffset>(j + lineLength), last ? len - cr : len);
-            }
-            lineStart_ = next;
-            i += seg + 1;
-            continue;
-          }
-        }
+      if (fastAscii_ && base + static_cast<FileOffset>(i) == lineStart_) {
+        i = ScanLines(buf, i, n, base);
+        if (i >= n) break;
       }
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
@@ -158,6 +144,73 @@ class ChunkIndexer {
   }
 
  private:
+  // The fast path of Ascii mode without edit marks: whole lines whose width is known from
+  // their byte and tab counts are emitted without the builder. Returns where it stopped:
+  // the start of a line that needs the builder (too wide with tabs in it, or not ended
+  // within the buffer), or `n`.
+  std::size_t ScanLines(const unsigned char* buf, std::size_t i, std::size_t n, FileOffset base) {
+    std::size_t lineBegin = i;
+    std::size_t tabs = 0;
+    std::size_t j = i;
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i tabChars = _mm_set1_epi8('\t');
+    for (; j + 16 <= n; j += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + j));
+      auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds)));
+      auto tb = countTabs_ ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabChars))) : 0u;
+      while (lf != 0) {
+        const auto bit = static_cast<unsigned>(__builtin_ctz(lf));
+        const unsigned below = (1u << bit) - 1;
+        tabs += CountBits16(tb & below);
+        tb &= ~below;
+        if (!EmitKnownLine(buf, lineBegin, j + bit, tabs, base)) return lineBegin;
+        lineBegin = j + bit + 1;
+        tabs = 0;
+        lf &= lf - 1;
+      }
+      tabs += CountBits16(tb);
+    }
+#endif
+    for (; j < n; ++j) {
+      if (buf[j] == '\t') {
+        tabs += countTabs_ ? 1 : 0;
+      } else if (buf[j] == '\n') {
+        if (!EmitKnownLine(buf, lineBegin, j, tabs, base)) return lineBegin;
+        lineBegin = j + 1;
+        tabs = 0;
+      }
+    }
+    return lineBegin;
+  }
+
+  // Emits the line buf[begin, end) ended by the line feed at `end`, when its layout follows
+  // from its counts alone; returns false when it needs the builder.
+  bool EmitKnownLine(const unsigned char* buf, std::size_t begin, std::size_t end, std::size_t tabs,
+                     FileOffset base) {
+    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    const std::size_t seg = end - begin;
+    const std::size_t width = seg + tabs * static_cast<std::size_t>(options_.tabLength - 1);
+    const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
+    const FileOffset pos = base + static_cast<FileOffset>(begin);
+    const FileOffset next = base + static_cast<FileOffset>(end) + 1;
+    if (width <= lineLength) {
+      Emit(pos, next, width - cr);
+    } else if (tabs == 0) {
+      // Every byte is one cell: the line wraps every LineLength bytes.
+      for (std::size_t j = 0; j < seg; j += lineLength) {
+        const bool last = j + lineLength >= seg;
+        const std::size_t len = std::min(lineLength, seg - j);
+        Emit(pos + static_cast<FileOffset>(j), last ? next : pos + static_cast<FileOffset>(j + lineLength),
+             last ? len - cr : len);
+      }
+    } else {
+      return false;
+    }
+    lineStart_ = next;
+    return true;
+  }
+
   void Emit(FileOffset start, FileOffset /*end*/, std::size_t length) {
     chunk_.starts.push_back(static_cast<std::uint32_t>(start));
     if (length > longest_) {
