@@ -1,4 +1,5 @@
 #include "image_fixture.h"
+#include "test_support.h"
 
 #include "frame/display_image.h"
 
@@ -7,11 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace lorvane::testing {
 namespace {
@@ -55,37 +53,10 @@ LibraryBinding& TestLibraries() {
 }
 
 Bytes RunTool(const std::vector<std::string>& argv) {
-  Bytes output;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return output;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return output;
-  }
-  uint8_t buffer[65536];
-  ssize_t got = 0;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) output.insert(output.end(), buffer, buffer + got);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << argv[0] << " failed";
-  return output;
+  std::string out;
+  const int status = testing_support::RunTool(argv, &out);
+  EXPECT_EQ(status, 0) << "running " << argv.front();
+  return Bytes(out.begin(), out.end());
 }
 
 Bytes ReferenceRgb(const fs::path& file) {

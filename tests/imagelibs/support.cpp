@@ -1,4 +1,5 @@
 #include "support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace imagetest {
 
@@ -44,42 +42,10 @@ Bytes ReadFile(const fs::path& path) {
 }
 
 Bytes RunTool(const std::vector<std::string>& argv) {
-  Bytes output;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return output;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (rc != 0) {
-    close(pipeFds[0]);
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return output;
-  }
-  uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    output.insert(output.end(), buffer, buffer + n);
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ostringstream line;
-  for (const std::string& a : argv) line << a << ' ';
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << line.str();
-  return output;
+  std::string out;
+  const int status = testing_support::RunTool(argv, &out);
+  EXPECT_EQ(status, 0) << "running " << argv.front();
+  return Bytes(out.begin(), out.end());
 }
 
 Bytes ReferenceRgb(const fs::path& file) {

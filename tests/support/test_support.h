@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/ui.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -35,5 +38,29 @@ class ScopedWindowsDirectory {
   std::string previous_;
   bool hadPrevious_ = false;
 };
+
+// Records every message box shown while it lives and answers from a script (Yes or OK
+// when the script runs out).
+class BoxRecorder {
+ public:
+  BoxRecorder();
+  ~BoxRecorder();
+  BoxRecorder(const BoxRecorder&) = delete;
+  BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+  void Answer(platform::BoxAnswer answer) { answers_.push_back(answer); }
+  [[nodiscard]] const std::vector<platform::MessageBoxRequest>& Shown() const { return shown_; }
+  [[nodiscard]] std::vector<std::string> Texts() const;
+
+ private:
+  platform::MessageBoxHandler previous_;
+  std::vector<platform::MessageBoxRequest> shown_;
+  std::vector<platform::BoxAnswer> answers_;
+};
+
+// Runs a peer tool with its arguments (no shell, searched on PATH); returns its exit
+// status, or -1 when it could not run or did not exit normally. With `output`, collects
+// what it wrote to its standard output.
+int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 }  // namespace testing_support
