@@ -134,4 +134,36 @@ TEST(Settings, WritesGoToTheFileAtOnceInTheirForms) {
   EXPECT_EQ(store.ExtensionDescription("txt"), "Text file");
 }
 
+TEST(PrintSettings, MarginsAreWrittenWithTwoDecimalsInFiveCharacters) {
+  TempDir dir;
+  SettingsStore store(dir.File("QUENTARO.INI"));
+  lorvane::PrintSettings defaults = store.ReadPrintSettings();
+  EXPECT_EQ(defaults.margLeft, 0);
+  EXPECT_FALSE(defaults.pageNumbers);
+  EXPECT_EQ(defaults.fontType, 0);
+
+  lorvane::PrintSettings p;
+  p.margLeft = 0.5;
+  p.margTop = 1;
+  p.margRight = 12.345;
+  p.pageNumbers = true;
+  p.fontType = 1;
+  ASSERT_TRUE(store.WritePrintSettings(p));
+  EXPECT_EQ(testing_support::ReadFile(store.Path()),
+            "[Print]\nMargLeft= 0.50\nMargTop= 1.00\nMargRight=12.35\nMargBottom= 0.00\n"
+            "PageNumbers=True\nLineNumbers=False\nFontType=1\n");
+  const lorvane::PrintSettings back = store.ReadPrintSettings();
+  EXPECT_DOUBLE_EQ(back.margLeft, 0.5);
+  EXPECT_DOUBLE_EQ(back.margRight, 12.35);
+  EXPECT_TRUE(back.pageNumbers);
+  EXPECT_FALSE(back.lineNumbers);
+  EXPECT_EQ(back.fontType, 1);
+
+  // Page and line numbers count as on unless exactly "False".
+  store.WriteText("Print", "LineNumbers", "false");
+  EXPECT_TRUE(store.ReadPrintSettings().lineNumbers);
+  EXPECT_EQ(lorvane::ParseMargin("abc"), 0);
+  EXPECT_EQ(lorvane::ParseMargin(" 1.25in"), 1.25);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 namespace lorvane {
@@ -144,6 +145,49 @@ void SettingsStore::ReadSetUp(Settings& s) const {
 
 LibrarySwitches SettingsStore::ReadLibrarySwitches() const {
   return {OnIfTrue("ViewBmpPcx", "True"), OnIfTrue("ViewGif", "True"), OnIfTrue("ViewZip", "True")};
+}
+
+std::string MarginText(double inches) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%5.2f", inches);
+  // snprintf follows the C locale, which the GUI sets from the environment.
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  return text;
+}
+
+double ParseMargin(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)ptr;
+  return ec == std::errc() ? value : 0.0;
+}
+
+PrintSettings SettingsStore::ReadPrintSettings() const {
+  auto read = [this](std::string_view key, std::string_view fallback) {
+    return ReadText(kPrintSection, key, fallback, 256);
+  };
+  PrintSettings p;
+  p.margLeft = ParseMargin(read("MargLeft", "0"));
+  p.margTop = ParseMargin(read("MargTop", "0"));
+  p.margRight = ParseMargin(read("MargRight", "0"));
+  p.margBottom = ParseMargin(read("MargBottom", "0"));
+  p.pageNumbers = read("PageNumbers", "False") != "False";
+  p.lineNumbers = read("LineNumbers", "False") != "False";
+  p.fontType = static_cast<std::uint8_t>(ParseProfileInt(read("FontType", "0")));
+  return p;
+}
+
+bool SettingsStore::WritePrintSettings(const PrintSettings& p) const {
+  bool ok = WriteText(kPrintSection, "MargLeft", MarginText(p.margLeft));
+  ok = WriteText(kPrintSection, "MargTop", MarginText(p.margTop)) && ok;
+  ok = WriteText(kPrintSection, "MargRight", MarginText(p.margRight)) && ok;
+  ok = WriteText(kPrintSection, "MargBottom", MarginText(p.margBottom)) && ok;
+  ok = WriteText(kPrintSection, "PageNumbers", p.pageNumbers ? "True" : "False") && ok;
+  ok = WriteText(kPrintSection, "LineNumbers", p.lineNumbers ? "True" : "False") && ok;
+  return WriteText(kPrintSection, "FontType", std::to_string(p.fontType)) && ok;
 }
 
 std::string SettingsStore::ExtensionDescription(std::string_view extension) const {

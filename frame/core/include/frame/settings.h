@@ -70,6 +70,22 @@ struct LibrarySwitches {
   bool viewZip = true;
 };
 
+// The section "Print": read before and written after every print request.
+struct PrintSettings {
+  double margLeft = 0;  // inches
+  double margTop = 0;
+  double margRight = 0;
+  double margBottom = 0;
+  bool pageNumbers = false;
+  bool lineNumbers = false;
+  std::uint8_t fontType = 0;  // 0 the printer's font, 1 the viewer's font
+};
+
+// A margin as written: two decimals, right-aligned in five characters (" 0.50").
+[[nodiscard]] std::string MarginText(double inches);
+// A margin as read: the decimal number at the start of the text (blanks skipped), else 0.
+[[nodiscard]] double ParseMargin(std::string_view text);
+
 // Reads and writes the settings file in use. Nothing is cached: every call goes to the file.
 class SettingsStore {
  public:
@@ -99,6 +115,9 @@ class SettingsStore {
   // What the frame's set-up reads, in its order.
   void ReadSetUp(Settings& settings) const;
   [[nodiscard]] LibrarySwitches ReadLibrarySwitches() const;
+
+  [[nodiscard]] PrintSettings ReadPrintSettings() const;
+  bool WritePrintSettings(const PrintSettings& print) const;
 
   // The description of a file extension from the section "Extensions" (capacity 51).
   [[nodiscard]] std::string ExtensionDescription(std::string_view extension) const;
