@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+
 namespace lorvane::testing {
 namespace {
 
@@ -26,6 +29,19 @@ TEST_F(ViewWindowTest, AFileThatCannotBeReadIsReportedAndTheViewerStaysUsable) {
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
   QTest::keyClick(&viewer.List(), Qt::Key_End);
   EXPECT_TRUE(viewer.Dispatch(ViewerMessage::SelectAll));
+}
+
+TEST_F(ViewWindowTest, AFileBeyondFourGigabytesIsRefusedWithAMessageNamingTheLimit) {
+  const std::string huge = (dir_ / "huge.bin").string();
+  {
+    std::ofstream make(huge, std::ios::binary);
+  }
+  std::filesystem::resize_file(huge, 0x100000000ULL);  // sparse: costs no disk
+  ViewWindow& viewer = OpenViewer(huge);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts().front().rfind("Error loading " + huge, 0), 0u);
+  EXPECT_NE(BoxTexts().front().find("4294967295"), std::string::npos);
+  EXPECT_EQ(viewer.List().ShownLineCount(), 0);
 }
 
 TEST_F(ViewWindowTest, ADirectoryIsReportedAsAFailedLoad) {
