@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -16,19 +15,6 @@
 namespace imagetest {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::random_device rd;
-  for (;;) {
-    path_ = fs::temp_directory_path() / ("lorvane-image-" + std::to_string(rd()));
-    if (fs::create_directory(path_)) break;
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -3,6 +3,7 @@
 #include "platform/dib.h"
 #include "platform/library.h"
 #include "platform/ui.h"
+#include "test_support.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,17 +17,11 @@ using Bytes = std::vector<uint8_t>;
 // The real ImageMagick; /usr/local/bin/convert may be something else.
 inline constexpr const char* kConvert = "/usr/bin/convert";
 
-// A fresh directory under the system's temporary directory, removed afterwards.
-class TempDir {
+// A fresh directory under the system's temporary directory, removed afterwards; its
+// files are named as paths.
+class TempDir : public testing_support::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] std::filesystem::path File(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  [[nodiscard]] std::filesystem::path File(const std::string& name) const { return Path() / name; }
 };
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);

@@ -195,14 +195,13 @@ class ChunkIndexer {
     const FileOffset pos = base + static_cast<FileOffset>(begin);
     const FileOffset next = base + static_cast<FileOffset>(end) + 1;
     if (width <= lineLength) {
-      Emit(pos, next, width - cr);
+      Emit(pos, width - cr);
     } else if (tabs == 0) {
       // Every byte is one cell: the line wraps every LineLength bytes.
       for (std::size_t j = 0; j < seg; j += lineLength) {
         const bool last = j + lineLength >= seg;
         const std::size_t len = std::min(lineLength, seg - j);
-        Emit(pos + static_cast<FileOffset>(j), last ? next : pos + static_cast<FileOffset>(j + lineLength),
-             last ? len - cr : len);
+        Emit(pos + static_cast<FileOffset>(j), last ? len - cr : len);
       }
     } else {
       return false;
@@ -211,7 +210,7 @@ class ChunkIndexer {
     return true;
   }
 
-  void Emit(FileOffset start, FileOffset /*end*/, std::size_t length) {
+  void Emit(FileOffset start, std::size_t length) {
     chunk_.starts.push_back(static_cast<std::uint32_t>(start));
     if (length > longest_) {
       longest_ = length;
@@ -223,7 +222,7 @@ class ChunkIndexer {
     if (end - lineStart_ > kLongSpan) {
       chunk_.longTexts.emplace_back(chunk_.starts.size(), builder_.Text());
     }
-    Emit(lineStart_, end, builder_.Length());
+    Emit(lineStart_, builder_.Length());
     builder_.Reset();
   }
 

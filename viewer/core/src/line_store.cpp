@@ -106,10 +106,10 @@ std::optional<std::string> LineStore::TextAt(LineNumber n) const {
   return std::move(line->text);
 }
 
-bool LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const {
+void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const {
   first = std::max<LineNumber>(first, 1);
   last = std::min(last, count_);
-  if (first > last || !file_) return true;
+  if (first > last || !file_) return;
   std::vector<unsigned char> buffer;
   FileOffset bufferStart = 0;
   std::size_t bufferLength = 0;
@@ -144,9 +144,8 @@ bool LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
         line.text = BuildTextLine(buffer.data() + from, count);
       }
     }
-    if (!visit(n, line)) return true;
+    if (!visit(n, line)) return;
   }
-  return true;
 }
 
 std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t count) const {

@@ -45,9 +45,9 @@ class LineStore {
 
   // Calls `visit` for lines first...last in order, reading the file in large blocks; far
   // cheaper than LineAt for long walks (search, save, print). Stops early when `visit`
-  // returns false. Returns false when the range had to be cut short.
+  // returns false.
   using LineVisitor = std::function<bool(LineNumber, const DisplayLine&)>;
-  bool VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const;
+  void VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const;
 
   // The line that holds the byte at the 0-based file offset (the last line for an offset
   // past the end, 0 when empty); used to keep the place across rebuilds.
