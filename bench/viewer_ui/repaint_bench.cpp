@@ -1,7 +1,7 @@
 // Times what the viewer does for one user action on a large file: the key or thumb move
 // itself and the repaint that follows, on the real widget drawn offscreen.
 //   lorvane_bench_viewer_ui FILE SETTINGS_INI
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
 

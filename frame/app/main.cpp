@@ -1,8 +1,5 @@
-// lorvane: the file viewer.
-//   lorvane [FILE]            open FILE in the frame (or show the open dialog)
-//   lorvane --dump MODE FILE  print the display lines of FILE (MODE ascii, raw, hex, text)
-//   lorvane --list FILE       print the members of a ZIP or LZH archive
-// The two commands run without a display: they are handled before Qt starts.
+// lorvane: the file viewer. Every form but opening windows runs without a display: those
+// forms are handled before Qt starts. kUsage lists them all.
 
 #include "frame/archive_commands.h"
 #include "frame/display_image.h"
@@ -26,17 +23,29 @@
 
 namespace {
 
+// One row per command line form.
+constexpr const char* kUsage =
+    "usage: lorvane [FILE]\n"
+    "         open FILE in a viewer window (no FILE: the open dialog)\n"
+    "       lorvane --dump ascii|raw|hex|text FILE\n"
+    "         write the display lines of FILE to standard output as a saved view\n"
+    "       lorvane --list ARCHIVE\n"
+    "         print the member lines of a ZIP or LZH archive\n"
+    "       lorvane --help\n"
+    "         print this text\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: lorvane [FILE]\n"
-               "       lorvane --dump ascii|raw|hex|text FILE\n"
-               "       lorvane --list FILE\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--dump") == 0) {
     if (argc != 4) return Usage();
     return lorvane::RunDumpCommand(argv[2], argv[3], stdout, stderr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "lorvazip/lorvazip.h"
 #include "platform/dib.h"
 #include "platform/library.h"

@@ -1,6 +1,6 @@
 #include "program_libraries.h"
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 
 namespace lorvane {
 

@@ -1,4 +1,4 @@
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "platform/profile.h"
 #include "search_fixtures.h"
 #include "viewer/document.h"

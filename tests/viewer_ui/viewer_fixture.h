@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "platform/ui.h"
 #include "viewer/view_window.h"
 

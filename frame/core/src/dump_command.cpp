@@ -1,6 +1,6 @@
 #include "frame/dump_command.h"
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "viewer/document.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "viewer/file_dialogs.h"
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "viewer/view_globals.h"
 
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "platform/ui.h"
 #include "viewer/file_info.h"
 #include "viewer/search_commands.h"

@@ -1,7 +1,7 @@
 #include "viewer/lg_list_box.h"
 
 #include "byte_glyphs.h"
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "viewer/line_builder.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "viewer/search_commands.h"
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/hex_edit.h"

@@ -1,6 +1,6 @@
 #include "viewer/view_window.h"
 
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/lg_list_box.h"

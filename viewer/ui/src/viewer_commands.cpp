@@ -1,7 +1,7 @@
 // The small viewer commands: saving lines, going to a line, starting the viewed file or
 // its program, and copying lines to the clipboard.
 #include "byte_glyphs.h"
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui.h"

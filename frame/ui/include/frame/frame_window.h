@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/commands.h"
-#include "frame/settings.h"
+#include "settings/settings.h"
 #include "viewer/viewer_messages.h"
 
 #include <QList>
