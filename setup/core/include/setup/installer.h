@@ -1,0 +1,110 @@
+#pragma once
+
+// The install run of `setup`, without widgets: checks of the two directories, the copy
+// of the program's files, the first settings and the extension table in QUENTARO.INI,
+// and the menu group through the program-manager service. Questions and errors go
+// through the platform's message boxes; progress goes to an InstallView.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class ProgramManager;
+}
+
+namespace setup {
+
+// The files copied, in this order, under the same name in both directories: the five of
+// the suite (program, help file, the three libraries), then the platform library the
+// program and the libraries run on and the program's icon, which the menu entry shows.
+inline constexpr std::array<std::string_view, 7> kInstallFiles = {
+    "lorvane",        "lorvane.hlp",           "liblorvaimg.so", "liblorvagif.so",
+    "liblorvazip.so", "liblorvane_platform.so", "lorvane.png"};
+
+inline constexpr std::string_view kProgramFile = "lorvane";
+inline constexpr std::string_view kSettingsFile = "QUENTARO.INI";
+inline constexpr std::string_view kSetupCaption = "Lorvane Setup";
+inline constexpr std::string_view kGroupName = "Quentaro - PIM v1.0";
+inline constexpr std::string_view kItemName = "Lorvane File Viewer";
+inline constexpr std::string_view kNoProgramManager = "Cannot establish DDE link to Program Manager.";
+
+struct ExtensionRow {
+  std::string_view key;
+  std::string_view description;
+};
+// The 75 rows of the section "Extensions", in the order they are written.
+extern const std::array<ExtensionRow, 75> kExtensionRows;
+
+// What the install shows while it runs: the status dialog of the Percent kind and the
+// dialog's own status line.
+class InstallView {
+ public:
+  virtual ~InstallView() = default;
+  virtual void OpenStatus() = 0;
+  virtual void UpdateStatus(double percent, const std::string& text) = 0;
+  // Lets the windows work; true when the user asked to stop.
+  [[nodiscard]] virtual bool PollCancel() = 0;
+  virtual void CloseStatus() = 0;
+  virtual void SetStatusLine(const std::string& text) = 0;
+};
+
+struct InstallRequest {
+  std::string source;  // the directory the files are read from, as typed
+  std::string target;  // the directory they go to, as typed
+  bool hexEditor = false;
+};
+
+enum class InstallOutcome {
+  Stopped,   // a check failed or the user stopped it: the dialog stays for another try
+  Complete,  // every file copied and the settings written
+  Failed,    // it ran to the end but something was not copied or written
+};
+
+// The source field's first text: the running program's directory, ending in "/".
+[[nodiscard]] std::string DefaultSourceText(const std::filesystem::path& programPath);
+// The target field's first text: RootDir of the section "Quentaro" of WIN.INI, else
+// "quentaro" in the home directory.
+[[nodiscard]] std::string DefaultTargetText();
+
+// "[CreateGroup(Quentaro - PIM v1.0)][AddItem(<target>lorvane, Lorvane File Viewer,)]".
+[[nodiscard]] std::string ProgmanCommandText(const std::string& targetDir);
+
+// The default TemporaryDir: the settings folder, a "/" unless it ends in one, "Lorvane".
+[[nodiscard]] std::string DefaultTemporaryDir(const std::filesystem::path& windowsDir);
+
+class Installer {
+ public:
+  // `progman` may be null or not connected: the install then makes no menu group.
+  Installer(InstallView& view, platform::ProgramManager* progman);
+
+  [[nodiscard]] InstallOutcome Run(const InstallRequest& request);
+
+  // Copies one file to a temporary name beside the target and renames it into place
+  // when it is whole, with the source's permissions and dates. False on any failure or
+  // on Cancel; the target then stays as it was.
+  [[nodiscard]] bool CopyInstallFile(const std::filesystem::path& source,
+                                     const std::filesystem::path& target);
+
+  // The files of the last run that were not copied.
+  [[nodiscard]] const std::vector<std::string>& NotCopied() const { return notCopied_; }
+
+  // Byte counts of the running copy: the 100 per cent mark and the bytes written so far.
+  void SetTotalBytes(std::int64_t total) { totalBytes_ = total; }
+  [[nodiscard]] std::int64_t CopiedBytes() const { return copiedBytes_; }
+
+ private:
+  [[nodiscard]] bool WriteSettings(bool hexEditor);
+
+  InstallView& view_;
+  platform::ProgramManager* progman_;
+  std::int64_t totalBytes_ = 0;
+  std::int64_t copiedBytes_ = 0;
+  bool cancelled_ = false;
+  std::vector<std::string> notCopied_;
+};
+
+}  // namespace setup
