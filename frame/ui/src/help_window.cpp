@@ -26,8 +26,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 QString HelpWindow::HelpFilePath() {
-  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("lorvane.hlp");
-  if (QFileInfo(beside).isFile()) return beside;
+  // Beside the program (a folder installed by setup), then where the Debian package puts
+  // it for /usr/bin/lorvane.
+  const QDir programDir(QCoreApplication::applicationDirPath());
+  for (const QString& candidate : {programDir.filePath("lorvane.hlp"),
+                                   programDir.filePath("../share/lorvane/lorvane.hlp")}) {
+    if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
+  }
   return ":/frame/lorvane.hlp";
 }
 

@@ -17,7 +17,8 @@ class HelpWindow : public QWidget {
   // Shows the window scrolled to the topic with this keyword.
   void ShowTopic(const QString& keyword);
   [[nodiscard]] QTextBrowser& Browser() const { return *browser_; }
-  // The help file in use: "lorvane.hlp" beside the program, else the copy built into it.
+  // The help file in use: "lorvane.hlp" beside the program or in ../share/lorvane/, else
+  // the copy built into it.
   [[nodiscard]] static QString HelpFilePath();
 
  private:

@@ -1,0 +1,168 @@
+#include "setup/install_dialog.h"
+
+#include "platform/profile.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BoxRecorder;
+using testing_support::ScopedWindowsDirectory;
+using testing_support::TempDir;
+
+// One application for the whole run, never destroyed (Qt's globals go first at exit).
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "setup_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+template <typename T>
+T* Child(QWidget& parent, const char* name) {
+  T* child = parent.findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+struct InstallDialogTest : ::testing::Test {
+  InstallDialogTest() : windows(windowsDir.Path()) {
+    App();
+    for (const char* name : {"lorvane", "lorvane.hlp", "liblorvaimg.so", "liblorvagif.so",
+                             "liblorvazip.so", "liblorvane_platform.so", "lorvane.png"}) {
+      dist.Write(name, std::string(2000000, name[3]));
+    }
+    dist.Write("setup", "the installer");
+  }
+  // A dialog as the program makes it, with the menu folders in the test's own folder and
+  // an About box that only counts its showings.
+  std::unique_ptr<setup::InstallDialog> MakeDialog(const fs::path& menus) {
+    auto dialog = std::make_unique<setup::InstallDialog>(QString::fromStdString(dist.File("setup")));
+    dialog->SetMenuFolders({menus / "data", menus / "config"});
+    dialog->SetAboutRunner([this](QWidget*) { ++aboutShown; });
+    dialog->show();
+    return dialog;
+  }
+
+  TempDir dist;
+  TempDir windowsDir;
+  TempDir work;
+  ScopedWindowsDirectory windows;
+  BoxRecorder boxes;
+  int aboutShown = 0;
+};
+
+TEST_F(InstallDialogTest, TheMainWindowCarriesItsCaptionFieldsAndButtons) {
+  auto dialog = MakeDialog(work.Path());
+  EXPECT_EQ(dialog->windowTitle(), "Lorvane Installation and Setup");
+  EXPECT_EQ(Child<QCheckBox>(*dialog, "ctl_206")->text(), "Enable Hex Editor option");
+  EXPECT_FALSE(Child<QCheckBox>(*dialog, "ctl_206")->isChecked());
+  EXPECT_EQ(Child<QPushButton>(*dialog, "ctl_101")->text(), "&Start Install");
+  EXPECT_TRUE(Child<QPushButton>(*dialog, "ctl_101")->isDefault());
+  EXPECT_EQ(Child<QPushButton>(*dialog, "ctl_2")->text(), "&Cancel");
+  EXPECT_EQ(Child<QLabel>(*dialog, "targetLabel")->text(), "Quentaro Directory:");
+}
+
+TEST_F(InstallDialogTest, SetUpShowsTheAboutBoxAndFillsTheFieldsFromTheProgramAndRootDir) {
+  platform::WriteSystemProfileString("Quentaro", "RootDir", work.File("apps"));
+  auto dialog = MakeDialog(work.Path());
+  dialog->SetUp();
+  EXPECT_EQ(aboutShown, 1);
+  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_EQ(Child<QLineEdit>(*dialog, "ctl_204")->text().toStdString(), dist.Path().string() + "/");
+  EXPECT_EQ(Child<QLineEdit>(*dialog, "ctl_201")->text().toStdString(), work.File("apps"));
+}
+
+TEST_F(InstallDialogTest, WithoutAWritableMenuFolderSetUpSaysSoAndTheInstallStillRuns) {
+  const std::string blocker = work.Write("menus", "a file where the folders should go");
+  auto dialog = MakeDialog(blocker);
+  dialog->SetUp();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "Cannot establish DDE link to Program Manager.");
+  EXPECT_EQ(boxes.Shown()[0].caption, "Error");
+  EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Exclamation);
+  EXPECT_EQ(aboutShown, 1);
+
+  Child<QLineEdit>(*dialog, "ctl_201")->setText(QString::fromStdString(work.File("target")));
+  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
+  EXPECT_EQ(dialog->LastOutcome(), setup::InstallOutcome::Complete);
+  EXPECT_TRUE(fs::is_regular_file(work.File("target/lorvane")));
+  EXPECT_EQ(boxes.Texts().back(), "Installation Complete!");
+}
+
+TEST_F(InstallDialogTest, StartInstallShowsTheStatusDialogDisablesTheWindowAndEndsWhenComplete) {
+  auto dialog = MakeDialog(work.Path());
+  dialog->SetUp();
+  Child<QLineEdit>(*dialog, "ctl_201")->setText(QString::fromStdString(work.File("target")));
+  Child<QCheckBox>(*dialog, "ctl_206")->setChecked(true);
+  bool sawStatus = false;
+  bool ownerDisabled = false;
+  // While the copy runs the status dialog's pump lets this timer look at the screen.
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && window->windowTitle() == "Status") sawStatus = true;
+    }
+    if (!dialog->isEnabled()) ownerDisabled = true;
+  });
+  probe.start(0);
+  QSignalSpy finished(dialog.get(), &QDialog::finished);
+  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
+  probe.stop();
+  EXPECT_TRUE(sawStatus);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(dialog->LastOutcome(), setup::InstallOutcome::Complete);
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_EQ(platform::ReadProfileString("QUENTARO.INI", "Lorvane", "HexEdit", "", 16), "True");
+  EXPECT_TRUE(fs::is_regular_file(work.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop"));
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Installation Complete!"}));
+}
+
+TEST_F(InstallDialogTest, AStoppedInstallLeavesTheWindowOpenForAnotherTry) {
+  auto dialog = MakeDialog(work.Path());
+  dialog->SetUp();
+  Child<QLineEdit>(*dialog, "ctl_204")->setText("");
+  QSignalSpy finished(dialog.get(), &QDialog::finished);
+  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"You must enter a source directory"}));
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->isEnabled());
+}
+
+TEST_F(InstallDialogTest, CancelClosesTheWindowWithoutWritingAnything) {
+  auto dialog = MakeDialog(work.Path());
+  dialog->SetUp();
+  QSignalSpy finished(dialog.get(), &QDialog::finished);
+  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_2"), Qt::LeftButton);
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(fs::exists(windowsDir.File("QUENTARO.INI")));
+}
+
+TEST_F(InstallDialogTest, TheAboutBoxNamesTheProgramAndContinueClosesIt) {
+  App();
+  setup::SetupAboutDialog about;
+  EXPECT_EQ(about.windowTitle(), "Lorvane Installation & Setup");
+  EXPECT_EQ(Child<QLabel>(about, "ctl_105")->text(), "\nLorvane\nWindows File Viewer");
+  QPushButton* button = Child<QPushButton>(about, "ctl_1");
+  EXPECT_EQ(button->text(), "&Continue");
+  QTimer::singleShot(0, [button] { button->click(); });
+  EXPECT_EQ(about.exec(), QDialog::Accepted);
+}
+
+}  // namespace
