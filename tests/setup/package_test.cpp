@@ -79,6 +79,16 @@ TEST(DistributionFolder, HoldsSetupAndTheFilesItCopies) {
   EXPECT_TRUE(usage.starts_with("usage: setup\n")) << usage;
 }
 
+// Presses Return in a box until it has gone: a key that reaches a window before the
+// toolkit has given it the focus is lost, and a box needs only one.
+bool PressUntilGone(const XSession& x, const std::string& window, const std::string& titleRegex) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!x.Keys(window, {"Return"})) continue;
+    if (x.WaitUntilGone(titleRegex, std::chrono::seconds(10))) return true;
+  }
+  return false;
+}
+
 struct EndToEndRow {
   const char* name;
   bool checkHexEditor;
@@ -110,8 +120,7 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
 
   const std::string about = x.WaitForWindow("^Lorvane Installation & Setup$");
   ASSERT_FALSE(about.empty()) << "no About box";
-  ASSERT_TRUE(x.Keys(about, {"Return"}));
-  ASSERT_TRUE(x.WaitUntilGone("^Lorvane Installation & Setup$"));
+  ASSERT_TRUE(PressUntilGone(x, about, "^Lorvane Installation & Setup$")) << "Continue did not close the About box";
   const std::string main = x.WaitForWindow("^Lorvane Installation and Setup$");
   ASSERT_FALSE(main.empty());
   std::vector<std::string> keys;
@@ -121,7 +130,7 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
   ASSERT_TRUE(x.Keys(main, keys));
   const std::string done = x.WaitForWindow("^Lorvane Setup$");
   ASSERT_FALSE(done.empty()) << "no final message";
-  ASSERT_TRUE(x.Keys(done, {"Return"}));
+  ASSERT_TRUE(PressUntilGone(x, done, "^Lorvane Setup$"));
   EXPECT_EQ(setup.Wait(std::chrono::seconds(60)), 0) << "setup did not report a complete install";
 
   for (const std::string& name : kShippedFiles) {
