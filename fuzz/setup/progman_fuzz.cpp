@@ -1,13 +1,13 @@
 // Any text given to the program-manager command parser: it answers a list of commands or
 // nothing, and a list it answers survives quoting each value and parsing again.
 
-#include "platform/progman.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "platform/progman.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

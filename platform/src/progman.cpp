@@ -1,13 +1,14 @@
 #include "platform/progman.h"
 
-#include "platform/profile.h"
-#include "platform/windir.h"
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
+
+#include "platform/profile.h"
+#include "platform/windir.h"
 
 namespace platform {
 namespace {
@@ -55,7 +56,8 @@ bool ParseArguments(std::string_view text, std::size_t& pos, std::vector<std::st
       quotedValue = true;
       while (pos < text.size() && IsBlank(text[pos])) ++pos;
     } else {
-      while (pos < text.size() && text[pos] != ',' && text[pos] != ')') current.push_back(text[pos++]);
+      while (pos < text.size() && text[pos] != ',' && text[pos] != ')')
+        current.push_back(text[pos++]);
     }
     if (pos >= text.size()) return false;
     if (text[pos] != ',' && text[pos] != ')') return false;  // text after a closing quote
@@ -71,11 +73,20 @@ std::string EscapeEntryValue(std::string_view value) {
   std::string out;
   for (char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -85,11 +96,20 @@ std::string EscapeMenuXml(std::string_view value) {
   std::string out;
   for (char c : value) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -203,8 +223,10 @@ bool ProgramManager::Execute(std::string_view commands) {
   if (!parsed) return false;
   for (const ProgmanCommand& command : *parsed) {
     bool ok = false;
-    if (EqualNoCase(command.name, "CreateGroup")) ok = CreateGroup(command.args);
-    else if (EqualNoCase(command.name, "AddItem")) ok = AddItem(command.args);
+    if (EqualNoCase(command.name, "CreateGroup"))
+      ok = CreateGroup(command.args);
+    else if (EqualNoCase(command.name, "AddItem"))
+      ok = AddItem(command.args);
     if (!ok) return false;
   }
   return true;
@@ -213,16 +235,18 @@ bool ProgramManager::Execute(std::string_view commands) {
 bool ProgramManager::CreateGroup(const std::vector<std::string>& args) {
   if (args.empty() || args[0].empty()) return false;
   group_ = args[0];
-  const std::string text = "[Desktop Entry]\nType=Directory\nName=" + EscapeEntryValue(group_) + "\n";
-  return ReplaceFileAtomically((DirectoriesDir(folders_) / (FoldMenuName(group_) + ".directory")).string(),
-                               text) &&
+  const std::string text =
+      "[Desktop Entry]\nType=Directory\nName=" + EscapeEntryValue(group_) + "\n";
+  return ReplaceFileAtomically(
+             (DirectoriesDir(folders_) / (FoldMenuName(group_) + ".directory")).string(), text) &&
          WriteGroupMenu();
 }
 
 bool ProgramManager::AddItem(const std::vector<std::string>& args) {
   if (group_.empty() || args.empty() || args[0].empty()) return false;
   const fs::path program = args[0];
-  const std::string name = args.size() > 1 && !args[1].empty() ? args[1] : program.filename().string();
+  const std::string name =
+      args.size() > 1 && !args[1].empty() ? args[1] : program.filename().string();
   fs::path icon = args.size() > 2 ? fs::path(args[2]) : fs::path();
   std::error_code ec;
   if (icon.empty()) {
@@ -230,8 +254,9 @@ bool ProgramManager::AddItem(const std::vector<std::string>& args) {
     beside.replace_extension(".png");
     if (fs::is_regular_file(beside, ec)) icon = beside;
   }
-  std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\nName=" + EscapeEntryValue(name) +
-                     "\nExec=" + DesktopExecLine(program.string()) + "\n";
+  std::string text =
+      "[Desktop Entry]\nType=Application\nVersion=1.4\nName=" + EscapeEntryValue(name) +
+      "\nExec=" + DesktopExecLine(program.string()) + "\n";
   if (!icon.empty()) text += "Icon=" + EscapeEntryValue(icon.string()) + "\n";
   text += "Terminal=false\nCategories=X-" + FoldMenuName(group_) + ";\n";
   const fs::path entry =

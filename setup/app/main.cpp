@@ -1,14 +1,13 @@
 // setup: installs the viewer from the folder this program lies in. Its one command line
 // form besides the dialog, --help, runs without a display.
 
-#include "platform/qt_hooks.h"
-#include "setup/install_dialog.h"
-
 #include <QApplication>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/qt_hooks.h"
+#include "setup/install_dialog.h"
 
 namespace {
 

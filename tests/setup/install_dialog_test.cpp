@@ -1,7 +1,6 @@
 #include "setup/install_dialog.h"
 
-#include "platform/profile.h"
-#include "test_support.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,10 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include "platform/profile.h"
+#include "test_support.h"
 
 namespace {
 
@@ -51,7 +50,8 @@ struct InstallDialogTest : ::testing::Test {
   // A dialog as the program makes it, with the menu folders in the test's own folder and
   // an About box that only counts its showings.
   std::unique_ptr<setup::InstallDialog> MakeDialog(const fs::path& menus) {
-    auto dialog = std::make_unique<setup::InstallDialog>(QString::fromStdString(dist.File("setup")));
+    auto dialog =
+        std::make_unique<setup::InstallDialog>(QString::fromStdString(dist.File("setup")));
     dialog->SetMenuFolders({menus / "data", menus / "config"});
     dialog->SetAboutRunner([this](QWidget*) { ++aboutShown; });
     dialog->show();
@@ -128,7 +128,8 @@ TEST_F(InstallDialogTest, StartInstallShowsTheStatusDialogDisablesTheWindowAndEn
   EXPECT_EQ(dialog->LastOutcome(), setup::InstallOutcome::Complete);
   EXPECT_EQ(finished.count(), 1);
   EXPECT_EQ(platform::ReadProfileString("QUENTARO.INI", "Lorvane", "HexEdit", "", 16), "True");
-  EXPECT_TRUE(fs::is_regular_file(work.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop"));
+  EXPECT_TRUE(fs::is_regular_file(
+      work.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop"));
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Installation Complete!"}));
 }
 

@@ -1,17 +1,17 @@
 #include "setup/installer.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "expected_extensions.h"
 #include "platform/profile.h"
 #include "platform/progman.h"
 #include "platform/windir.h"
-#include "expected_extensions.h"
 #include "test_support.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,7 +51,8 @@ struct Distribution {
     int size = 1000;
     for (std::string_view name : setup::kInstallFiles) {
       std::string bytes;
-      for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((i * 7 + name.size()) & 0xff));
+      for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<char>((i * 7 + name.size()) & 0xff));
       const std::string path = dir.Write(name, bytes);
       ::chmod(path.c_str(), name == "lorvane" ? 0755 : 0644);
       const timespec times[2] = {{1000000000, 0}, {1000000000 + size, 0}};
@@ -89,7 +90,8 @@ TEST_F(InstallFixture, CopiesEveryFileByteForByteWithItsDateAndModeAndSaysComple
     const std::string from = dist.dir.File(name);
     const std::string to = Target() + "/" + std::string(name);
     EXPECT_EQ(ReadFile(to), ReadFile(from)) << name;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(from.c_str(), &a), 0);
     ASSERT_EQ(::stat(to.c_str(), &b), 0) << name;
     EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec) << name;
@@ -135,7 +137,8 @@ TEST_F(InstallFixture, WritesTheSeventyFiveExtensionRowsInOrderWithTheirExactSpe
   ASSERT_NE(at, std::string::npos) << settings;
   // [Lorvane] comes after it, since the user's file began with [Extensions].
   const std::size_t next = settings.find("\n[", at);
-  EXPECT_EQ(settings.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at), expected);
+  EXPECT_EQ(settings.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at),
+            expected);
   EXPECT_EQ(view.statusLines,
             (std::vector<std::string>{"Adding Lorvane data to QUENTARO.INI", ""}));
 }
@@ -153,7 +156,8 @@ TEST_F(InstallFixture, HexEditAndTemporaryDirAreWrittenOnlyWhenTheRulesSaySo) {
       {"checked box writes True", true, "", "True", defaultTemp},
       {"unchecked box writes nothing", false, "", "(none)", defaultTemp},
       {"unchecked box keeps an existing False", false, "HexEdit=False\n", "False", defaultTemp},
-      {"an existing folder stays", false, "TemporaryDir=/var/tmp/mine\n", "(none)", "/var/tmp/mine"},
+      {"an existing folder stays", false, "TemporaryDir=/var/tmp/mine\n", "(none)",
+       "/var/tmp/mine"},
       {"an empty folder gets the default", true, "TemporaryDir=\n", "True", defaultTemp},
   };
   for (const Row& row : rows) {
@@ -255,7 +259,9 @@ TEST_F(InstallFixture, CancelDuringACopyLeavesTheOldFileWholeAndNoPartialCopy) {
   }
   // Poll counts: the program file takes one per block plus one after it; cancel in the
   // middle of the third file, the first library.
-  const auto blocks = [](std::uintmax_t size) { return static_cast<int>((size + 4095) / 4096) + 1; };
+  const auto blocks = [](std::uintmax_t size) {
+    return static_cast<int>((size + 4095) / 4096) + 1;
+  };
   view.cancelAfterPolls = blocks(fs::file_size(dist.dir.File("lorvane"))) + 1 +
                           blocks(fs::file_size(dist.dir.File("lorvane.hlp"))) + 1 + 2;
   ASSERT_GT(fs::file_size(dist.dir.File("liblorvaimg.so")), 2u * 4096u);
@@ -300,7 +306,8 @@ TEST(InstallTexts, TheProgramManagerCommandIsTheOldOneWithTheLinuxPath) {
 TEST(InstallTexts, TheFieldsStartFromTheProgramsFolderAndRootDir) {
   EXPECT_EQ(setup::DefaultSourceText("/media/disk/dist/setup"), "/media/disk/dist/");
   EXPECT_EQ(setup::DefaultSourceText("/setup"), "/");
-  EXPECT_EQ(setup::DefaultTemporaryDir("/home/u/.config/quentaro"), "/home/u/.config/quentaro/Lorvane");
+  EXPECT_EQ(setup::DefaultTemporaryDir("/home/u/.config/quentaro"),
+            "/home/u/.config/quentaro/Lorvane");
   EXPECT_EQ(setup::DefaultTemporaryDir("/w/"), "/w/Lorvane");
 
   TempDir windowsDir;

@@ -1,15 +1,15 @@
 // The two ways Lorvane is shipped, checked as a user meets them: dist/setup run on a
 // private X server and driven by keys, and the Debian package unpacked and run.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "expected_extensions.h"
 #include "platform/profile.h"
 #include "test_support.h"
 #include "x_session.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,9 +20,10 @@ using testing_support::ReadFile;
 using testing_support::RunTool;
 using testing_support::TempDir;
 
-const std::vector<std::string> kShippedFiles = {
-    "lorvane",        "lorvane.hlp",           "liblorvaimg.so", "liblorvagif.so",
-    "liblorvazip.so", "liblorvane_platform.so", "lorvane.png"};
+const std::vector<std::string> kShippedFiles = {"lorvane",        "lorvane.hlp",
+                                                "liblorvaimg.so", "liblorvagif.so",
+                                                "liblorvazip.so", "liblorvane_platform.so",
+                                                "lorvane.png"};
 
 // A ZIP made by Info-ZIP zip, for `lorvane --list`.
 std::string MakeZip(const TempDir& dir) {
@@ -30,7 +31,9 @@ std::string MakeZip(const TempDir& dir) {
   dir.Write("members/alpha.txt", "alpha\n");
   dir.Write("members/beta.txt", std::string(5000, 'b'));
   const std::string zip = dir.File("two.zip");
-  EXPECT_EQ(RunTool({"zip", "-q", "-j", zip, dir.File("members/alpha.txt"), dir.File("members/beta.txt")}), 0);
+  EXPECT_EQ(RunTool({"zip", "-q", "-j", zip, dir.File("members/alpha.txt"),
+                     dir.File("members/beta.txt")}),
+            0);
   return zip;
 }
 
@@ -50,7 +53,8 @@ ListRun RunList(const std::string& program, const std::string& zip, const TempDi
   unsetenv("LD_DEBUG");
   unsetenv("LD_DEBUG_OUTPUT");
   for (const auto& file : fs::directory_iterator(scratch.Path())) {
-    if (file.path().filename().string().starts_with("ld.")) run.loaderLog += ReadFile(file.path().string());
+    if (file.path().filename().string().starts_with("ld."))
+      run.loaderLog += ReadFile(file.path().string());
   }
   return run;
 }
@@ -58,7 +62,8 @@ ListRun RunList(const std::string& program, const std::string& zip, const TempDi
 // Whether the loader ran the initialisers of `path`, however it spelled the way there.
 bool Loaded(const ListRun& run, const fs::path& path) {
   std::string log = run.loaderLog;
-  for (std::size_t at; (at = log.find("/bin/../lib/")) != std::string::npos;) log.replace(at, 12, "/lib/");
+  for (std::size_t at; (at = log.find("/bin/../lib/")) != std::string::npos;)
+    log.replace(at, 12, "/lib/");
   return log.find("calling init: " + path.string() + "\n") != std::string::npos;
 }
 
@@ -120,7 +125,8 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
 
   const std::string about = x.WaitForWindow("^Lorvane Installation & Setup$");
   ASSERT_FALSE(about.empty()) << "no About box";
-  ASSERT_TRUE(PressUntilGone(x, about, "^Lorvane Installation & Setup$")) << "Continue did not close the About box";
+  ASSERT_TRUE(PressUntilGone(x, about, "^Lorvane Installation & Setup$"))
+      << "Continue did not close the About box";
   const std::string main = x.WaitForWindow("^Lorvane Installation and Setup$");
   ASSERT_FALSE(main.empty());
   std::vector<std::string> keys;
@@ -138,7 +144,8 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
     const fs::path to = target / name;
     ASSERT_TRUE(fs::is_regular_file(to)) << name;
     EXPECT_EQ(ReadFile(to.string()), ReadFile(from.string())) << name;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(from.c_str(), &a), 0);
     ASSERT_EQ(::stat(to.c_str(), &b), 0);
     EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec) << name;
@@ -152,18 +159,21 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
   }
   EXPECT_EQ(ExtensionsSection(settings), expected);
   testing_support::ScopedWindowsDirectory windowsDir(windows);
-  EXPECT_EQ(platform::ReadProfileString("QUENTARO.INI", "Lorvane", "HexEdit", "(none)", 64), row.hexEdit);
+  EXPECT_EQ(platform::ReadProfileString("QUENTARO.INI", "Lorvane", "HexEdit", "(none)", 64),
+            row.hexEdit);
   EXPECT_EQ(platform::ReadProfileString("QUENTARO.INI", "Lorvane", "TemporaryDir", "", 512),
             row.defaultTemporaryDir ? (windows / "Lorvane").string() : "/srv/mine");
 
-  const fs::path entry = work.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop";
+  const fs::path entry =
+      work.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop";
   const std::string desktop = ReadFile(entry.string());
   EXPECT_NE(desktop.find("Exec=\"" + (target / "lorvane").string() + "\" %f\n"), std::string::npos)
       << desktop;
   EXPECT_NE(desktop.find("Icon=" + (target / "lorvane.png").string() + "\n"), std::string::npos);
   std::string validation;
   EXPECT_EQ(RunTool({"desktop-file-validate", entry.string()}, &validation), 0) << validation;
-  EXPECT_TRUE(fs::is_regular_file(work.Path() / "config/menus/applications-merged/quentaro-pim-v1-0.menu"));
+  EXPECT_TRUE(
+      fs::is_regular_file(work.Path() / "config/menus/applications-merged/quentaro-pim-v1-0.menu"));
 
   // The installed program lists an archive with the libraries installed beside it, even
   // with the distribution folder gone.
@@ -175,24 +185,25 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
   EXPECT_NE(list.output.find("beta.txt"), std::string::npos) << list.output;
   EXPECT_TRUE(Loaded(list, target / "liblorvazip.so")) << list.loaderLog;
   EXPECT_TRUE(Loaded(list, target / "liblorvane_platform.so")) << list.loaderLog;
-  EXPECT_EQ(list.loaderLog.find(LORVANE_BIN_DIR), std::string::npos) << "ran on the build's libraries";
+  EXPECT_EQ(list.loaderLog.find(LORVANE_BIN_DIR), std::string::npos)
+      << "ran on the build's libraries";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SetupEndToEnd,
-    ::testing::Values(
-        EndToEndRow{"HexEditorCheckedOnEmptySettings", true, "", "True", true},
-        EndToEndRow{"UncheckedKeepsTheUsersValues", false, "HexEdit=False\nTemporaryDir=/srv/mine\n",
-                    "False", false}),
+    ::testing::Values(EndToEndRow{"HexEditorCheckedOnEmptySettings", true, "", "True", true},
+                      EndToEndRow{"UncheckedKeepsTheUsersValues", false,
+                                  "HexEdit=False\nTemporaryDir=/srv/mine\n", "False", false}),
     [](const ::testing::TestParamInfo<EndToEndRow>& row) { return std::string(row.param.name); });
 
 TEST(DebianPackage, UnpacksToAWorkingProgramWithItsLibrariesHelpMenuEntryAndDependencies) {
   TempDir work;
   std::string log;
-  ASSERT_EQ(RunTool({LORVANE_CPACK, "-G", "DEB", "--config", std::string(LORVANE_BUILD_DIR) + "/CPackConfig.cmake",
-                     "-B", work.Path().string()},
-                    &log),
-            0)
+  ASSERT_EQ(
+      RunTool({LORVANE_CPACK, "-G", "DEB", "--config",
+               std::string(LORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.Path().string()},
+              &log),
+      0)
       << log;
   fs::path deb;
   for (const auto& file : fs::directory_iterator(work.Path())) {
@@ -201,31 +212,34 @@ TEST(DebianPackage, UnpacksToAWorkingProgramWithItsLibrariesHelpMenuEntryAndDepe
   ASSERT_EQ(deb.filename(), "lorvane_" LORVANE_VERSION "_amd64.deb") << log;
 
   std::string control;
-  ASSERT_EQ(RunTool({"dpkg-deb", "-f", deb.string(), "Package", "Version", "Architecture", "Depends",
-                     "Recommends"},
+  ASSERT_EQ(RunTool({"dpkg-deb", "-f", deb.string(), "Package", "Version", "Architecture",
+                     "Depends", "Recommends"},
                     &control),
             0);
   EXPECT_NE(control.find("Package: lorvane\n"), std::string::npos) << control;
   EXPECT_NE(control.find("Version: " LORVANE_VERSION "\n"), std::string::npos) << control;
   EXPECT_NE(control.find("Architecture: amd64\n"), std::string::npos) << control;
-  for (const char* dependency : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"}) {
+  for (const char* dependency :
+       {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6", "libstdc++6"}) {
     EXPECT_NE(control.find(dependency), std::string::npos) << dependency << "\n" << control;
   }
   EXPECT_NE(control.find("Recommends: unzip, lhasa | jlha-utils"), std::string::npos) << control;
 
   const fs::path root = work.Path() / "root";
   ASSERT_EQ(RunTool({"dpkg-deb", "-x", deb.string(), root.string()}), 0);
-  for (const char* file : {"usr/bin/lorvane", "usr/lib/lorvane/liblorvazip.so", "usr/lib/lorvane/liblorvaimg.so",
-                           "usr/lib/lorvane/liblorvagif.so", "usr/lib/lorvane/liblorvane_platform.so",
-                           "usr/share/lorvane/lorvane.hlp", "usr/share/applications/lorvane.desktop",
-                           "usr/share/icons/hicolor/64x64/apps/lorvane.png"}) {
+  for (const char* file :
+       {"usr/bin/lorvane", "usr/lib/lorvane/liblorvazip.so", "usr/lib/lorvane/liblorvaimg.so",
+        "usr/lib/lorvane/liblorvagif.so", "usr/lib/lorvane/liblorvane_platform.so",
+        "usr/share/lorvane/lorvane.hlp", "usr/share/applications/lorvane.desktop",
+        "usr/share/icons/hicolor/64x64/apps/lorvane.png"}) {
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   }
   EXPECT_FALSE(fs::exists(root / "usr/bin/setup"));
   std::string validation;
-  EXPECT_EQ(RunTool({"desktop-file-validate", (root / "usr/share/applications/lorvane.desktop").string()},
-                    &validation),
-            0)
+  EXPECT_EQ(
+      RunTool({"desktop-file-validate", (root / "usr/share/applications/lorvane.desktop").string()},
+              &validation),
+      0)
       << validation;
 
   std::string usage;
@@ -240,7 +254,8 @@ TEST(DebianPackage, UnpacksToAWorkingProgramWithItsLibrariesHelpMenuEntryAndDepe
   EXPECT_NE(list.output.find("alpha.txt"), std::string::npos) << list.output;
   EXPECT_TRUE(Loaded(list, root / "usr/lib/lorvane/liblorvazip.so")) << list.loaderLog;
   EXPECT_TRUE(Loaded(list, root / "usr/lib/lorvane/liblorvane_platform.so")) << list.loaderLog;
-  EXPECT_EQ(list.loaderLog.find(LORVANE_BIN_DIR), std::string::npos) << "ran on the build's libraries";
+  EXPECT_EQ(list.loaderLog.find(LORVANE_BIN_DIR), std::string::npos)
+      << "ran on the build's libraries";
 }
 
 }  // namespace

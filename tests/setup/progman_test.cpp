@@ -1,10 +1,10 @@
 #include "platform/progman.h"
 
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "test_support.h"
 
 namespace {
 
@@ -104,14 +104,17 @@ TEST(ProgramManagerService, AGroupAndItsItemBecomeAMenuWithADesktopEntryThatVali
   ASSERT_TRUE(progman.Execute("[CreateGroup(Quentaro - PIM v1.0)][AddItem(" + program +
                               ", Lorvane File Viewer,)]"));
 
-  const fs::path entry = dir.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop";
+  const fs::path entry =
+      dir.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop";
   EXPECT_EQ(progman.LastEntry(), entry);
   EXPECT_EQ(ReadFile(entry.string()),
             "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Lorvane File Viewer\n"
-            "Exec=\"" + program + "\" %f\nIcon=" + install.File("lorvane.png") +
+            "Exec=\"" +
+                program + "\" %f\nIcon=" + install.File("lorvane.png") +
                 "\nTerminal=false\nCategories=X-quentaro-pim-v1-0;\n");
-  EXPECT_EQ(ReadFile((dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory").string()),
-            "[Desktop Entry]\nType=Directory\nName=Quentaro - PIM v1.0\n");
+  EXPECT_EQ(
+      ReadFile((dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory").string()),
+      "[Desktop Entry]\nType=Directory\nName=Quentaro - PIM v1.0\n");
   const std::string menu =
       ReadFile((dir.Path() / "config/menus/applications-merged/quentaro-pim-v1-0.menu").string());
   EXPECT_NE(menu.find("<Name>Quentaro - PIM v1.0</Name>"), std::string::npos) << menu;
@@ -121,10 +124,11 @@ TEST(ProgramManagerService, AGroupAndItsItemBecomeAMenuWithADesktopEntryThatVali
 
   std::string output;
   EXPECT_EQ(RunTool({"desktop-file-validate", entry.string()}, &output), 0) << output;
-  EXPECT_EQ(RunTool({"desktop-file-validate",
-                     (dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory").string()},
-                    &output),
-            0)
+  EXPECT_EQ(
+      RunTool({"desktop-file-validate",
+               (dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory").string()},
+              &output),
+      0)
       << output;
 }
 
@@ -149,7 +153,8 @@ TEST(ProgramManagerService, ASecondItemJoinsTheItemsAnEarlierRunAdded) {
   platform::ProgramManager second(FoldersIn(dir));
   ASSERT_TRUE(second.Connect());
   ASSERT_TRUE(second.Execute("[CreateGroup(G)][AddItem(/a/two, Two)]"));
-  const std::string menu = ReadFile((dir.Path() / "config/menus/applications-merged/g.menu").string());
+  const std::string menu =
+      ReadFile((dir.Path() / "config/menus/applications-merged/g.menu").string());
   EXPECT_NE(menu.find("<Filename>g-one.desktop</Filename>"), std::string::npos) << menu;
   EXPECT_NE(menu.find("<Filename>g-two.desktop</Filename>"), std::string::npos) << menu;
 }

@@ -1,15 +1,16 @@
 #include "x_session.h"
 
-#include "test_support.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+
+#include "test_support.h"
 
 extern char** environ;
 
@@ -75,15 +76,19 @@ XSession::XSession() {
 
 XSession::~XSession() {
   Stop(server_);
-  if (hadDisplay_) setenv("DISPLAY", previousDisplay_.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (hadDisplay_)
+    setenv("DISPLAY", previousDisplay_.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
-std::string XSession::WaitForWindow(const std::string& titleRegex, std::chrono::seconds timeout) const {
+std::string XSession::WaitForWindow(const std::string& titleRegex,
+                                    std::chrono::seconds timeout) const {
   const auto end = Clock::now() + timeout;
   while (Clock::now() < end) {
     std::string out;
-    if (testing_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", titleRegex}, &out) == 0 &&
+    if (testing_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", titleRegex},
+                                 &out) == 0 &&
         !out.empty()) {
       return FirstLine(out);
     }
@@ -125,7 +130,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const std::string& extra : environment) replaced = replaced || extra.starts_with(name + "=");
+    for (const std::string& extra : environment)
+      replaced = replaced || extra.starts_with(name + "=");
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), environment.begin(), environment.end());

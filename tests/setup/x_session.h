@@ -1,8 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace setup_testing {
@@ -21,8 +22,8 @@ class XSession {
   [[nodiscard]] std::string Display() const { return ":" + std::to_string(display_); }
 
   // The id of a visible window whose title matches `titleRegex`, or "" after `timeout`.
-  [[nodiscard]] std::string WaitForWindow(const std::string& titleRegex,
-                                          std::chrono::seconds timeout = std::chrono::seconds(60)) const;
+  [[nodiscard]] std::string WaitForWindow(
+      const std::string& titleRegex, std::chrono::seconds timeout = std::chrono::seconds(60)) const;
   // True once no visible window's title matches `titleRegex`.
   [[nodiscard]] bool WaitUntilGone(const std::string& titleRegex,
                                    std::chrono::seconds timeout = std::chrono::seconds(60)) const;

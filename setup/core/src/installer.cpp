@@ -1,15 +1,16 @@
 #include "setup/installer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
 #include "platform/profile.h"
 #include "platform/progman.h"
 #include "platform/ui.h"
 #include "platform/windir.h"
-
-#include <cerrno>
-#include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace setup {
 namespace {
@@ -109,7 +110,8 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
   totalBytes_ = 0;
   for (std::string_view name : kInstallFiles) {
     const fs::path file = fs::path(sourceDir) / name;
-    if (fs::is_regular_file(file, ec)) totalBytes_ += static_cast<std::int64_t>(fs::file_size(file, ec));
+    if (fs::is_regular_file(file, ec))
+      totalBytes_ += static_cast<std::int64_t>(fs::file_size(file, ec));
   }
   copiedBytes_ = 0;
 
@@ -156,7 +158,8 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
 
 bool Installer::WriteSettings(bool hexEditor) {
   bool ok = true;
-  if (hexEditor) ok = platform::WriteProfileString(kSettingsFile, "Lorvane", "HexEdit", "True") && ok;
+  if (hexEditor)
+    ok = platform::WriteProfileString(kSettingsFile, "Lorvane", "HexEdit", "True") && ok;
   if (platform::ReadProfileString(kSettingsFile, "Lorvane", "TemporaryDir", "", 512).empty()) {
     ok = platform::WriteProfileString(kSettingsFile, "Lorvane", "TemporaryDir",
                                       DefaultTemporaryDir(platform::WindowsDirectory())) &&
@@ -205,9 +208,9 @@ bool Installer::CopyInstallFile(const fs::path& source, const fs::path& target) 
     }
     copiedBytes_ += n;
     if (totalBytes_ > 0 && copiedBytes_ <= totalBytes_) {
-      view_.UpdateStatus(std::round(static_cast<double>(copiedBytes_) * 100.0 /
-                                    static_cast<double>(totalBytes_)),
-                         text);
+      view_.UpdateStatus(
+          std::round(static_cast<double>(copiedBytes_) * 100.0 / static_cast<double>(totalBytes_)),
+          text);
     }
   }
   if (ok) {

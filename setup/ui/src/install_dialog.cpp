@@ -1,14 +1,13 @@
 #include "setup/install_dialog.h"
 
-#include "ui_about.h"
-#include "ui_install.h"
-
-#include "platform/ui.h"
-#include "progress/status_dialog.h"
-
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
+
+#include "platform/ui.h"
+#include "progress/status_dialog.h"
+#include "ui_about.h"
+#include "ui_install.h"
 
 namespace setup {
 
@@ -26,7 +25,9 @@ SetupAboutDialog::SetupAboutDialog(QWidget* parent) : QDialog(parent) {
 }
 
 InstallDialog::InstallDialog(const QString& programPath, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::InstallDialog>()), programPath_(programPath),
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::InstallDialog>()),
+      programPath_(programPath),
       aboutRunner_([](QWidget* owner) { SetupAboutDialog(owner).exec(); }),
       status_(std::make_unique<Status>()) {
   ui_->setupUi(this);
@@ -39,8 +40,9 @@ InstallDialog::~InstallDialog() = default;
 
 void InstallDialog::SetUp() {
   if (!progman_.Connect()) {
-    platform::ShowMessageBox({std::string(kNoProgramManager), "Error", platform::BoxIcon::Exclamation,
-                              platform::BoxButtons::Ok, platform::Beep::No});
+    platform::ShowMessageBox({std::string(kNoProgramManager), "Error",
+                              platform::BoxIcon::Exclamation, platform::BoxButtons::Ok,
+                              platform::Beep::No});
   }
   aboutRunner_(this);
   ui_->ctl_204->setText(QString::fromStdString(DefaultSourceText(programPath_.toStdString())));

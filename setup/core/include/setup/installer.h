@@ -22,15 +22,17 @@ namespace setup {
 // the suite (program, help file, the three libraries), then the platform library the
 // program and the libraries run on and the program's icon, which the menu entry shows.
 inline constexpr std::array<std::string_view, 7> kInstallFiles = {
-    "lorvane",        "lorvane.hlp",           "liblorvaimg.so", "liblorvagif.so",
-    "liblorvazip.so", "liblorvane_platform.so", "lorvane.png"};
+    "lorvane",        "lorvane.hlp",    "liblorvaimg.so",
+    "liblorvagif.so", "liblorvazip.so", "liblorvane_platform.so",
+    "lorvane.png"};
 
 inline constexpr std::string_view kProgramFile = "lorvane";
 inline constexpr std::string_view kSettingsFile = "QUENTARO.INI";
 inline constexpr std::string_view kSetupCaption = "Lorvane Setup";
 inline constexpr std::string_view kGroupName = "Quentaro - PIM v1.0";
 inline constexpr std::string_view kItemName = "Lorvane File Viewer";
-inline constexpr std::string_view kNoProgramManager = "Cannot establish DDE link to Program Manager.";
+inline constexpr std::string_view kNoProgramManager =
+    "Cannot establish DDE link to Program Manager.";
 
 struct ExtensionRow {
   std::string_view key;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/progman.h"
-#include "setup/installer.h"
-
 #include <QDialog>
-
 #include <functional>
 #include <memory>
+
+#include "platform/progman.h"
+#include "setup/installer.h"
 
 namespace Ui {
 class InstallDialog;
@@ -37,10 +36,14 @@ class InstallDialog : public QDialog, public InstallView {
   void SetUp();
 
   // How SetUp shows the About box; a modal SetupAboutDialog unless replaced.
-  void SetAboutRunner(std::function<void(QWidget* owner)> runner) { aboutRunner_ = std::move(runner); }
+  void SetAboutRunner(std::function<void(QWidget* owner)> runner) {
+    aboutRunner_ = std::move(runner);
+  }
 
   // The menu folders the program-manager service writes to (the user's own by default).
-  void SetMenuFolders(const platform::MenuFolders& folders) { progman_ = platform::ProgramManager(folders); }
+  void SetMenuFolders(const platform::MenuFolders& folders) {
+    progman_ = platform::ProgramManager(folders);
+  }
 
   [[nodiscard]] InstallOutcome LastOutcome() const { return lastOutcome_; }
 
