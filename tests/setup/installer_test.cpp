@@ -294,6 +294,19 @@ TEST_F(InstallFixture, AConnectedProgramManagerGetsTheGroupAndTheInstalledProgra
   EXPECT_NE(entry.find("Icon=" + Target() + "/lorvane.png\n"), std::string::npos) << entry;
 }
 
+TEST_F(InstallFixture, AMenuEntryThatCannotBeWrittenIsNamedButTheInstallIsComplete) {
+  TempDir menus;
+  platform::ProgramManager progman({menus.Path() / "data", menus.Path() / "config"});
+  ASSERT_TRUE(progman.Connect());
+  // The folder vanishes between the start and the install; a file takes its place.
+  fs::remove_all(menus.Path() / "data" / "applications");
+  menus.Write("data/applications", "in the way");
+  setup::Installer installer(view, &progman);
+  ASSERT_EQ(installer.Run({dist.Source(), Target(), false}), setup::InstallOutcome::Complete);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                               "Installation Complete!\r\n\r\nThe menu entry could not be made."}));
+}
+
 TEST(InstallTexts, TheProgramManagerCommandIsTheOldOneWithTheLinuxPath) {
   EXPECT_EQ(setup::ProgmanCommandText("/home/u/quentaro/"),
             "[CreateGroup(Quentaro - PIM v1.0)][AddItem(/home/u/quentaro/lorvane, Lorvane File "

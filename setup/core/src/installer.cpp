@@ -139,16 +139,17 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
 
   const bool settingsWritten = WriteSettings(request.hexEditor);
 
-  if (progman_ != nullptr && progman_->Connected()) {
-    // Without a menu group the program still works; the start-up box said so already.
-    [[maybe_unused]] const bool grouped = progman_->Execute(ProgmanCommandText(targetDir));
-  }
+  // Without the menu entry the program still works, so the install still counts as
+  // complete; the final message says what is missing.
+  const bool menuMissed = progman_ != nullptr && progman_->Connected() &&
+                          !progman_->Execute(ProgmanCommandText(targetDir));
 
   view_.UpdateStatus(100, "Updating Windows Parameters");
   const bool complete = notCopied_.empty() && settingsWritten;
   std::string text = complete ? "Installation Complete!" : "Installation Failed!";
   if (!notCopied_.empty()) text += "\r\n\r\nNot copied: " + JoinNames(notCopied_);
   if (!settingsWritten) text += "\r\n\r\nNot written: " + std::string(kSettingsFile);
+  if (menuMissed) text += "\r\n\r\nThe menu entry could not be made.";
   platform::ShowMessageBox({text, std::string(kSetupCaption),
                             complete ? platform::BoxIcon::None : platform::BoxIcon::Stop,
                             platform::BoxButtons::Ok, platform::Beep::Yes});
