@@ -25,6 +25,14 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  // A long option the program does not know is refused before Qt looks for a display;
+  // Qt's own options have a single dash.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--", 2) == 0) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Install");
   if (QApplication::arguments().size() > 1) {

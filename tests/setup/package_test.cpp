@@ -82,6 +82,10 @@ TEST(DistributionFolder, HoldsSetupAndTheFilesItCopies) {
   std::string usage;
   EXPECT_EQ(RunTool({std::string(LORVANE_DIST_DIR) + "/setup", "--help"}, &usage), 0);
   EXPECT_TRUE(usage.starts_with("usage: setup\n")) << usage;
+  // Refused before Qt looks for a display: with none to be found it would abort.
+  ChildProcess unknown({std::string(LORVANE_DIST_DIR) + "/setup", "--install"},
+                       {"QT_QPA_PLATFORM=xcb", "DISPLAY="});
+  EXPECT_EQ(unknown.Wait(std::chrono::seconds(30)), 2);
 }
 
 // Presses Return in a box until it has gone: a key that reaches a window before the
