@@ -117,7 +117,7 @@ std::string EscapeMenuXml(std::string_view value) {
 
 fs::path FromEnvironment(const char* variable, const fs::path& fallback) {
   const char* value = std::getenv(variable);
-  // The base directory specification ignores relative values.
+  // A relative value counts as unset, as the XDG base directory rules say.
   if (value != nullptr && *value == '/') return value;
   return fallback;
 }
@@ -278,12 +278,9 @@ bool ProgramManager::WriteGroupMenu() const {
     if (fileName.starts_with(prefix) && fileName.ends_with(".desktop")) entries.push_back(fileName);
   }
   std::sort(entries.begin(), entries.end());
-  std::string text =
-      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
-      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
-      EscapeMenuXml(group_) + "</Name>\n    <Directory>" + EscapeMenuXml(folded) +
-      ".directory</Directory>\n    <Include>\n";
+  std::string text = "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
+                     EscapeMenuXml(group_) + "</Name>\n    <Directory>" + EscapeMenuXml(folded) +
+                     ".directory</Directory>\n    <Include>\n";
   for (const std::string& entry : entries) {
     text += "      <Filename>" + EscapeMenuXml(entry) + "</Filename>\n";
   }
