@@ -2,6 +2,8 @@
 // directory) are refused at once by the loader and by `lorvane --dump`, instead of
 // blocking in the open or reading forever.
 #include "frame/dump_command.h"
+#include "platform/dib.h"
+#include "platform/library.h"
 #include "test_support.h"
 #include "viewer/document.h"
 
@@ -48,6 +50,22 @@ TEST_P(SpecialFile, IsRefusedByTheLoaderAndTheDumpCommand) {
   EXPECT_EQ(std::string(message), "Error loading " + path + "\n");
   std::fclose(out);
   std::fclose(err);
+
+  // The image libraries, loaded by name as the viewer loads them, refuse it as well.
+  for (const char* module : {"LORVAIMG.DLL", "LORVAGIF.DLL"}) {
+    const platform::Library library = platform::Library::Load(module);
+    ASSERT_TRUE(library.IsLoaded()) << module;
+    auto load = library.EntryAs<LorvaneLoadImageEntry>(std::string(module) == "LORVAIMG.DLL" ? "LoadGraphicsImage"
+                                                                                             : "LoadGIFImage");
+    ASSERT_NE(load, nullptr) << module;
+    LorvaneDib* bitmap = nullptr;
+    LorvanePalette* palette = nullptr;
+    int32_t width = -1;
+    int32_t height = -1;
+    (void)load(path.c_str(), &bitmap, &palette, &width, &height);
+    EXPECT_EQ(bitmap, nullptr) << module;
+    EXPECT_EQ(palette, nullptr) << module;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SpecialFile,
