@@ -138,6 +138,7 @@ bool SettleProducedFile(const fs::path& dir, const fs::path& file, const std::st
     if (entry.path() != (file != target ? staged : target)) others.push_back(entry.path());
   }
   for (const fs::path& other : others) fs::remove_all(other, ec);
+  ec.clear();
   if (file != target) fs::rename(staged, target, ec);
   return !ec && fs::symlink_status(target, ec).type() == fs::file_type::regular;
 }
