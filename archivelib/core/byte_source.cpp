@@ -22,7 +22,9 @@ std::size_t MemorySource::ReadAt(FileOffset offset, std::span<std::uint8_t> out)
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK lets a FIFO without a writer open at once, to be refused below; reads of
+  // a regular file ignore it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -10,6 +10,7 @@
 #include "platform/windir.h"
 
 #include <array>
+#include <cstdlib>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 constexpr const char* kSettingsFile = "QUENTARO.INI";
 constexpr const char* kSection = "Lorvane";
 constexpr std::size_t kProgramCapacity = 256;
-constexpr std::size_t kTemporaryDirCapacity = 81;
+// A directory is taken whole: the old 80-character field cut longer ones mid-name.
+constexpr std::size_t kTemporaryDirCapacity = 4096;
 
 void Stop(const std::string& text, const char* caption) {
   platform::ShowMessageBox({text, caption, platform::BoxIcon::Stop, platform::BoxButtons::Ok,
@@ -40,22 +42,14 @@ bool ProgramFilePresent(const std::string& program) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
 }
 
-bool EnterDirectory(const fs::path& dir) {
-  std::error_code ec;
-  fs::current_path(dir, ec);
-  if (!ec) return true;
-  fs::create_directories(dir, ec);
-  fs::current_path(dir, ec);
-  return !ec;
-}
-
 // Info-ZIP unzip reads member arguments as wildcard patterns; a bracket class matches
-// its one character literally, which also keeps a leading "-" from being an option.
+// its one character literally, which also keeps a leading "-" from being an option. A
+// "]" outside a class is already literal, and bracketing it would end the class early.
 std::string UnzipPattern(const std::string& member) {
   std::string pattern;
   for (std::size_t i = 0; i < member.size(); ++i) {
     const char c = member[i];
-    if (c == '*' || c == '?' || c == '[' || c == ']' || (c == '-' && i == 0)) {
+    if (c == '*' || c == '?' || c == '[' || (c == '-' && i == 0)) {
       pattern += '[';
       pattern += c;
       pattern += ']';
@@ -72,6 +66,89 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
+
+// A member name as a path below the extraction directory: DOS separators become "/".
+std::string AsRelativePath(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+// A fresh directory of our own for one extraction; empty when none could be made.
+fs::path MakePrivateDirectory() {
+  const fs::path base = TemporaryDirectory();
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  std::string pattern = (base / (std::string(kPrivateDirectoryPrefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return fs::path(pattern);
+}
+
+void RemovePrivateDirectory(const fs::path& dir) {
+  std::error_code ec;
+  // remove_all does not follow symbolic links, so nothing outside the directory goes.
+  fs::remove_all(dir, ec);
+}
+
+// The file the program produced for `member`: the one regular file in `dir` (symbolic
+// links do not count), or among several the one whose path is the member's, in its own
+// letter case first, then in any (lhasa writes an all-capitals name in lower case).
+std::optional<fs::path> ProducedFile(const fs::path& dir, const std::string& member) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->symlink_status(ec).type() == fs::file_type::regular) files.push_back(it->path());
+  }
+  if (files.size() == 1) return files.front();
+  const std::string wanted = AsRelativePath(member);
+  for (const fs::path& file : files) {
+    if (file.lexically_relative(dir).string() == wanted) return file;
+  }
+  std::optional<fs::path> found;
+  for (const fs::path& file : files) {
+    if (!EqualIgnoringCase(file.lexically_relative(dir).string(), wanted)) continue;
+    if (found) return std::nullopt;
+    found = file;
+  }
+  return found;
+}
+
+// Leaves `file` alone in `dir` under the member's base name, so that the viewer of the
+// file can take the file and its directory off the disk and nothing else.
+bool SettleProducedFile(const fs::path& dir, const fs::path& file, const std::string& member) {
+  const fs::path target = dir / MemberBaseName(member);
+  std::error_code ec;
+  const fs::path staged = dir / ".lorvane-unpacked";
+  if (file != target) {
+    fs::rename(file, staged, ec);
+    if (ec) return false;
+  }
+  std::vector<fs::path> others;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path() != (file != target ? staged : target)) others.push_back(entry.path());
+  }
+  for (const fs::path& other : others) fs::remove_all(other, ec);
+  ec.clear();
+  if (file != target) fs::rename(staged, target, ec);
+  return !ec && fs::symlink_status(target, ec).type() == fs::file_type::regular;
+}
+
+const char* ProgramMissingText(ArchiveProgram kind, bool settingEmpty) {
+  if (kind == ArchiveProgram::Zip) return "Can not find your UNZIP program, use Preferences to set name/path";
+  return settingEmpty ? "Can not find your LZH extract program, use Preferences to set name/path"
+                      : "Can not find your LZH Extract program, use Preferences to set name/path";
+}
+
 }  // namespace
 
 std::string ParameterText(ArchiveProgram kind, const std::string& archive, const std::string& member) {
@@ -81,7 +158,15 @@ std::string ParameterText(ArchiveProgram kind, const std::string& archive, const
 std::vector<std::string> ProgramArguments(ArchiveProgram kind, const std::string& program,
                                           const std::string& archive, const std::string& member) {
   if (kind == ArchiveProgram::Zip) return {program, archive, UnzipPattern(member)};
-  return {program, "e", archive, member};
+  std::vector<std::string> argv = {program, "e", archive, member};
+  // lhasa shows and matches an all-capitals name in lower case (the old DOS writers kept
+  // every name in capitals), so that form is asked for too; a program that keeps the
+  // case finds nothing under it and says nothing.
+  const std::string lower = LowerAscii(member);
+  if (lower != member && member.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
+    argv.push_back(lower);
+  }
+  return argv;
 }
 
 bool StaysInsideDirectory(const std::string& member) {
@@ -96,28 +181,46 @@ bool StaysInsideDirectory(const std::string& member) {
   return true;
 }
 
+std::string MemberBaseName(const std::string& member) {
+  const std::size_t cut = member.find_last_of("/\\");
+  return cut == std::string::npos ? member : member.substr(cut + 1);
+}
+
 fs::path TemporaryDirectory() {
   const std::string dir =
       platform::ReadProfileString(kSettingsFile, kSection, "TemporaryDir", "", kTemporaryDirCapacity);
-  return dir.empty() ? platform::WindowsDirectory() : fs::path(dir);
+  if (dir.empty()) return platform::WindowsDirectory() / "Lorvane";
+  const fs::path path(dir);
+  return path.is_absolute() ? path : platform::WindowsDirectory() / path;
+}
+
+std::optional<std::string> UnpackingProgram(ArchiveProgram kind) {
+  const bool zip = kind == ArchiveProgram::Zip;
+  const std::string setting = platform::ReadProfileString(
+      kSettingsFile, kSection, zip ? "ZipProgram" : "LZHProgram", "", kProgramCapacity);
+  std::string program;
+  if (setting.empty()) {
+    for (const char* name : zip ? std::vector<const char*>{"unzip"} : std::vector<const char*>{"lha", "lhasa"}) {
+      program = platform::FindOnPath(name);
+      if (!program.empty()) break;
+    }
+  } else if (setting.find('/') == std::string::npos) {
+    program = platform::FindOnPath(setting);
+  } else if (setting.front() == '/' && ProgramFilePresent(setting)) {
+    program = setting;
+  }
+  if (program.empty()) {
+    Stop(ProgramMissingText(kind, setting.empty()), kExtractCaption);
+    return std::nullopt;
+  }
+  return program;
 }
 
 bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::string& member) {
   const bool zip = kind == ArchiveProgram::Zip;
-  const std::string program = platform::ReadProfileString(
-      kSettingsFile, kSection, zip ? "ZipProgram" : "LZHProgram", "", kProgramCapacity);
-  if (program.empty()) {
-    Stop(zip ? "Can not find your UNZIP program, use Preferences to set name/path"
-             : "Can not find your LZH extract program, use Preferences to set name/path",
-         kExtractCaption);
-    return false;
-  }
-  if (!ProgramFilePresent(program)) {
-    Stop(zip ? "Can not find your UNZIP program, use Preferences to set name/path"
-             : "Can not find your LZH Extract program, use Preferences to set name/path",
-         kExtractCaption);
-    return false;
-  }
+  const std::optional<std::string> found = UnpackingProgram(kind);
+  if (!found) return false;
+  const std::string& program = *found;
   if (!StaysInsideDirectory(member)) {
     Stop("Can not unpack " + member + ": its name leads outside the temporary directory",
          kExtractCaption);
@@ -126,30 +229,54 @@ bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::s
 
   platform::WaitCursor wait;
   // The archive is named relative to the directory the caller was in, before the
-  // temporary directory becomes current.
+  // private directory becomes current.
   const std::string archivePath = AbsolutePath(archive);
-  const fs::path tempDir = TemporaryDirectory();
-  if (!EnterDirectory(tempDir)) {
-    Stop("Can not use the temporary directory " + tempDir.string(), kExtractCaption);
+  const fs::path dir = MakePrivateDirectory();
+  std::error_code ec;
+  if (!dir.empty()) fs::current_path(dir, ec);
+  if (dir.empty() || ec) {
+    Stop("Can not use the temporary directory " + TemporaryDirectory().string(), kExtractCaption);
+    if (!dir.empty()) RemovePrivateDirectory(dir);
     return false;
   }
   if (!WriteProgramInfo(program, ParameterText(kind, archivePath, member))) {
+    RemovePrivateDirectory(dir);
     Stop("Unable to create LORVAZIP.PIF", kExtractCaption);
     return false;
   }
-  const pid_t pid = platform::StartProcess(ProgramArguments(kind, program, archivePath, member),
-                                           fs::current_path().string());
+  const pid_t pid = platform::StartDetachedProcess(ProgramArguments(kind, program, archivePath, member),
+                                                   dir.string());
   if (pid < 0) {
+    RemovePrivateDirectory(dir);
     Stop((zip ? "Error executing your ZIP program: " : "Error executing your LZH program: ") + program,
          kExtractCaption);
     return false;
   }
   // Keep the host's windows alive until the program ends. When the host is asked to
-  // quit, stop waiting and let it: the program finishes on its own, and no file is
-  // reported as unpacked.
-  while (platform::ProcessIsRunning(pid)) {
-    if (!platform::PumpMessages()) return false;
+  // quit, the program is stopped and nothing is reported as unpacked.
+  platform::ProcessPoll poll;
+  for (;;) {
+    if (!platform::PumpMessages()) {
+      platform::StopProcess(pid);
+      RemovePrivateDirectory(dir);
+      return false;
+    }
+    poll = platform::PollProcess(pid);
+    if (!poll.running) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const std::string failure = "Error unpacking " + member + " with " + program + ": ";
+  const std::string status = "exit status " + std::to_string(poll.exitStatus);
+  if (poll.exitStatus != 0) {
+    RemovePrivateDirectory(dir);
+    Stop(failure + status, kExtractCaption);
+    return false;
+  }
+  const std::optional<fs::path> produced = ProducedFile(dir, member);
+  if (!produced || !SettleProducedFile(dir, *produced, member)) {
+    RemovePrivateDirectory(dir);
+    Stop(failure + "no file was unpacked (" + status + ")", kExtractCaption);
+    return false;
   }
   return true;
 }
@@ -157,8 +284,6 @@ bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::s
 std::optional<std::string> ExpandMsFile(const std::string& source) {
   platform::WaitCursor wait;
   const std::string sourcePath = AbsolutePath(source);
-  const fs::path tempDir = TemporaryDirectory();
-  EnterDirectory(tempDir);
 
   std::size_t cut = source.find_last_of("/\\");
   if (cut == std::string::npos) cut = source.find_last_of(':');
@@ -173,28 +298,16 @@ std::optional<std::string> ExpandMsFile(const std::string& source) {
   SzddHeader header;
   const bool compressed = input->ReadAt(0, head) == head.size() && ReadSzddHeader(head, header);
 
-  fs::path output = fs::absolute(tempDir) / base;
+  // A directory of its own: the output can never be the source, nor a file of the user's.
+  const fs::path dir = MakePrivateDirectory();
   std::error_code ec;
-  if (base.empty() || fs::equivalent(output, sourcePath, ec)) {
-    // The source already lies in the temporary directory. Rather than write over it,
-    // give the output its original name: the trailing "_" becomes the character the
-    // header kept (SETUP.EX_ -> SETUP.EXE), or is dropped when none was kept
-    // (NOTES.TXT_ -> NOTES.TXT, as mscompress names its output).
-    fs::path restored;
-    if (base.size() > 1 && base.back() == '_') {
-      std::string name = base.substr(0, base.size() - 1);
-      if (compressed && header.missingChar != 0) name += static_cast<char>(header.missingChar);
-      restored = fs::absolute(tempDir) / name;
-    }
-    if (restored.empty() || fs::equivalent(restored, sourcePath, ec)) {
-      Stop("Error Creating Output file for MS Compress file", kExpandCaption);
-      return std::nullopt;
-    }
-    output = restored;
-  }
-
-  const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!dir.empty()) fs::current_path(dir, ec);
+  const fs::path output = dir / base;
+  const int fd = dir.empty() || base.empty() || ec
+                     ? -1
+                     : ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
+    if (!dir.empty()) RemovePrivateDirectory(dir);
     Stop("Error Creating Output file for MS Compress file", kExpandCaption);
     return std::nullopt;
   }
@@ -226,7 +339,7 @@ std::optional<std::string> ExpandMsFile(const std::string& source) {
   }
   if (::close(fd) != 0) ok = false;
   if (!ok) {
-    fs::remove(output, ec);
+    RemovePrivateDirectory(dir);
     Stop("Error decompressing MS Compress file", kExpandCaption);
     return std::nullopt;
   }

@@ -30,18 +30,36 @@ inline constexpr const char* kListCaption = "LorvaZip.Dll";
 // no ".." part.
 [[nodiscard]] bool StaysInsideDirectory(const std::string& member);
 
-// The directory that receives unpacked files: `TemporaryDir`, or the Windows directory.
+// The last part of a member name (after its last "/" or "\").
+[[nodiscard]] std::string MemberBaseName(const std::string& member);
+
+// The directory below which every extraction makes its own private directory:
+// `TemporaryDir` taken whole, relative to the Windows directory when it is relative; when
+// it is empty, the folder "Lorvane" of the Windows directory.
 [[nodiscard]] std::filesystem::path TemporaryDirectory();
 
-// Unpacks one member with the user's program: writes LORVAZIP.PIF, makes the temporary
-// directory current, starts the program and keeps the host's windows alive until it has
-// ended. True when the program ran to its end (not whether it unpacked anything); false
-// after a message box, or without one when the host was asked to quit during the wait.
+// The name every private extraction directory starts with ("lorvane-" and six random
+// characters, made by mkdtemp with mode 0700).
+inline constexpr std::string_view kPrivateDirectoryPrefix = "lorvane-";
+
+// The unpacking program of a kind: the setting's absolute path, a bare name looked up on
+// PATH, or, when the setting is empty, the usual program found on PATH (unzip; lha, then
+// lhasa). Nothing, after the "Can not find your ..." message, when there is none; a
+// relative path is refused the same way, since it would depend on the current directory.
+[[nodiscard]] std::optional<std::string> UnpackingProgram(ArchiveProgram kind);
+
+// Unpacks one member with the user's program into a fresh private directory below
+// TemporaryDirectory(): writes LORVAZIP.PIF, starts the program there in a session of its
+// own with no input, and keeps the host's windows alive until it has ended. On success
+// the private directory is current and holds exactly one file, the member, named by its
+// base name (MemberBaseName). False after a message box (the program could not start,
+// ended with a non-zero status, or produced no regular file), or without one when the
+// host was asked to quit during the wait; the private directory is then gone again.
 [[nodiscard]] bool ExtractMember(ArchiveProgram kind, const std::string& archive,
                                  const std::string& member);
 
-// Expands an MS-Compress file into the temporary directory under its own base name and
-// returns the full path, or nothing after a message box. Never overwrites its source.
+// Expands an MS-Compress file into a fresh private directory below TemporaryDirectory()
+// under its own base name and returns the full path, or nothing after a message box.
 [[nodiscard]] std::optional<std::string> ExpandMsFile(const std::string& source);
 
 }  // namespace lorvazip

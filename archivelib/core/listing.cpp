@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lorvazip {
@@ -39,8 +40,9 @@ long Percentage(std::uint64_t compressed, std::uint64_t uncompressed) {
 }
 
 std::string DateText(const MemberTime& time) {
-  std::string text =
-      TwoDigits(time.month) + "/" + TwoDigits(time.day) + "/" + TwoDigits(time.year - 1900) + " ";
+  // The year in two digits: year - 1900 took three from 2000 on and ran into the time.
+  const int year = ((time.year % 100) + 100) % 100;
+  std::string text = TwoDigits(time.month) + "/" + TwoDigits(time.day) + "/" + TwoDigits(year) + " ";
   if (text.size() > 9) text.resize(9);
   return text;
 }
@@ -109,8 +111,14 @@ ArchiveKind KindOf(std::span<const std::uint8_t> head) {
 }
 
 ArchiveKind KindOfFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file has a kind: a FIFO or a device would block the read or never end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ArchiveKind::None;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ArchiveKind::None;
+  }
   std::uint8_t head[21];
   std::size_t got = 0;
   while (got < sizeof head) {

@@ -17,8 +17,7 @@ namespace lorvazip {
 // empty member.
 [[nodiscard]] long Percentage(std::uint64_t compressed, std::uint64_t uncompressed);
 
-// "MM/DD/YY " held to 9 characters (the year is year - 1900, so 2001 shows as 101 and
-// the blank falls off), and "HH:MM:SS ".
+// "MM/DD/YY " (the year's last two digits: 2026 shows as 26), and "HH:MM:SS ".
 [[nodiscard]] std::string DateText(const MemberTime& time);
 [[nodiscard]] std::string TimeText(const MemberTime& time);
 

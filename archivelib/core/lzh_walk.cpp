@@ -5,6 +5,7 @@
 // Unix seconds and its name in extended headers (type 1 file name, type 2 directory).
 #include "archive.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,17 +22,24 @@ bool HasMethodMark(const std::array<std::uint8_t, kBaseSize>& h, std::size_t got
 }
 
 // Directory names in extended headers separate their parts with 0xFF; old level-0 names
-// use the DOS backslash. Both become "/".
+// use the DOS backslash. Both become "/". A zero byte ends a stored name, as it ends the
+// C strings the listing is made of: the columns after the name must survive.
 std::string DirectoryText(std::span<const std::uint8_t> data) {
   std::string dir;
-  for (std::uint8_t c : data) dir += (c == 0xFF || c == '\\') ? '/' : static_cast<char>(c);
+  for (std::uint8_t c : data) {
+    if (c == 0) break;
+    dir += (c == 0xFF || c == '\\') ? '/' : static_cast<char>(c);
+  }
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
 }
 
 std::string PlainName(std::span<const std::uint8_t> data) {
   std::string name;
-  for (std::uint8_t c : data) name += c == '\\' ? '/' : static_cast<char>(c);
+  for (std::uint8_t c : data) {
+    if (c == 0) break;
+    name += c == '\\' ? '/' : static_cast<char>(c);
+  }
   return name;
 }
 
@@ -91,9 +99,6 @@ WalkEnd ReadLevel2(ByteSource& source, FileOffset pos, const std::array<std::uin
 
 WalkEnd WalkLzh(ByteSource& source, const MemberVisitor& visit) {
   FileOffset pos = 0;
-  // Bytes between the name and the data of a level-0 style header: its CRC (2), or with
-  // the OS id and the first extended header size, 5. Once 5 is found it stays.
-  std::size_t tail = 2;
   std::vector<std::uint8_t> name;
   for (;;) {
     std::array<std::uint8_t, kBaseSize> h{};
@@ -108,7 +113,6 @@ WalkEnd WalkLzh(ByteSource& source, const MemberVisitor& visit) {
       if (got == 0) return WalkEnd::EndOfFile;
       if (!HasMethodMark(h, got)) return endByte ? WalkEnd::Complete : WalkEnd::FormatError;
       pos += 3;
-      tail = 5;
     }
     Member member;
     FileOffset next = 0;
@@ -126,8 +130,12 @@ WalkEnd WalkLzh(ByteSource& source, const MemberVisitor& visit) {
       member.uncompressedSize = Le32(h.data() + 11);
       member.time = TimeFromDos(Le16(h.data() + 17), Le16(h.data() + 15));
       const bool level1 = h[20] == 1;
-      const std::size_t memberTail = level1 ? 5 : tail;
-      const FileOffset dataStart = pos + kBaseSize + nameLength + memberTail;
+      // The header's own size byte (counted from byte 2) says where its data starts:
+      // several Unix and Amiga writers put an extension area after the DOS CRC. It is
+      // never less than the fields every header has: the CRC, and on level 1 the OS id
+      // and the size of the first extended header.
+      const std::size_t least = kBaseSize - 2 + nameLength + (level1 ? 5 : 2);
+      const FileOffset dataStart = pos + 2 + std::max<std::size_t>(h[0], least);
       next = dataStart + member.compressedSize;
       if (level1) {
         // The directory of a level-1 member lives in its extended headers, which the

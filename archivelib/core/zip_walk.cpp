@@ -226,6 +226,8 @@ WalkEnd WalkZip(ByteSource& source, const MemberVisitor& visit) {
 
     Member member;
     member.name.assign(reinterpret_cast<const char*>(nameAndExtra.data()), nameLength);
+    // A zero byte ends the name, as it ends the C strings the listing is made of.
+    if (const std::size_t end = member.name.find('\0'); end != std::string::npos) member.name.resize(end);
     member.compressedSize = sizes.compressed;
     member.uncompressedSize = sizes.uncompressed;
     member.time = TimeFromDos(Le16(h.data() + 12), Le16(h.data() + 10));

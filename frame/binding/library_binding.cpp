@@ -48,6 +48,18 @@ void LibraryBinding::Load(OptionalLibrary library) {
   platform::Library& module = modules_[IndexOf(library)];
   if (module.IsLoaded()) return;
   module = platform::Library::Load(RowOf(library).moduleFile);
+  TakeEntries(library);
+}
+
+void LibraryBinding::BindFile(OptionalLibrary library, const std::string& path) {
+  platform::Library& module = modules_[IndexOf(library)];
+  if (module.IsLoaded()) return;
+  module = platform::Library::LoadFile(path);
+  TakeEntries(library);
+}
+
+void LibraryBinding::TakeEntries(OptionalLibrary library) {
+  const platform::Library& module = modules_[IndexOf(library)];
   if (!module.IsLoaded()) return;
   const auto& entries = RowOf(library).entries;
   switch (library) {

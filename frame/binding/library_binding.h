@@ -62,6 +62,9 @@ class LibraryBinding {
   // In the Zelkon edition nothing is loaded. Otherwise each library whose switch is on
   // is loaded by its module name and its entry points are taken by name.
   void Bind(const LibrarySwitches& switches, Edition edition);
+  // Binds one library from a given file instead of searching for its module name (a
+  // library the user points at); nothing happens when that library is already loaded.
+  void BindFile(OptionalLibrary library, const std::string& path);
   // Releases each loaded library once, in the order image, GIF, archive.
   void Release();
 
@@ -75,6 +78,7 @@ class LibraryBinding {
 
  private:
   void Load(OptionalLibrary library);
+  void TakeEntries(OptionalLibrary library);
 
   std::array<platform::Library, 3> modules_;
   LorvaneLoadImageEntry loadGraphicsImage_ = nullptr;

@@ -7,6 +7,20 @@
 #include <vector>
 
 namespace lorvane {
+namespace {
+
+// Member names are the archive's, not ours: a control byte in one (an escape sequence, a
+// line feed) is shown as "?" so it neither drives the terminal nor splits the line.
+std::string Printable(const char* text) {
+  std::string line = text != nullptr ? text : "";
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return line;
+}
+
+}  // namespace
 
 int RunListCommand(const std::string& file, std::ostream& out, std::ostream& err) {
   LibraryBinding binding;
@@ -39,8 +53,8 @@ int RunListCommand(const std::string& file, std::ostream& out, std::ostream& err
     return 1;
   }
   const LineCollectionPtr owned(lines, archive.freeLineCollection);
-  for (int32_t i = 0; i < owned.Count(); ++i) out << lines->items[i] << '\n';
-  for (const std::string& message : messages) err << message << '\n';
+  for (int32_t i = 0; i < owned.Count(); ++i) out << Printable(lines->items[i]) << '\n';
+  for (const std::string& message : messages) err << Printable(message.c_str()) << '\n';
   return messages.empty() ? 0 : 1;
 }
 

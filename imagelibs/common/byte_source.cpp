@@ -18,7 +18,8 @@ size_t MemorySource::ReadAt(FileOffset offset, void* out, size_t count) {
 
 std::unique_ptr<FileSource> FileSource::Open(const char* path) {
   if (path == nullptr) return nullptr;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK lets a FIFO without a writer open at once, to be refused below.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st {};
   // Only regular files: a FIFO or a device would block or never end.

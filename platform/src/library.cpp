@@ -31,27 +31,42 @@ Library& Library::operator=(Library&& other) noexcept {
   return *this;
 }
 
-Library Library::Load(std::string_view moduleName) {
+std::vector<std::string> LibrarySearchFolders() {
   namespace fs = std::filesystem;
-  const std::string file = SharedObjectName(moduleName);
-  std::vector<fs::path> candidates;
+  std::vector<std::string> folders;
   std::error_code ec;
-  candidates.push_back(fs::current_path(ec) / file);
-  candidates.push_back(WindowsDirectory() / file);
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    candidates.push_back(exe.parent_path() / file);
-    candidates.push_back(exe.parent_path() / ".." / "lib" / "lorvane" / file);
+    folders.push_back(exe.parent_path().string());
+    folders.push_back((exe.parent_path().parent_path() / "lib" / "lorvane").string());
   }
+  folders.push_back(WindowsDirectory().string());
+  return folders;
+}
+
+Library Library::LoadFile(const std::string& path) {
   Library lib;
-  for (const fs::path& candidate : candidates) {
-    if (!fs::is_regular_file(candidate, ec)) continue;
-    if (void* h = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      lib.handle_ = h;
-      lib.path_ = candidate.string();
-      return lib;
-    }
+  std::error_code ec;
+  // Only an absolute path: dlopen would search for a bare name, and a relative one
+  // would depend on the current directory.
+  if (path.empty() || path.front() != '/' || !std::filesystem::is_regular_file(path, ec)) return lib;
+  if (void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    lib.handle_ = h;
+    lib.path_ = path;
   }
+  return lib;
+}
+
+Library Library::Load(std::string_view moduleName) {
+  const std::string file = SharedObjectName(moduleName);
+  for (const std::string& folder : LibrarySearchFolders()) {
+    if (folder.empty() || folder.front() != '/') continue;
+    Library lib = LoadFile(folder + "/" + file);
+    if (lib.IsLoaded()) return lib;
+  }
+  // A bare name makes dlopen search the system's library path, which holds no
+  // current-directory entry unless the user's own LD_LIBRARY_PATH puts one there.
+  Library lib;
   if (void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     lib.handle_ = h;
     lib.path_ = file;

@@ -1,9 +1,13 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -51,6 +55,84 @@ bool ProcessIsRunning(pid_t pid) {
     r = waitpid(pid, &status, WNOHANG);
   } while (r < 0 && errno == EINTR);
   return r == 0;
+}
+
+pid_t StartDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDir) {
+  if (argv.empty() || argv.front().empty()) return -1;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+ProcessPoll PollProcess(pid_t pid) {
+  ProcessPoll poll;
+  if (pid <= 0) {
+    poll.exitStatus = -1;
+    return poll;
+  }
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) {
+    poll.running = true;
+  } else if (r < 0) {
+    poll.exitStatus = -1;
+  } else if (WIFEXITED(status)) {
+    poll.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    poll.exitStatus = 128 + WTERMSIG(status);
+  } else {
+    poll.exitStatus = -1;
+  }
+  return poll;
+}
+
+void StopProcess(pid_t pid) {
+  if (pid <= 0) return;
+  // A detached process leads its own process group: whatever it started ends with it.
+  if (::kill(-pid, SIGTERM) != 0) ::kill(pid, SIGTERM);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::string FindOnPath(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    // An empty entry would mean the current directory; a program is never taken from there.
+    if (end > start && dirs[start] == '/') {
+      const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+    start = end + 1;
+  }
+  return {};
 }
 
 }  // namespace platform

@@ -9,6 +9,11 @@
 
 namespace lorvane {
 
+namespace {
+// Room for any full path (PATH_MAX) and its end.
+constexpr std::size_t kPathCapacity = 4097;
+}  // namespace
+
 ViewMode ViewModeFromText(std::string_view text) {
   if (text == "RawAscii") return ViewMode::RawAscii;
   if (text == "Hex") return ViewMode::Hex;
@@ -106,9 +111,10 @@ bool SettingsStore::Write(std::string_view key, std::string_view value) const {
 
 void SettingsStore::ReadConstruction(Settings& s) const {
   s.settingsPath = path_;
-  s.file1 = Text("File1", "", 80);
-  s.file2 = Text("File2", "", 80);
-  s.file3 = Text("File3", "", 80);
+  // Recent files are full paths, taken whole (a cut one would name another file).
+  s.file1 = Text("File1", "", kPathCapacity);
+  s.file2 = Text("File2", "", kPathCapacity);
+  s.file3 = Text("File3", "", kPathCapacity);
   const std::string top = Text("WinTop", "");
   if (!top.empty()) {
     const int winTop = ParseProfileInt(top);

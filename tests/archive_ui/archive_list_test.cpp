@@ -3,6 +3,7 @@
 #include "archive_ui_fixture.h"
 
 #include "frame/archive_commands.h"
+#include "platform/library.h"
 #include "program_libraries.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
@@ -102,9 +103,9 @@ TEST_P(UnpackTest, TheChosenMemberOpensInAViewerThatDeletesItOnClosing) {
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 2u);
   ViewWindow& unpacked = *viewers[1];
-  const fs::path expected = temp_ / member.name;
+  const fs::path expected = unpacked.FileName();
   EXPECT_TRUE(unpacked.IsUnpackedTemp());
-  EXPECT_EQ(unpacked.FileName(), expected.string());
+  ExpectUnpackedCopy(expected.string(), fs::path(member.name).filename().string());
   EXPECT_EQ(unpacked.windowTitle().toStdString(), "Unpacked: " + expected.string());
   ASSERT_TRUE(fs::exists(expected));
   EXPECT_EQ(unpacked.List().GetLineText(1) + "\r\n", member.bytes.substr(0, member.bytes.find("\r\n") + 2));
@@ -113,6 +114,7 @@ TEST_P(UnpackTest, TheChosenMemberOpensInAViewerThatDeletesItOnClosing) {
   QApplication::processEvents();
   EXPECT_EQ(Viewers().size(), 1u);
   EXPECT_FALSE(fs::exists(expected));
+  EXPECT_TRUE(TemporaryEntries().empty());  // the private directory went with the file
   EXPECT_TRUE(fs::exists(archive));
 }
 
@@ -168,11 +170,10 @@ TEST_F(ArchiveListTest, ALibraryLackingSomeEntryPointsCountsAsNotLoaded) {
   const std::string archive = MakeArchive(Kind::Zip);
   FrameWindow& frame = ViewFile(archive);
   Libraries().Release();
-  // The working directory is searched first.
-  fs::copy_file(fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so", dir_ / "liblorvazip.so");
-  Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+  const fs::path partial = fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so";
+  Libraries().BindFile(OptionalLibrary::Archive, partial.string());
   ASSERT_TRUE(Libraries().IsLoaded(OptionalLibrary::Archive));
-  ASSERT_EQ(fs::path(Libraries().PathOf(OptionalLibrary::Archive)).parent_path(), dir_);
+  ASSERT_EQ(Libraries().PathOf(OptionalLibrary::Archive), partial.string());
   EXPECT_EQ(LoadedArchive(), nullptr);
 
   frame.RunCommand(Command::ListArchive);
@@ -180,6 +181,27 @@ TEST_F(ArchiveListTest, ALibraryLackingSomeEntryPointsCountsAsNotLoaded) {
   EXPECT_EQ(boxes_[0].text, "Libraray LORVAZIP.DLL is not loaded, can not unpack compressed files.");
   EXPECT_FALSE(CheckArchiveOnOpen(archive));
   Libraries().Release();
+}
+
+TEST_F(ArchiveListTest, ALibraryPlantedInTheWorkingDirectoryIsNotLoaded) {
+  Libraries().Release();
+  // The test stands in its own directory; a stand-in library lies there under the real name.
+  ASSERT_EQ(fs::current_path(), dir_);
+  fs::copy_file(fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so", dir_ / "liblorvazip.so");
+  Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+  ASSERT_TRUE(Libraries().IsLoaded(OptionalLibrary::Archive));
+  EXPECT_EQ(Libraries().PathOf(OptionalLibrary::Archive),
+            (fs::path(LORVANE_BIN_DIR) / "liblorvazip.so").string());
+  EXPECT_NE(LoadedArchive(), nullptr);
+  Libraries().Release();
+  // Not even when the program's own folder has none: the settings folder and the system
+  // path come next, never the working directory.
+  fs::copy_file(dir_ / "liblorvazip.so", dir_ / "libplanted.so");
+  EXPECT_FALSE(platform::Library::Load("PLANTED.DLL").IsLoaded());
+  fs::copy_file(dir_ / "liblorvazip.so", windows_ / "libplanted.so");
+  const platform::Library fromSettings = platform::Library::Load("PLANTED.DLL");
+  ASSERT_TRUE(fromSettings.IsLoaded());
+  EXPECT_EQ(fromSettings.Path(), (windows_ / "libplanted.so").string());
 }
 
 }  // namespace

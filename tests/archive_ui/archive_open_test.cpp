@@ -63,7 +63,7 @@ TEST_P(ArchiveOpenTest, LoadingAMemberOpensOnlyThatMember) {
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 1u);
   EXPECT_TRUE(viewers[0]->IsUnpackedTemp());
-  EXPECT_EQ(viewers[0]->FileName(), (temp_ / OpenMembers()[1].name).string());
+  ExpectUnpackedCopy(viewers[0]->FileName(), OpenMembers()[1].name);
   EXPECT_EQ(viewers[0]->List().GetLineText(1), "long name member");
 }
 
@@ -80,7 +80,7 @@ TEST_P(ArchiveOpenTest, OpenFileCommandOffersAChosenArchiveAndShowsTheUnpackedMe
   ASSERT_TRUE(*listed);
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 1u);
-  EXPECT_EQ(viewers[0]->FileName(), (temp_ / "first.txt").string());
+  ExpectUnpackedCopy(viewers[0]->FileName(), "first.txt");
   EXPECT_EQ(viewers[0]->List().GetLineText(1), "first member");
 }
 
@@ -127,17 +127,18 @@ TEST_F(MsCompressOpenTest, YesExpandsTheFileIntoTheTemporaryDirectoryAndOpensThe
   EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNo);
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Stop);
 
-  const fs::path expanded = temp_ / "notes.txt_";
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 1u);
+  const fs::path expanded = viewers[0]->FileName();
   EXPECT_TRUE(viewers[0]->IsUnpackedTemp());
-  EXPECT_EQ(viewers[0]->FileName(), expanded.string());
+  ExpectUnpackedCopy(expanded.string(), "notes.txt_");
   EXPECT_EQ(viewers[0]->List().GetLineText(1), "expanded text line");
   EXPECT_EQ(viewers[0]->List().GetLineText(2), "and another");
 
   frame_->SendToActive(ViewerMessage::CloseView);
   QApplication::processEvents();
   EXPECT_FALSE(fs::exists(expanded));
+  EXPECT_TRUE(TemporaryEntries().empty());
   EXPECT_TRUE(fs::exists(compressed));
 }
 
@@ -151,7 +152,7 @@ TEST_F(MsCompressOpenTest, NoOpensTheCompressedFileItself) {
   ASSERT_EQ(viewers.size(), 1u);
   EXPECT_FALSE(viewers[0]->IsUnpackedTemp());
   EXPECT_EQ(viewers[0]->FileName(), compressed);
-  EXPECT_FALSE(fs::exists(temp_ / "notes.txt_"));
+  EXPECT_TRUE(TemporaryEntries().empty());
 }
 
 }  // namespace

@@ -123,19 +123,23 @@ FrameWindow& ArchiveUiTest::MakeFrame() {
   return *frame_;
 }
 
-std::string ArchiveUiTest::MakeZip(const std::string& name, const std::vector<Member>& members) const {
+std::string ArchiveUiTest::MakeZip(const std::string& name, const std::vector<Member>& members,
+                                   const std::vector<std::string>& options) const {
   std::vector<std::string> names;
   const fs::path folder = MemberFolder(dir_, name, members, names);
-  std::vector<std::string> argv = {"zip", "-q", "-D", (dir_ / name).string()};
+  std::vector<std::string> argv = {"zip", "-q", "-D"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back((dir_ / name).string());
   argv.insert(argv.end(), names.begin(), names.end());
   EXPECT_EQ(RunTool(argv, folder), 0);
   return (dir_ / name).string();
 }
 
-std::string ArchiveUiTest::MakeLzh(const std::string& name, const std::vector<Member>& members) const {
+std::string ArchiveUiTest::MakeLzh(const std::string& name, const std::vector<Member>& members,
+                                   const std::string& command) const {
   std::vector<std::string> names;
   const fs::path folder = MemberFolder(dir_, name, members, names);
-  std::vector<std::string> argv = {"lha", "aq", (dir_ / name).string()};
+  std::vector<std::string> argv = {"lha", command, (dir_ / name).string()};
   argv.insert(argv.end(), names.begin(), names.end());
   EXPECT_EQ(RunTool(argv, folder), 0);
   return (dir_ / name).string();
@@ -200,6 +204,25 @@ void ArchiveUiTest::DoubleClickRow(HexConvertDialog& dialog, int row) {
 void ArchiveUiTest::SelectRow(HexConvertDialog& dialog, int row) {
   QListWidget& list = List(dialog);
   list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void ArchiveUiTest::ExpectUnpackedCopy(const std::string& path, const std::string& name) const {
+  const fs::path file(path);
+  const fs::path dir = file.parent_path();
+  EXPECT_EQ(dir.parent_path(), temp_) << path;
+  EXPECT_EQ(dir.filename().string().rfind("lorvane-", 0), 0u) << path;
+  EXPECT_EQ(file.filename().string(), name);
+  std::error_code ec;
+  std::vector<fs::path> inside;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) inside.push_back(entry.path());
+  EXPECT_EQ(inside, std::vector<fs::path>{file});
+}
+
+std::vector<fs::path> ArchiveUiTest::TemporaryEntries() const {
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(temp_, ec)) entries.push_back(entry.path());
+  return entries;
 }
 
 std::vector<std::string> ArchiveUiTest::LibraryLines(const std::string& archive) {

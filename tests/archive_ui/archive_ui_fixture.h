@@ -41,8 +41,12 @@ class ArchiveUiTest : public ::testing::Test {
 
   // Archives of `members`, made by zip (no directory entries) and lha from a folder of
   // the member files; an MS-Compress file made by mscompress. Each returns its path.
-  [[nodiscard]] std::string MakeZip(const std::string& name, const std::vector<Member>& members) const;
-  [[nodiscard]] std::string MakeLzh(const std::string& name, const std::vector<Member>& members) const;
+  // `options` go before the archive name (zip: "-P", "secret"; lha: the command, "aq"
+  // by default, "a0q" for level-0 headers).
+  [[nodiscard]] std::string MakeZip(const std::string& name, const std::vector<Member>& members,
+                                    const std::vector<std::string>& options = {}) const;
+  [[nodiscard]] std::string MakeLzh(const std::string& name, const std::vector<Member>& members,
+                                    const std::string& command = "aq") const;
   [[nodiscard]] std::string MakeSzdd(const std::string& name, const std::string& bytes) const;
   [[nodiscard]] std::string MakeFile(const std::string& name, const std::string& bytes) const;
 
@@ -78,6 +82,12 @@ class ArchiveUiTest : public ::testing::Test {
   // Double-clicks row `row` of the list as the user would.
   static void DoubleClickRow(HexConvertDialog& dialog, int row);
   static void SelectRow(HexConvertDialog& dialog, int row);
+
+  // `path` is the unpacked file `name`, alone in a private directory ("lorvane-...")
+  // directly below the temporary directory.
+  void ExpectUnpackedCopy(const std::string& path, const std::string& name) const;
+  // What lies directly in the temporary directory.
+  [[nodiscard]] std::vector<fs::path> TemporaryEntries() const;
 
   // The member lines the archive library lists for `archive`.
   [[nodiscard]] static std::vector<std::string> LibraryLines(const std::string& archive);

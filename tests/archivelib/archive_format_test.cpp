@@ -49,7 +49,7 @@ struct DateRow {
 
 class DateAndTimeText : public testing::TestWithParam<DateRow> {};
 
-TEST_P(DateAndTimeText, UseTwoDigitFieldsAndYearsSince1900) {
+TEST_P(DateAndTimeText, UseTwoDigitFieldsAndTheYearsLastTwoDigits) {
   EXPECT_EQ(DateText(GetParam().time), GetParam().date);
   EXPECT_EQ(TimeText(GetParam().time), GetParam().clock);
 }
@@ -57,8 +57,9 @@ TEST_P(DateAndTimeText, UseTwoDigitFieldsAndYearsSince1900) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, DateAndTimeText,
     testing::Values(DateRow{"LastSecondsOf1999", {1999, 12, 31, 23, 59, 58}, "12/31/99 ", "23:59:58 "},
-                    DateRow{"YearsFrom2000ShowThreeDigitsAndLoseTheBlank", {2001, 1, 15, 7, 5, 0}, "01/15/101",
+                    DateRow{"FirstYearsAfter2000KeepTheirLeadingZero", {2001, 1, 15, 7, 5, 0}, "01/15/01 ",
                             "07:05:00 "},
+                    DateRow{"ThisCentury", {2026, 12, 16, 22, 8, 16}, "12/16/26 ", "22:08:16 "},
                     DateRow{"FirstDosDay", {1980, 1, 1, 0, 0, 0}, "01/01/80 ", "00:00:00 "}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -70,10 +71,16 @@ TEST(MemberLines, ZipAndLzhLinesAre55CharactersWhenTheNameFits) {
   EXPECT_EQ(LzhLine(member).size(), 55u);
 }
 
+TEST(MemberLines, ThisCenturysDatesKeepThe55ColumnLine) {
+  Member member{"NOTES.TXT", 10, 20, {2026, 12, 16, 22, 8, 16}};
+  EXPECT_EQ(ZipLine(member), "NOTES.TXT          10       20   51% 12/16/26 22:08:16 ");
+  EXPECT_EQ(LzhLine(member).size(), 55u);
+}
+
 TEST(MemberLines, LongNamesAreKeptWholeAndMoveTheColumns) {
   Member member{"a/rather/long/directory/name.txt", 7, 9, {2020, 2, 29, 12, 0, 0}};
-  EXPECT_EQ(ZipLine(member), "a/rather/long/directory/name.txt     7        9   23% 02/29/120" "12:00:00 ");
-  EXPECT_EQ(LzhLine(member), "a/rather/long/directory/name.txt         7      9   23% 02/29/120" "12:00:00 ");
+  EXPECT_EQ(ZipLine(member), "a/rather/long/directory/name.txt     7        9   23% 02/29/20 12:00:00 ");
+  EXPECT_EQ(LzhLine(member), "a/rather/long/directory/name.txt         7      9   23% 02/29/20 12:00:00 ");
 }
 
 struct MatchRow {
@@ -194,6 +201,46 @@ TEST(LzhWalk, FindsHeadersThreeBytesFurtherWhenTheyCarryFiveTailBytes) {
   EXPECT_EQ(LzhLine(walked.members[0]), "ONE.TXT               4      4    1% 12/31/99 23:59:58 ");
 }
 
+struct ExtensionAreaRow {
+  const char* name;
+  std::vector<std::size_t> tails;  // bytes after each name: the CRC and any extension area
+};
+
+class LzhHeaderSize : public testing::TestWithParam<ExtensionAreaRow> {};
+
+// Unix and Amiga LHA writers put an extension area (OS id, Unix time, mode, owner) after
+// the level-0 CRC; the header's own size byte counts it.
+TEST_P(LzhHeaderSize, SaysWhereEachMembersDataStarts) {
+  std::string archive;
+  const std::vector<std::size_t>& tails = GetParam().tails;
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    archive += LzhHeader("FILE" + std::to_string(i) + ".TXT", std::string(i + 3, 'd'), tails[i]);
+  }
+  archive += std::string(1, '\0');
+  const Walked walked = WalkBytes(archive, WalkLzh);
+  EXPECT_EQ(walked.end, WalkEnd::Complete);
+  ASSERT_EQ(walked.members.size(), tails.size());
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    EXPECT_EQ(walked.members[i].name, "FILE" + std::to_string(i) + ".TXT");
+    EXPECT_EQ(walked.members[i].compressedSize, i + 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LzhHeaderSize,
+    testing::Values(ExtensionAreaRow{"DosCrcOnly", {2, 2, 2}},
+                    ExtensionAreaRow{"UnixExtensionAreaOnEveryMember", {14, 14, 14}},
+                    ExtensionAreaRow{"MixedWriters", {2, 14, 5, 3}},
+                    ExtensionAreaRow{"ExtensionAreaAfterAPlainFirstMember", {2, 12}}),
+    [](const auto& r) { return std::string(r.param.name); });
+
+TEST(LzhWalk, AZeroByteEndsTheNameButNotTheLine) {
+  const Walked walked = WalkBytes(LzhHeader(std::string("AB\0CD.TXT", 9), "xyz", 2) + std::string(1, '\0'), WalkLzh);
+  ASSERT_EQ(walked.members.size(), 1u);
+  EXPECT_EQ(walked.members[0].name, "AB");
+  EXPECT_EQ(LzhLine(walked.members[0]), "AB                    3      3    1% 12/31/99 23:59:58 ");
+}
+
 TEST(LzhWalk, ReportsAFormatErrorAfterTheMembersBeforeTheBadHeader) {
   const std::string archive = LzhHeader("GOOD.TXT", "data", 2) + std::string(40, 'Z');
   const Walked walked = WalkBytes(archive, WalkLzh);
@@ -224,6 +271,13 @@ std::string ZipLocal(const std::string& name, const std::string& data) {
   }
   h[26] = static_cast<char>(name.size());
   return h + name + data;
+}
+
+TEST(ZipWalk, AZeroByteEndsTheNameButNotTheLine) {
+  const Walked walked = WalkBytes(ZipLocal(std::string("ab\0cd.txt", 9), "12345"), WalkZip);
+  ASSERT_EQ(walked.members.size(), 1u);
+  EXPECT_EQ(walked.members[0].name, "ab");
+  EXPECT_EQ(ZipLine(walked.members[0]).size(), 55u);
 }
 
 TEST(ZipWalk, StopsAtTheEndOfATruncatedArchiveAfterTheWholeMembers) {

@@ -109,12 +109,13 @@ TEST(Settings, ZelkonEditionNeedsTheExactNameWithinSevenCharacters) {
   EXPECT_FALSE(ReadAll(dir, "Customer=\n").IsZelkonEdition());
 }
 
-TEST(Settings, ViewTypeAndRecentFilesAndBuildOptions) {
+TEST(Settings, ReadsTheViewTypeWholeRecentFilesAndBuildOptions) {
   TempDir dir;
-  Settings s = ReadAll(dir, "ViewType=TextOnly\nFile1=" + std::string(100, 'a') +
+  const std::string longPath = "/" + std::string(300, 'a') + "/file.txt";
+  Settings s = ReadAll(dir, "ViewType=TextOnly\nFile1=" + longPath +
                                 "\nLineLength=5000\nTabLength=0\nShowEdit=True\n");
   EXPECT_EQ(s.viewType, lorvane::ViewMode::TextOnly);
-  EXPECT_EQ(s.file1.size(), 79u);
+  EXPECT_EQ(s.file1, longPath);  // a recent file keeps its whole path
   const lorvane::LineBuildOptions o = s.BuildOptions();
   EXPECT_EQ(o.lineLength, 1024);  // brought into range for the builder
   EXPECT_EQ(o.tabLength, 1);

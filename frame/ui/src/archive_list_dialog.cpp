@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "program_libraries.h"
 #include "ui_hexconvert.h"
+#include "viewer/cell_character.h"
 #include "viewer/view_globals.h"
 
 #include <QListWidget>
@@ -24,6 +25,17 @@ constexpr char kArchiveHeading[] =
 QString DumpLineText(const std::string& line) {
   QString text = QString::fromLatin1(line);
   text.replace(QChar(0x7F), QChar(0x2421));
+  return text;
+}
+
+// A member line as the list shows it: UTF-8 names as such, and each control byte (an
+// escape, a line feed) as the viewers' placeholder glyph, so the row stays one line.
+QString MemberLineText(const char* line) {
+  QString text = QString::fromUtf8(line);
+  for (QChar& c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F) c = QChar(static_cast<char16_t>(CellCharacter(static_cast<unsigned char>(u))));
+  }
   return text;
 }
 
@@ -93,7 +105,7 @@ void HexConvertDialog::SetUpArchiveList() {
   for (int32_t i = 0; i < count; ++i) {
     const char* text = lines->items[i] != nullptr ? lines->items[i] : "";
     const char* name = lines->memberNames[i] != nullptr ? lines->memberNames[i] : "";
-    ui_->ctl_201->addItem(QString::fromUtf8(text));
+    ui_->ctl_201->addItem(MemberLineText(text));
     memberNames_.emplace_back(name);
   }
   ui_->ctl_202->setText(QString::fromLatin1(kArchiveHeading));
@@ -133,14 +145,15 @@ void HexConvertDialog::Unpack() {
   }
   if (unpacked == 1) {
     request_.result = member;
-    // The member lies below the temporary directory, which the extraction left current.
-    // The frame gets the full path, so the viewer finds and later deletes this very file
-    // whatever the current directory is by then.
+    // The extraction left its private directory current, holding the member alone under
+    // its base name. The frame gets the full path, so the viewer finds and later deletes
+    // this very file whatever the current directory is by then.
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::current_path(error);
-    const std::string path = error ? member : (dir / member).string();
-    if (FrameWindow* frame = FrameWindow::Instance()) {
-      frame->pendingFileName = path;
+    const std::size_t cut = member.find_last_of("/\\");
+    const std::string base = cut == std::string::npos ? member : member.substr(cut + 1);
+    if (FrameWindow* frame = FrameWindow::Instance(); frame != nullptr && !error) {
+      frame->pendingFileName = (dir / base).string();
       frame->HandleFrameMessage(FrameMessage::ViewUnpackedFile);
     }
   }

@@ -203,7 +203,10 @@ void FrameWindow::CloseAllWindows() {
 void FrameWindow::HandleFrameMessage(FrameMessage message) {
   switch (message) {
     case FrameMessage::UpdateRecentFiles: UpdateRecentFiles(); break;
-    case FrameMessage::ViewUnpackedFile: OpenWindow(WindowKind::UnpackedFile, pendingFileName); break;
+    case FrameMessage::ViewUnpackedFile:
+      // The unpacked file belongs to its viewer; with no viewer it goes at once.
+      if (!OpenWindow(WindowKind::UnpackedFile, pendingFileName)) RemoveUnpackedFile(pendingFileName);
+      break;
     case FrameMessage::ReturnToOpenFile: RunCommand(Command::OpenFile); break;
   }
 }

@@ -37,6 +37,8 @@ BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
   QMessageBox box(QtIcon(request.icon), QString::fromStdString(request.caption),
                   QString::fromStdString(request.text), QtButtons(request.buttons),
                   QApplication::activeWindow());
+  // Texts carry outside names (archive members, files): shown as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
   switch (box.exec()) {
     case QMessageBox::Yes: return BoxAnswer::Yes;
     case QMessageBox::No: return BoxAnswer::No;

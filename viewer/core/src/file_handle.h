@@ -15,7 +15,10 @@ namespace lorvane {
 // file now holds: a file that shrank after loading simply reads short.
 class FileHandle {
  public:
-  explicit FileHandle(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting for one,
+  // so the caller's regular-file check can refuse it. Reads of a regular file ignore it.
+  explicit FileHandle(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   ~FileHandle() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <set>
 
@@ -67,6 +69,19 @@ int QtKeyOfVirtualKey(MessageArgument key) {
   }
 }
 
+// The full form of a file name; "." parts go, ".." parts stay, since a symbolic link
+// before one would make dropping it name another file.
+std::string AbsoluteFileName(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  for (const auto& part : absolute) {
+    if (part == "..") return absolute.string();
+  }
+  return absolute.lexically_normal().string();
+}
+
 std::string DirectoryPart(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -74,8 +89,16 @@ std::string DirectoryPart(const std::string& path) {
 
 }  // namespace
 
+void RemoveUnpackedFile(const std::string& path) {
+  if (path.empty()) return;
+  ::unlink(path.c_str());
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  // Only a directory an extraction made, and only when empty: rmdir removes nothing else.
+  if (dir.filename().string().rfind("lorvane-", 0) == 0) ::rmdir(dir.c_str());
+}
+
 ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent)
-    : QWidget(parent), path_(std::move(path)), kind_(kind), settings_(settings) {
+    : QWidget(parent), path_(AbsoluteFileName(path)), kind_(kind), settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   SharedSearchRequest().searchText.clear();
   list_ = new LgListBox(this, HorizontalScrollBar::On);
@@ -338,7 +361,7 @@ void ViewWindow::RunClosingProcedure() {
   if (closed_) return;
   closed_ = true;
   if (IsUnpackedTemp()) {
-    std::remove(path_.c_str());  // a leftover temporary file is not worth a message
+    RemoveUnpackedFile(path_);  // a leftover temporary file is not worth a message
   } else {
     if (hexModified_ && settings_.viewType == ViewMode::Hex &&
         platform::QuestionBox(

@@ -23,6 +23,11 @@ enum class ViewKind : int {
   UnpackedTemp = 100,  // a temporary file unpacked from an archive: deleted on close
 };
 
+// Takes a file unpacked from an archive off the disk, with the private directory the
+// extraction made for it (its parent, named "lorvane-" and six characters) when that is
+// left empty. Nothing else is touched.
+void RemoveUnpackedFile(const std::string& path);
+
 // The window that shows one file. The frame puts it into a QMdiSubWindow and from then on
 // reaches it only through Dispatch() and the program-wide ViewExchange.
 class ViewWindow : public QWidget {
@@ -30,6 +35,8 @@ class ViewWindow : public QWidget {
 
  public:
   // `settings` are the frame's current values; the settings file is settings.settingsPath.
+  // A relative `path` is made absolute at once: an extraction may change the current
+  // directory while the window is open.
   ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent = nullptr);
   ~ViewWindow() override;
 
