@@ -24,8 +24,12 @@ endforeach()
 # Installed programs find the platform library beside themselves (the dist folder, and
 # /usr/lib/lorvane/ for the libraries) or in ../lib/lorvane/ (/usr/bin/lorvane). The
 # optional libraries are loaded by the program's own search, which looks in the same places.
+# The build tree uses the same run path: were CMake to rewrite a shorter build path at
+# install time it would pad it with empty entries, and an empty entry means the working
+# directory, where a planted library would be found.
 set_target_properties(lorvane setup lorvane_platform ${lorvane_libraries}
-                      PROPERTIES INSTALL_RPATH "$ORIGIN:$ORIGIN/../lib/lorvane")
+                      PROPERTIES INSTALL_RPATH "$ORIGIN:$ORIGIN/../lib/lorvane"
+                                 BUILD_WITH_INSTALL_RPATH ON)
 
 set(lorvane_resources ${PROJECT_SOURCE_DIR}/resources)
 
