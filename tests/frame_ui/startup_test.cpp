@@ -105,6 +105,18 @@ TEST_F(FrameTest, ListCommandPrintsTheMembersOfAZipWithoutADisplay) {
   EXPECT_NE(listing.find("member.txt"), std::string::npos) << listing;
 }
 
+TEST_F(FrameTest, HelpPrintsEveryCommandLineFormWithoutADisplay) {
+  for (const char* option : {"--help", "-h"}) {
+    int status = -1;
+    const std::string output = RunWithoutDisplay(option, status);
+    EXPECT_EQ(status, 0) << option;
+    EXPECT_EQ(output.rfind("usage: lorvane", 0), 0u) << output;
+    for (const char* form : {"lorvane [FILE]", "lorvane --dump", "lorvane --list", "lorvane --help"}) {
+      EXPECT_NE(output.find(form), std::string::npos) << form << " missing from:\n" << output;
+    }
+  }
+}
+
 TEST_F(FrameTest, CommandLineWithAWrongNumberOfArgumentsPrintsUsage) {
   int status = -1;
   const std::string output = RunWithoutDisplay("--dump ascii", status);
