@@ -141,8 +141,11 @@ std::optional<DesktopApplication> ApplicationFromEntry(const std::string& id, co
   const auto rows = ReadGroup(*entry, "Desktop Entry");
   const auto exec = rows.find("Exec");
   const auto hidden = rows.find("Hidden");
+  const auto terminal = rows.find("Terminal");
   if (exec == rows.end() || exec->second.empty()) return std::nullopt;
   if (hidden != rows.end() && hidden->second == "true") return std::nullopt;
+  // A program for a terminal would run here without one, unseen; the next choice is taken.
+  if (terminal != rows.end() && terminal->second == "true") return std::nullopt;
   const auto nameRow = rows.find("Name");
   DesktopApplication application;
   application.id = id;
