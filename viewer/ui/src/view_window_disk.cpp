@@ -6,6 +6,7 @@
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,6 +65,8 @@ void ViewWindow::CheckDisk() {
   // A removed file has nothing to reload; the status row says what happened.
   if (change == DiskChange::None || change == DiskChange::Removed) return;
   if (offering_ || (offered_ && offeredFor_ == now) || !IsCurrentViewer()) return;
+  // Never over another question or dialog: the offer waits for the next look.
+  if (QApplication::activeModalWidget() != nullptr) return;
   OfferReload(change, now);
 }
 
