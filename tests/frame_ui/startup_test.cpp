@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace lorvane::testing {
 namespace {
 
@@ -103,6 +105,15 @@ TEST_F(FrameTest, ListCommandPrintsTheMembersOfAZipWithoutADisplay) {
   const std::string listing = RunWithoutDisplay("--list '" + zip + "'", status);
   EXPECT_EQ(status, 0) << listing;
   EXPECT_NE(listing.find("member.txt"), std::string::npos) << listing;
+}
+
+TEST_F(FrameTest, DumpRefusesWhatIsNotARegularFileInsteadOfWaiting) {
+  const std::string fifo = (dir_ / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int status = -1;
+  const std::string output = RunWithoutDisplay("--dump ascii '" + fifo + "'", status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(output, "Error loading " + fifo + ": not a regular file\n");
 }
 
 TEST_F(FrameTest, HelpPrintsEveryCommandLineFormWithoutADisplay) {
