@@ -23,16 +23,20 @@ constexpr unsigned kTableSize = 1u << kMaxCodeWidth;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr uint8_t kImageSeparator = 0x2C;  // ','
+
+using Colours = std::array<uint32_t, 256>;
+
 // Reads a colour table of 2^(sizeCode + 1) entries into the bitmap's colours.
 // Entries the file does not hold stay opaque black.
-void ReadColourTable(SequentialReader& reader, unsigned sizeCode, LorvaneDib& dib) {
+void ReadColourTable(SequentialReader& reader, unsigned sizeCode, Colours& colors) {
   const unsigned entries = 2u << (sizeCode & 7);
   std::array<uint8_t, 3 * 256> rgb{};
   const size_t got = reader.Read(rgb.data(), 3 * entries);
   for (unsigned i = 0; i < 256; ++i) {
-    dib.colors[i] = 0xFF000000u;
+    colors[i] = 0xFF000000u;
     if (size_t{i} * 3 + 3 <= got) {
-      dib.colors[i] |= (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+      colors[i] |= (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
     }
   }
 }
@@ -217,9 +221,41 @@ GifPicture DecodeGif(ByteSource& file) {
   SequentialReader reader(file, 0);
   std::array<uint8_t, 13> screen{};
   if (reader.Read(screen.data(), screen.size()) != screen.size()) return picture;
+  // Only a file that says it is a GIF is decoded; any other file would otherwise become a
+  // blank bitmap as large as whatever its bytes 6 to 9 happen to say.
+  if (std::memcmp(screen.data(), "GIF87a", 6) != 0 && std::memcmp(screen.data(), "GIF89a", 6) != 0) {
+    return picture;
+  }
   const uint32_t screenWidth = U16(&screen[6]);
   const uint32_t screenHeight = U16(&screen[8]);
   const uint8_t screenFlags = screen[10];
+
+  Colours colors{};
+  colors.fill(0xFF000000u);
+  if (screenFlags & 0x80) ReadColourTable(reader, screenFlags & 7, colors);
+
+  uint8_t separator = 0;
+  bool haveImage = reader.ReadByte(separator);
+  while (haveImage && separator == kExtensionIntroducer) {
+    uint8_t label = 0;
+    haveImage = reader.ReadByte(label) && SkipSubBlocks(reader) && reader.ReadByte(separator);
+  }
+  // A picture needs an image descriptor and the start of its data; a file without them
+  // (only a header, a trailer, or bytes of something else) gives no picture at all.
+  std::array<uint8_t, 9> descriptor{};
+  if (!haveImage || separator != kImageSeparator ||
+      reader.Read(descriptor.data(), descriptor.size()) != descriptor.size()) {
+    return picture;
+  }
+  const uint32_t imageWidth = U16(&descriptor[4]);
+  const uint32_t imageHeight = U16(&descriptor[6]);
+  const uint8_t imageFlags = descriptor[8];
+  if (imageFlags & 0x80) ReadColourTable(reader, imageFlags & 7, colors);
+  uint8_t minCodeSize = 0;
+  if (imageWidth == 0 || imageHeight == 0 || !reader.ReadByte(minCodeSize) || minCodeSize < 1 ||
+      minCodeSize >= kMaxCodeWidth) {
+    return picture;
+  }
 
   // The bitmap is as wide as the screen rounded up to whole 32-bit units.
   const uint32_t rowLength = (screenWidth * 8 + 31) / 32 * 4;
@@ -228,28 +264,9 @@ GifPicture DecodeGif(ByteSource& file) {
   if (!dib) return picture;
   picture.width = dib->width;
   picture.height = dib->height;
-
-  if (screenFlags & 0x80) ReadColourTable(reader, screenFlags & 7, *dib);
-
-  uint8_t separator = 0;
-  bool haveImage = reader.ReadByte(separator);
-  while (haveImage && separator == kExtensionIntroducer) {
-    uint8_t label = 0;
-    haveImage = reader.ReadByte(label) && SkipSubBlocks(reader) && reader.ReadByte(separator);
-  }
-  std::array<uint8_t, 9> descriptor{};
-  if (haveImage && reader.Read(descriptor.data(), descriptor.size()) == descriptor.size()) {
-    const uint32_t imageWidth = U16(&descriptor[4]);
-    const uint32_t imageHeight = U16(&descriptor[6]);
-    const uint8_t imageFlags = descriptor[8];
-    if (imageFlags & 0x80) ReadColourTable(reader, imageFlags & 7, *dib);
-    uint8_t minCodeSize = 0;
-    if (imageWidth > 0 && imageHeight > 0 && reader.ReadByte(minCodeSize) && minCodeSize >= 1 &&
-        minCodeSize < kMaxCodeWidth) {
-      RowWriter rows(*dib, imageWidth, imageHeight, (imageFlags & 0x40) != 0);
-      DecodeLzw(reader, minCodeSize, rows);
-    }
-  }
+  std::copy(colors.begin(), colors.end(), dib->colors);
+  RowWriter rows(*dib, imageWidth, imageHeight, (imageFlags & 0x40) != 0);
+  DecodeLzw(reader, minCodeSize, rows);
   picture.bitmap = std::move(dib);
   return picture;
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 extern char** environ;
 
 namespace platform {
@@ -45,6 +47,18 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::string& work
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
+}
+
+pid_t StartDetachedProcess(const std::vector<std::string>& argv) {
+  const pid_t pid = StartProcess(argv);
+  if (pid > 0) {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+  return pid;
 }
 
 bool ProcessIsRunning(pid_t pid) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -81,6 +82,43 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
   return !in.bad();
 }
 
+// The file a write must replace: a symbolic link is followed to the file it names, so that
+// the link stays a link and its target gets the new contents.
+std::filesystem::path WriteTargetOf(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) break;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// Holds an exclusive lock on the directory of a settings file for one read-modify-write,
+// so that two running programs never write from the same old contents and lose one
+// change. Locking the directory, not the file, holds across the rename that replaces the
+// file. Where the file system has no locks the write goes ahead unlocked.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 std::string ReadProfileString(std::string_view file, std::string_view section,
@@ -109,7 +147,8 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
                         std::string_view value) {
   // A line break inside a value would start a new key of its own in the file.
   value = value.substr(0, std::min(value.find('\n'), value.find('\r')));
-  const std::filesystem::path path = ResolveProfilePath(file);
+  const std::filesystem::path path = WriteTargetOf(ResolveProfilePath(file));
+  DirectoryLock lock(path);
   std::string data;
   if (std::filesystem::exists(path) && !ReadWholeFile(path, data)) return false;
 

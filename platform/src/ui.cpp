@@ -31,6 +31,7 @@ BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
   std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
   switch (request.buttons) {
     case BoxButtons::YesNo: return BoxAnswer::Yes;
+    case BoxButtons::YesNoCancel: return BoxAnswer::Cancel;
     case BoxButtons::Ok:
     case BoxButtons::OkCancel: break;
   }
@@ -39,6 +40,10 @@ BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
 
 void ErrorBox(const std::string& text) {
   ShowMessageBox({text, "Lorvane Error", BoxIcon::Stop, BoxButtons::Ok, Beep::Yes});
+}
+
+BoxAnswer QuestionCancelBox(const std::string& text) {
+  return ShowMessageBox({text, "Lorvane", BoxIcon::Question, BoxButtons::YesNoCancel, Beep::No});
 }
 
 bool ErrorQuestionBox(const std::string& text) {

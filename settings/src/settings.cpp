@@ -121,7 +121,7 @@ void SettingsStore::ReadConstruction(Settings& s) const {
     const int winLeft = Integer("WinLeft", "0");
     const int winBottom = Integer("WinBottom", "300");
     const int winRight = Integer("WinRight", "630");
-    s.placement = {winLeft, winTop, winRight - winLeft, winBottom - winTop};
+    s.placement = {winLeft, winTop, winRight - winLeft, winBottom - winTop, true};
   } else {
     s.placement = FramePlacement{};
   }
@@ -141,7 +141,9 @@ void SettingsStore::ReadSetUp(Settings& s) const {
   s.backColor = static_cast<std::uint16_t>(Integer("BackColor", "16"));
   s.textColor = static_cast<std::uint16_t>(Integer("TextColor", "16"));
   s.selColor = static_cast<std::uint16_t>(Integer("SelColor", "16"));
-  s.maxViews = static_cast<std::int16_t>(std::clamp(Integer("MaxViews", "25"), -32768, 32767));
+  // A limit below one would refuse every window; an unreadable value ("", "12a") reads as
+  // 0 and so allows one.
+  s.maxViews = static_cast<std::int16_t>(std::clamp(Integer("MaxViews", "25"), 1, 32767));
   s.selText = static_cast<std::uint16_t>(Integer("SelText", "16"));
   s.recycle = OnIfTrue("Recycle", "False");
   s.expandTabs = OnUnlessFalse("ExpandTabs", "True");

@@ -4,6 +4,8 @@
 #include "test_support.h"
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -24,6 +26,25 @@ TEST(Process, RunsInTheGivenDirectoryAndReportsWhenItEnds) {
   }
   EXPECT_FALSE(platform::ProcessIsRunning(pid));
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "made-here"));
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+TEST(Process, ADetachedProgramThatEndsLeavesNoZombie) {
+  const pid_t pid = platform::StartDetachedProcess({"true"});
+  ASSERT_GT(pid, 0);
+  char state = 'R';
+  for (int i = 0; i < 500 && (state = ProcessState(pid)) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(state, 0) << "process state " << state;
 }
 
 TEST(Process, AMissingProgramDoesNotStart) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+#include <thread>
+
 using platform::ReadProfileString;
 using platform::WriteProfileString;
 using testing_support::ReadFile;
@@ -130,6 +134,41 @@ TEST(ProfileWrite, BareNameResolvesInTheWindowsDirectory) {
   ASSERT_TRUE(WriteProfileString("QUENTARO.INI", "Lorvane", "K", "v"));
   EXPECT_EQ(ReadFile(dir.File("QUENTARO.INI")), "[Lorvane]\nK=v\n");
   EXPECT_EQ(platform::ReadSystemProfileString("Extensions", "txt", "none", 256), "none");
+}
+
+TEST(ProfileWrite, AWriteThroughASymbolicLinkUpdatesTheLinkedFile) {
+  TempDir dir;
+  const std::string real = dir.Write("real.ini", "[Lorvane]\nA=1\n");
+  std::filesystem::create_directory(dir.Path() / "links");
+  const std::filesystem::path link = dir.Path() / "links" / "QUENTARO.INI";
+  std::filesystem::create_symlink("../real.ini", link);
+  ASSERT_TRUE(WriteProfileString(link.string(), "Lorvane", "B", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(real), "[Lorvane]\nA=1\nB=2\n");
+  EXPECT_EQ(ReadProfileString(link.string(), "Lorvane", "B", "", 80), "2");
+}
+
+TEST(ProfileWrite, TwoWritersAtOnceKeepEveryOneOfTheirKeys) {
+  TempDir dir;
+  const std::string path = dir.Write("shared.ini", "[Lorvane]\n");
+  constexpr int kKeysEach = 150;
+  // Each writer stands for a running program; each write reads, changes and replaces.
+  auto writer = [&path](const char* prefix) {
+    for (int i = 0; i < kKeysEach; ++i) {
+      EXPECT_TRUE(WriteProfileString(path, "Lorvane", prefix + std::to_string(i), "x"));
+    }
+  };
+  std::thread first(writer, "First");
+  std::thread second(writer, "Second");
+  first.join();
+  second.join();
+  int missing = 0;
+  for (const char* prefix : {"First", "Second"}) {
+    for (int i = 0; i < kKeysEach; ++i) {
+      if (ReadProfileString(path, "Lorvane", prefix + std::to_string(i), "", 8) != "x") ++missing;
+    }
+  }
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

@@ -85,8 +85,14 @@ TEST(Settings, IntegerRuleReadsAnythingButAWholeNumberAsZero) {
     EXPECT_EQ(lorvane::ParseProfileInt(row.text), row.value) << '"' << row.text << '"';
   }
   TempDir dir;
-  EXPECT_EQ(ReadAll(dir, "MaxViews=\n").maxViews, 0);
-  EXPECT_EQ(ReadAll(dir, "MaxViews=12a\n").maxViews, 0);
+}
+
+TEST(Settings, AMaxViewsBelowOneAllowsOneWindow) {
+  TempDir dir;
+  for (const char* text : {"", "12a", "0", "-3"}) {
+    EXPECT_EQ(ReadAll(dir, std::string("MaxViews=") + text + "\n").maxViews, 1) << text;
+  }
+  EXPECT_EQ(ReadAll(dir, "MaxViews=7\n").maxViews, 7);
 }
 
 TEST(Settings, WinTopAloneGivesDefaultsForTheOtherEdges) {

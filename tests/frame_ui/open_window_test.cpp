@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace lorvane::testing {
 namespace {
@@ -66,6 +67,24 @@ TEST_F(FrameTest, CascadeOffsetsTheSecondWindowFromTheFirst) {
   ASSERT_EQ(windows.size(), 2);
   EXPECT_FALSE(windows[0]->isMaximized());
   EXPECT_GT(windows[1]->x(), windows[0]->x());
+  EXPECT_GT(windows[1]->y(), windows[0]->y());
+}
+
+TEST_F(FrameTest, CascadeLeavesEveryWindowAtLeastTwoThirdsOfTheArea) {
+  WriteSettings({{"AutoTile", "0"}});
+  FrameWindow& frame = MakeFrame();
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+    ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile(name, 5)));
+  }
+  frame.RunCommand(Command::Cascade);
+  const QSize area = frame.MdiArea().viewport()->size();
+  const QRect all(QPoint(0, 0), area);
+  const QList<QMdiSubWindow*> windows = frame.OpenWindows();
+  for (QMdiSubWindow* window : windows) {
+    EXPECT_GE(window->width(), area.width() * 2 / 3);
+    EXPECT_GE(window->height(), area.height() * 2 / 3);
+    EXPECT_TRUE(all.contains(window->geometry())) << window->geometry().x();
+  }
   EXPECT_GT(windows[1]->y(), windows[0]->y());
 }
 
@@ -183,6 +202,49 @@ TEST_F(FrameTest, RecentFilesAtStartUpCarryTheMarkWithABlank) {
   EXPECT_EQ(FileItem(frame, 10)->text().toStdString(), "&1. /tmp/one.txt");
   EXPECT_EQ(FileItem(frame, 11)->text().toStdString(), "&2. /tmp/two.txt");
   EXPECT_EQ(FileItem(frame, 12), nullptr);
+}
+
+TEST_F(FrameTest, AWindowClosedWhileAnotherViewerAsksIsPassedOver) {
+  FrameWindow& frame = MakeFrame();
+  // Files without an extension: Execute answers each with one message box.
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("first", 3)));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("second", 3)));
+  QPointer<QMdiSubWindow> second = frame.OpenWindows().at(1);
+  int asked = 0;
+  const platform::MessageBoxHandler previous =
+      platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest&) {
+        // While the first viewer's box is up, the second window is closed and deleted.
+        if (++asked == 1 && second) {
+          second->close();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return platform::BoxAnswer::Ok;
+      });
+  frame.SendToAllViewers(ViewerMessage::Execute);
+  platform::SetMessageBoxHandler(previous);
+  EXPECT_TRUE(second.isNull());
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(FrameTest, AFileThatCannotLoadLeavesNoEmptyViewerBehind) {
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 5)));
+  const std::string missing = (dir_ / "missing.txt").string();
+  EXPECT_FALSE(frame.OpenWindow(WindowKind::TextFile, missing));
+  QApplication::processEvents();
+  EXPECT_EQ(frame.OpenWindowCount(), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Error loading " + missing + ": not found");
+  // A file that never showed is not a recent file either.
+  EXPECT_EQ(ReadSetting("File1"), "<absent>");
+}
+
+TEST_F(FrameTest, AnUnreadableMaxViewsStillAllowsAWindow) {
+  WriteSettings({{"MaxViews", "12a"}});
+  FrameWindow& frame = MakeFrame();
+  EXPECT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 5)));
+  EXPECT_EQ(frame.OpenWindowCount(), 1);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace lorvane::testing {
 namespace {
@@ -48,6 +52,40 @@ TEST_F(QtHooksTest, ErrorQuestionBoxIsAStopBoxWithYesAndNoThatAnswersTheButtonPr
   EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
   InspectNextBox(seen, QMessageBox::Yes);
   EXPECT_TRUE(platform::ErrorQuestionBox("Do it?"));
+}
+
+TEST_F(QtHooksTest, ADialogOpensWideEnoughForItsCaption) {
+  QDialog dialog;
+  dialog.setWindowTitle("Lorvane - Save Viewer Contents to File, a caption longer than its dialog");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QPushButton("OK"));
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_GE(dialog.width(), platform::CaptionWidth(dialog));
+  EXPECT_GT(platform::CaptionWidth(dialog), QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()));
+}
+
+TEST_F(QtHooksTest, AMessageBoxIsWideEnoughForItsCaption) {
+  int width = 0, wanted = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    width = box->width();
+    wanted = platform::CaptionWidth(*box);
+    box->button(QMessageBox::Ok)->click();
+  });
+  platform::ShowMessageBox({"ok", "Lorvane - a long caption over a very short message text",
+                            platform::BoxIcon::None, platform::BoxButtons::Ok, platform::Beep::No});
+  EXPECT_GE(width, wanted);
+}
+
+TEST_F(QtHooksTest, AYesNoCancelBoxAnswersTheButtonPressed) {
+  SeenBox seen;
+  InspectNextBox(seen, QMessageBox::Cancel);
+  EXPECT_EQ(platform::QuestionCancelBox("Save?"), platform::BoxAnswer::Cancel);
+  EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  InspectNextBox(seen, QMessageBox::No);
+  EXPECT_EQ(platform::QuestionCancelBox("Save?"), platform::BoxAnswer::No);
 }
 
 TEST_F(QtHooksTest, QuestionBoxHasNoIconAndTheProgramCaption) {

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFont>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -16,6 +18,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace lorvane::testing {
@@ -105,14 +108,43 @@ TEST_F(FrameTest, PlacementIsReadAtConstructionAndWrittenOnExit) {
   EXPECT_EQ(frame_->pos(), QPoint(10, 20));
   EXPECT_EQ(frame_->size(), QSize(600, 400));
   frame_->show();
-  frame_->setGeometry(30, 40, 500, 300);
+  frame_->move(30, 40);
+  frame_->resize(500, 300);
   QApplication::processEvents();
-  const QRect outer = frame_->frameGeometry();
+  const QPoint corner = frame_->pos();
   frame_->RunCommand(Command::Exit);
-  EXPECT_EQ(ReadSetting("WinLeft"), std::to_string(outer.left()));
-  EXPECT_EQ(ReadSetting("WinTop"), std::to_string(outer.top()));
-  EXPECT_EQ(ReadSetting("WinRight"), std::to_string(outer.left() + outer.width()));
-  EXPECT_EQ(ReadSetting("WinBottom"), std::to_string(outer.top() + outer.height()));
+  EXPECT_EQ(ReadSetting("WinLeft"), std::to_string(corner.x()));
+  EXPECT_EQ(ReadSetting("WinTop"), std::to_string(corner.y()));
+  EXPECT_EQ(ReadSetting("WinRight"), std::to_string(corner.x() + 500));
+  EXPECT_EQ(ReadSetting("WinBottom"), std::to_string(corner.y() + 300));
+}
+
+TEST_F(FrameTest, TheFrameKeepsItsSizeAcrossRuns) {
+  WriteSettings({{"WinLeft", "10"}, {"WinTop", "20"}, {"WinRight", "710"}, {"WinBottom", "520"},
+                 {"StartUpScreen", "False"}});
+  for (int run = 0; run < 3; ++run) {
+    frame_ = std::make_unique<FrameWindow>();
+    frame_->Start({});
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->size(), QSize(700, 500)) << "run " << run;
+    EXPECT_EQ(frame_->pos(), QPoint(10, 20)) << "run " << run;
+    frame_->RunCommand(Command::Exit);
+    frame_.reset();
+  }
+  EXPECT_EQ(ReadSetting("WinRight"), "710");
+  EXPECT_EQ(ReadSetting("WinBottom"), "520");
+}
+
+TEST_F(FrameTest, AFirstStartOpensInTheMiddleOfTheScreenAtAUsefulSize) {
+  WriteSettings({{"StartUpScreen", "False"}});
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({});
+  QApplication::processEvents();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(frame_->width(), area.width() * 3 / 4);
+  EXPECT_EQ(frame_->height(), area.height() * 3 / 4);
+  EXPECT_LE(std::abs(frame_->geometry().center().x() - area.center().x()), 2);
+  EXPECT_LE(std::abs(frame_->geometry().center().y() - area.center().y()), 2);
 }
 
 TEST_F(FrameTest, MinimisedFrameKeepsThePreviousPlacementOnExit) {
@@ -209,6 +241,23 @@ TEST_F(FrameTest, HelpCommandsShowTheirTopicsInOneKeptWindow) {
   frame.RunCommand(Command::HelpIndex);
   QApplication::processEvents();
   EXPECT_EQ(help->Browser().verticalScrollBar()->value(), contents);
+}
+
+TEST_F(FrameTest, TheHelpWindowOpensOnTheScreenOverTheFrame) {
+  FrameWindow& frame = MakeFrame();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // A frame in the bottom-right corner: centring the help over it would run off the screen.
+  frame.setGeometry(area.right() - 300, area.bottom() - 200, 300, 200);
+  QApplication::processEvents();
+  frame.RunCommand(Command::HelpIndex);
+  auto* help = frame.findChild<HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  QApplication::processEvents();
+  EXPECT_TRUE(area.contains(help->frameGeometry()))
+      << help->x() << "," << help->y() << " " << help->width() << "x" << help->height() << " in "
+      << area.x() << "," << area.y() << " " << area.width() << "x" << area.height() << " "
+      << help->geometry().x() << "," << help->geometry().y();
+  EXPECT_GE(help->width(), 300);
 }
 
 }  // namespace

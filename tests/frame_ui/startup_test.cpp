@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace lorvane::testing {
 namespace {
 
@@ -103,6 +105,27 @@ TEST_F(FrameTest, ListCommandPrintsTheMembersOfAZipWithoutADisplay) {
   const std::string listing = RunWithoutDisplay("--list '" + zip + "'", status);
   EXPECT_EQ(status, 0) << listing;
   EXPECT_NE(listing.find("member.txt"), std::string::npos) << listing;
+}
+
+TEST_F(FrameTest, DumpRefusesWhatIsNotARegularFileInsteadOfWaiting) {
+  const std::string fifo = (dir_ / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int status = -1;
+  const std::string output = RunWithoutDisplay("--dump ascii '" + fifo + "'", status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(output, "Error loading " + fifo + ": not a regular file\n");
+}
+
+TEST_F(FrameTest, HelpPrintsEveryCommandLineFormWithoutADisplay) {
+  for (const char* option : {"--help", "-h"}) {
+    int status = -1;
+    const std::string output = RunWithoutDisplay(option, status);
+    EXPECT_EQ(status, 0) << option;
+    EXPECT_EQ(output.rfind("usage: lorvane", 0), 0u) << output;
+    for (const char* form : {"lorvane [FILE]", "lorvane --dump", "lorvane --list", "lorvane --help"}) {
+      EXPECT_NE(output.find(form), std::string::npos) << form << " missing from:\n" << output;
+    }
+  }
 }
 
 TEST_F(FrameTest, CommandLineWithAWrongNumberOfArgumentsPrintsUsage) {

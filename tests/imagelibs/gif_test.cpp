@@ -241,7 +241,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoPictureRow{"EmptyScreen", Screen(0, 0)},
                     NoPictureRow{"ScreenOver256MiB", Screen(65535, 65535)},
                     NoPictureRow{"HeaderCutShort", Bytes{'G', 'I', 'F', '8', '9', 'a', 10, 0}},
-                    NoPictureRow{"EmptyFile", Bytes{}}),
+                    NoPictureRow{"EmptyFile", Bytes{}},
+                    // 57 bytes of something else whose bytes 6 to 9 read as a 12288 x 4864 screen.
+                    NoPictureRow{"FileWithoutSignature",
+                                 [] {
+                                   Bytes b(57, 'x');
+                                   b[6] = 0x00;
+                                   b[7] = 0x30;
+                                   b[8] = 0x00;
+                                   b[9] = 0x13;
+                                   return b;
+                                 }()},
+                    NoPictureRow{"SignatureButNoImage", Screen(40, 30)},
+                    NoPictureRow{"ExtensionThenTrailer",
+                                 [] {
+                                   Bytes b = Screen(40, 30);
+                                   b.pop_back();
+                                   b.insert(b.end(), {0x21, 0xFE, 2, 'h', 'i', 0, ';'});
+                                   return b;
+                                 }()}),
     [](const testing::TestParamInfo<NoPictureRow>& p) { return std::string(p.param.name); });
 
 TEST_F(GifLoader, ReadOnlyGifLoads) {

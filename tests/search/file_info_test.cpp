@@ -77,11 +77,11 @@ TEST_F(FileReportTest, KnownExtensionRowAndAssociationAreShown) {
   const std::string path = dir_.Write("notes.txt", std::string(2048, 'x'));
   SetModified(path, 1994, 4, 15, 9, 5, 3);
   EXPECT_EQ(Report(path, 0),
-            "Name              : " + path +
-                "\r\n\r\nType               : Plain text document"
-                "\r\nAssociation    : notepad.exe ^.txt"
-                "\r\n\r\nSize                 : 2048 bytes [2k]"
-                "\r\nLast Modified : 94/04/15 09:05:03"
+            "Name             : " + path +
+                "\r\n\r\nType             : Plain text document"
+                "\r\nAssociation      : notepad.exe ^.txt"
+                "\r\n\r\nSize             : 2048 bytes [2k]"
+                "\r\nLast Modified    : 94/04/15 09:05:03"
                 "\r\n\r\nCurrent Directory: " + dir_.Path().string());
 }
 
@@ -90,11 +90,11 @@ TEST_F(FileReportTest, AssociationWithoutADescriptionRowLeavesTheTypeUnidentifie
   const std::string path = dir_.Write("run.log", "started\n");
   SetModified(path, 1999, 12, 31, 23, 59, 58);
   EXPECT_EQ(Report(path, 0),
-            "Name              : " + path +
-                "\r\n\r\nType               : Unable to identify the file"
-                "\r\nAssociation    : viewer.exe ^.log"
-                "\r\n\r\nSize                 : 8 bytes [0k]"
-                "\r\nLast Modified : 99/12/31 23:59:58"
+            "Name             : " + path +
+                "\r\n\r\nType             : Unable to identify the file"
+                "\r\nAssociation      : viewer.exe ^.log"
+                "\r\n\r\nSize             : 8 bytes [0k]"
+                "\r\nLast Modified    : 99/12/31 23:59:58"
                 "\r\n\r\nCurrent Directory: " + dir_.Path().string());
 }
 
@@ -102,11 +102,11 @@ TEST_F(FileReportTest, FileWithoutExtensionIsUnidentifiedAndUnassociated) {
   const std::string path = dir_.Write("README", std::string(1023, 'x'));
   SetModified(path, 2005, 6, 7, 18, 30, 44);
   EXPECT_EQ(Report(path, 0),
-            "Name              : " + path +
-                "\r\n\r\nType               : Unable to identify the file"
-                "\r\nAssociation    : None"
-                "\r\n\r\nSize                 : 1023 bytes [0k]"
-                "\r\nLast Modified : 05/06/07 18:30:44"
+            "Name             : " + path +
+                "\r\n\r\nType             : Unable to identify the file"
+                "\r\nAssociation      : None"
+                "\r\n\r\nSize             : 1023 bytes [0k]"
+                "\r\nLast Modified    : 05/06/07 18:30:44"
                 "\r\n\r\nCurrent Directory: " + dir_.Path().string());
 }
 
@@ -117,8 +117,8 @@ TEST_F(FileReportTest, FirstBytesWinOverTheExtension) {
   const auto code = lorvane::RecognizeFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
   ASSERT_EQ(code, 15);
   const std::string report = Report(path, code);
-  EXPECT_NE(report.find("\r\n\r\nType               : CompuServe GIF compressed Image\r\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("Size                 : 6 bytes [0k]"), std::string::npos);
+  EXPECT_NE(report.find("\r\n\r\nType             : CompuServe GIF compressed Image\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Size             : 6 bytes [0k]"), std::string::npos);
 }
 
 TEST_F(FileReportTest, LongTableValuesAreCutAtFiftyCharacters) {
@@ -134,8 +134,8 @@ TEST_F(FileReportTest, FileGoneFromDiskSaysSoInsteadOfNumbers) {
   const std::string path = dir_.Write("gone.txt", "soon deleted");
   std::filesystem::remove(path);
   const std::string report = Report(path, 0);
-  EXPECT_NE(report.find("\r\n\r\nSize                 : File no longer found on disk"
-                        "\r\nLast Modified : File no longer found on disk\r\n"),
+  EXPECT_NE(report.find("\r\n\r\nSize             : File no longer found on disk"
+                        "\r\nLast Modified    : File no longer found on disk\r\n"),
             std::string::npos)
       << report;
 }

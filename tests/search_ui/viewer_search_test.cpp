@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -174,6 +175,125 @@ TEST_F(ViewerSearchTest, ClosingAModifiedHexViewerOffersToSave) {
   EXPECT_EQ(Slurp(path), "MZ!");
 }
 
+// Viewers in Hex mode on 32 bytes whose first line carries an accepted, unsaved edit of
+// the first byte ("MZ" becomes "AZ").
+class HexEditSafetyTest : public ViewerSearchTest {
+ protected:
+  ViewWindow& EditedViewer(const std::string& name) {
+    settings_.viewType = ViewMode::Hex;
+    path_ = WriteFile(name, kOriginal);
+    ViewWindow& viewer = OpenViewer(path_);
+    EditWhenOpen("41 5A 01 01 01 01 01 01 01 01 01 01 01 01 01 01");
+    EXPECT_TRUE(EditHexLine(viewer, 1));
+    EXPECT_TRUE(viewer.HexModified());
+    return viewer;
+  }
+  static bool ShowsTheEdit(ViewWindow& viewer) {
+    return viewer.List().GetLineText(1).substr(61) == "AZ..............";
+  }
+
+  const std::string kOriginal = "MZ" + std::string(30, '\x01');
+  std::string path_;
+};
+
+TEST_F(HexEditSafetyTest, OptionsThatLeaveHexLinesAloneKeepTheEdits) {
+  ViewWindow& viewer = EditedViewer("keep.bin");
+  settings_.replace = true;
+  viewer.Dispatch(ViewerMessage::RebuildOptions);
+  settings_.showEdit = true;
+  viewer.Dispatch(ViewerMessage::RebuildEditMarks);
+  viewer.Dispatch(ViewerMessage::Reload, 1);  // Hex chosen again
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(viewer.HexModified());
+  EXPECT_TRUE(ShowsTheEdit(viewer));
+}
+
+struct ModeChangeRow {
+  const char* name;
+  platform::BoxAnswer answer;
+  bool staysHex;
+  const char* fileAfter;  // "original" or "edited"
+  std::vector<std::string> boxes;
+};
+
+class ModeChangeTest : public HexEditSafetyTest,
+                       public ::testing::WithParamInterface<ModeChangeRow> {};
+
+TEST_P(ModeChangeTest, LeavingHexWithUnsavedEditsAsksFirst) {
+  const ModeChangeRow& row = GetParam();
+  ViewWindow& viewer = EditedViewer("mode.bin");
+  answers_.push_back(row.answer);
+  if (row.answer == platform::BoxAnswer::Yes) {
+    answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+    SaveAsWhenOpen(path_);
+  }
+  settings_.viewType = ViewMode::Ascii;
+  viewer.Dispatch(ViewerMessage::Reload, 0);
+  EXPECT_EQ(BoxTexts(), row.boxes);
+  EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNoCancel);
+  EXPECT_EQ(viewer.ShownMode() == ViewMode::Hex, row.staysHex);
+  EXPECT_EQ(viewer.HexModified(), row.staysHex);
+  if (row.staysHex) {
+    EXPECT_TRUE(ShowsTheEdit(viewer));
+  }
+  const std::string edited = "AZ" + std::string(30, '\x01');
+  EXPECT_EQ(Slurp(path_), std::string(row.fileAfter) == "edited" ? edited : kOriginal);
+}
+
+const char* const kModifiedQuestion =
+    "File in Hex View Mode has been modified, do you want to save the changes?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ModeChangeTest,
+    ::testing::Values(
+        ModeChangeRow{"CancelKeepsTheHexViewAndItsEdits", platform::BoxAnswer::Cancel, true,
+                      "original", {kModifiedQuestion}},
+        ModeChangeRow{"NoDropsTheEdits", platform::BoxAnswer::No, false, "original",
+                      {kModifiedQuestion}},
+        ModeChangeRow{"YesSavesThenSwitches", platform::BoxAnswer::Yes, false, "edited",
+                      {kModifiedQuestion, "File exists, do you want to overwrite it?", "File Saved!"}}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(HexEditSafetyTest, AFailedReloadKeepsTheEditsSoTheCloseStillAsks) {
+  ViewWindow& viewer = EditedViewer("gone.bin");
+  ASSERT_TRUE(std::filesystem::remove(path_));
+  answers_.push_back(platform::BoxAnswer::No);  // drop the edits and reload
+  viewer.Dispatch(ViewerMessage::Reload, 1);
+  ASSERT_EQ(BoxTexts(), (std::vector<std::string>{kModifiedQuestion, "Error loading " + path_ + ": not found"}));
+  EXPECT_TRUE(viewer.HexModified());
+  EXPECT_TRUE(ShowsTheEdit(viewer));
+  answers_.push_back(platform::BoxAnswer::No);  // do not save on closing
+  viewer.Dispatch(ViewerMessage::CloseView);
+  QApplication::processEvents();
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[2].text, kModifiedQuestion);
+}
+
+TEST_F(HexEditSafetyTest, AHexSaveOverAFileThatChangedOnDiskAsksBeforeWriting) {
+  ViewWindow& viewer = EditedViewer("changed.bin");
+  std::ofstream(path_, std::ios::binary) << "written by someone else, and longer than it was";
+  answers_.push_back(platform::BoxAnswer::No);  // do not write over it
+  SaveAsWhenOpen(path_);
+  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            "File changed on disk since it was loaded: " + path_ +
+                            "\nDo you want to write your changes over it all the same?"}));
+  EXPECT_EQ(Slurp(path_), "written by someone else, and longer than it was");
+  EXPECT_TRUE(viewer.HexModified());
+}
+
+TEST_F(HexEditSafetyTest, AHexSaveOverTheViewedFileIsNotTakenForAChangeOnDisk) {
+  ViewWindow& viewer = EditedViewer("own.bin");
+  answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+  SaveAsWhenOpen(path_);
+  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  ASSERT_EQ(BoxTexts().back(), "File Saved!");
+  EXPECT_EQ(viewer.ChangeOnDisk(), DiskChange::None);
+  viewer.CheckDisk();
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(viewer.List().StatusNotice(), "");
+}
+
 TEST_F(ViewerSearchTest, ShowInformationReportsTheFileInItsOwnBox) {
   const std::string path = WriteFile("README", std::string(1023, 'x'));
   ViewWindow& viewer = OpenViewer(path);
@@ -182,10 +302,10 @@ TEST_F(ViewerSearchTest, ShowInformationReportsTheFileInItsOwnBox) {
   EXPECT_EQ(boxes_[0].caption, "Lorvane - File Information");
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::None);
   EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::Ok);
-  EXPECT_EQ(boxes_[0].text.rfind("Name              : " + path +
-                                     "\r\n\r\nType               : Unable to identify the file"
-                                     "\r\nAssociation    : None"
-                                     "\r\n\r\nSize                 : 1023 bytes [0k]\r\nLast Modified : ",
+  EXPECT_EQ(boxes_[0].text.rfind("Name             : " + path +
+                                     "\r\n\r\nType             : Unable to identify the file"
+                                     "\r\nAssociation      : None"
+                                     "\r\n\r\nSize             : 1023 bytes [0k]\r\nLast Modified    : ",
                                  0),
             0u)
       << boxes_[0].text;

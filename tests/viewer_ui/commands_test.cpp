@@ -1,11 +1,14 @@
 #include "platform/profile.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/search_commands.h"
 #include "viewer_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +112,30 @@ TEST_F(CommandsTest, ExecuteStartsTheAssociatedProgramWithTheFileName) {
   EXPECT_EQ(WaitForFile(marker), file + "|");  // one argument, blank and all
 }
 
+TEST_F(CommandsTest, WithoutAnAssociationExecuteUsesTheDesktopDefaultAndTheReportNamesIt) {
+  const std::string marker = (dir_ / "ran").string();
+  const std::string program = RecordingProgram("desktop-tool", marker);
+  std::filesystem::create_directories(dir_ / "xdg-config");
+  std::filesystem::create_directories(dir_ / "xdg-data" / "applications");
+  WriteFile("xdg-config/mimeapps.list",
+            "[Default Applications]\ntext/plain=lorvane-test-viewer.desktop\n");
+  WriteFile("xdg-data/applications/lorvane-test-viewer.desktop",
+            "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=\"" + program +
+                "\" --open %f\n");
+  const std::string file = NumberedLines("NOTES ONE.txt", 2);
+  ViewWindow& viewer = OpenViewer(file);
+  viewer.Dispatch(ViewerMessage::Execute);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
+  EXPECT_EQ(WaitForFile(marker), "--open|" + file + "|");
+
+  ShowFileInformation(viewer);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("Association      : Test Viewer (lorvane-test-viewer.desktop)"),
+            std::string::npos)
+      << boxes_[0].text;
+  EXPECT_EQ(boxes_[0].font, platform::BoxFont::FixedPitch);
+}
+
 TEST_F(CommandsTest, ExecuteOfAProgramFileRunsTheFileItself) {
   const std::string marker = (dir_ / "ran").string();
   const std::string program = RecordingProgram("TOOL.EXE", marker);
@@ -163,6 +190,26 @@ TEST_F(CommandsTest, CopyToClipboardJoinsTheSelectedLinesWithCrLf) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 3\r\nline 4\r\nline 5");
 }
 
+TEST_F(CommandsTest, CopyToClipboardBeyondItsCapSaysHowMuchWasCopied) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.List().SetSelection(2, 9);
+  // "line 2" ... : six characters a line and two for each line break; 30 takes four lines.
+  CopyToClipboard(viewer, 30);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "line 2\r\nline 3\r\nline 4\r\nline 5");
+  ASSERT_THAT(BoxTexts(), ElementsAre("The selection is larger than the clipboard takes at once "
+                                      "(30 bytes): lines 2 to 5 of 2 to 9 were copied "
+                                      "(30 characters)."));
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Message");
+}
+
+TEST_F(CommandsTest, CopyToClipboardWithinItsCapSaysNothing) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.List().SetSelection(2, 5);
+  CopyToClipboard(viewer, 30);
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(CommandsTest, CopyToClipboardShowsHighBytesInWindows1252) {
   ViewWindow& viewer = OpenViewer(WriteFile("f.txt", "caf\xE9 \x80\n"));
   viewer.Dispatch(ViewerMessage::CopyToClipboard);
@@ -187,6 +234,46 @@ TEST_F(CommandsTest, ChoosingAFileToOpenRemembersItsDirectory) {
   EXPECT_EQ(chosen, file);
   EXPECT_EQ(ReadSetting("LastDir"), dir_.string() + "/");
   EXPECT_EQ(SharedViewerGlobals().lastFileDir, dir_.string() + "/");
+}
+
+TEST_F(CommandsTest, TheFileDialogShowsItsColumnsWhole) {
+  NumberedLines("a file with a rather long name to show in the list.txt", 1);
+  bool detail = false;
+  std::vector<std::string> cut;
+  WhenModal([&](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    detail = dialog->viewMode() == QFileDialog::Detail;
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    const QAbstractItemModel& model = *tree->model();
+    // The directory is read in the background.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount(tree->rootIndex()) > 0; }, 5000));
+    QApplication::processEvents();
+    QHeaderView* header = tree->header();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      total += header->sectionSize(column);
+      // Each column is at least as wide as its heading and the widest text it holds
+      // (the names with their icons).
+      int needed = header->sectionSizeHint(column);
+      for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
+        const QString text = model.index(row, column, tree->rootIndex()).data().toString();
+        const int icon = column == 0 ? tree->iconSize().width() + 4 : 0;
+        needed = std::max(needed, tree->fontMetrics().horizontalAdvance(text) + icon);
+      }
+      if (header->sectionSize(column) < needed) {
+        cut.push_back(model.headerData(column, Qt::Horizontal).toString().toStdString());
+      }
+    }
+    if (total > tree->viewport()->width()) cut.push_back("all columns together");
+    dialog->reject();
+  });
+  platform::WriteProfileString(settings_.settingsPath, "Lorvane", "LastDir", dir_.string() + "/");
+  EXPECT_EQ(ChooseFile(FileDialogKind::OpenFile, {}, SettingsStore(settings_.settingsPath)), "");
+  EXPECT_TRUE(detail);
+  EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST_F(CommandsTest, AnArchiveCheckThatHandlesTheFileAnswersAStar) {

@@ -81,6 +81,33 @@ TEST_F(ListBoxTest, PageKeysMoveOneLineWhenOneRowIsVisible) {
   EXPECT_EQ(list.CurrentLine(), 11);
 }
 
+struct OneRowKeyRow {
+  const char* name;
+  int key;
+  LineNumber start;
+  LineNumber current;
+};
+
+class OneRowKeyTest : public ListBoxTest, public ::testing::WithParamInterface<OneRowKeyRow> {};
+
+TEST_P(OneRowKeyTest, WithOneVisibleRowTheCurrentLineIsTheLineShown) {
+  const OneRowKeyRow& row = GetParam();
+  LgListBox& list = ListWithRows(NumberedLines("f.txt", 50), 1);
+  list.SetCurrentLine(row.start, Selection::Drop);
+  QTest::keyClick(&list, static_cast<Qt::Key>(row.key));
+  EXPECT_EQ(list.CurrentLine(), row.current);
+  EXPECT_EQ(list.TopLine(), row.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OneRowKeyTest,
+    ::testing::Values(OneRowKeyRow{"DownFromTheFirstLine", Qt::Key_Down, 1, 2},
+                      OneRowKeyRow{"UpFromTheTenth", Qt::Key_Up, 10, 9},
+                      OneRowKeyRow{"End", Qt::Key_End, 1, 50},
+                      OneRowKeyRow{"PageDown", Qt::Key_PageDown, 5, 6},
+                      OneRowKeyRow{"Home", Qt::Key_Home, 30, 1}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
 TEST_F(ListBoxTest, PageKeysMoveByAllButOneRowAndStopAtTheEnds) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 50), 20);
   QTest::keyClick(&list, Qt::Key_PageDown);

@@ -123,8 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"EndBeforeStart", "o.txt", "", "4", "2", "Start or End Line Number is Invalid"},
         RefusalRow{"StartZero", "o.txt", "", "0", "2", "Start or End Line Number is Invalid"},
         RefusalRow{"EndNotANumber", "o.txt", "", "1", "abc", "Start or End Line Number is Invalid"},
-        RefusalRow{"Negative", "o.txt", "", "-3", "2", "Start or End Line Number is Invalid"}),
+        RefusalRow{"Negative", "o.txt", "", "-3", "2", "Start or End Line Number is Invalid"},
+        RefusalRow{"PastTheLastLine", "o.txt", "", "6", "9", "Start or End Line Number is Invalid"}),
     [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(SaveLinesTest, ALongTargetNameIsTakenWhole) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 2));
+  std::filesystem::create_directories(dir_ / std::string(40, 'd'));
+  const std::string out = (dir_ / std::string(40, 'd') / (std::string(60, 'n') + ".txt")).string();
+  ASSERT_GT(out.size(), 100u);
+  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  EXPECT_FALSE(stayedOpen_);
+  EXPECT_EQ(Slurp(out), "line 1\r\nline 2\r\n");
+  EXPECT_THAT(BoxTexts(), ElementsAre("Viewer contents saved to File"));
+}
 
 TEST_F(SaveLinesTest, AReadOnlyTargetIsRefused) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 5));

@@ -10,6 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lorvane::testing {
 namespace {
@@ -21,7 +25,8 @@ class ViewWindowTest : public ViewerTest {};
 TEST_F(ViewWindowTest, AFileThatCannotBeReadIsReportedAndTheViewerStaysUsable) {
   const std::string missing = (dir_ / "no such file.txt").string();
   ViewWindow& viewer = OpenViewer(missing);
-  EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + missing));
+  EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + missing + ": not found"));
+  EXPECT_FALSE(viewer.Loaded());
   EXPECT_EQ(boxes_.front().caption, "Lorvane Error");
   EXPECT_EQ(viewer.windowTitle().toStdString(), missing);
   EXPECT_EQ(viewer.List().ShownLineCount(), 0);
@@ -44,9 +49,124 @@ TEST_F(ViewWindowTest, AFileBeyondFourGigabytesIsRefusedWithAMessageNamingTheLim
   EXPECT_EQ(viewer.List().ShownLineCount(), 0);
 }
 
-TEST_F(ViewWindowTest, ADirectoryIsReportedAsAFailedLoad) {
-  OpenViewer(dir_.string());
-  EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + dir_.string()));
+struct LoadFailureRow {
+  const char* name;
+  // Makes the thing to load inside `dir` and returns its path.
+  std::function<std::string(const std::filesystem::path& dir)> make;
+  const char* reason;
+  bool needsPermissions;  // root reads everything, so the row means nothing for root
+};
+
+class LoadFailureTest : public ViewWindowTest, public ::testing::WithParamInterface<LoadFailureRow> {};
+
+TEST_P(LoadFailureTest, ErrorLoadingSaysWhy) {
+  const LoadFailureRow& row = GetParam();
+  if (row.needsPermissions && geteuid() == 0) GTEST_SKIP() << "running as root";
+  const std::string path = row.make(dir_);
+  ViewWindow& viewer = OpenViewer(path);
+  EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + path + ": " + row.reason));
+  EXPECT_FALSE(viewer.Loaded());
+  EXPECT_EQ(viewer.List().ShownLineCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LoadFailureTest,
+    ::testing::Values(
+        LoadFailureRow{"Missing", [](const auto& dir) { return (dir / "absent.txt").string(); },
+                       "not found", false},
+        LoadFailureRow{"Directory", [](const auto& dir) { return dir.string(); },
+                       "it is a directory", false},
+        // A FIFO would keep the load waiting for a writer that never comes.
+        LoadFailureRow{"Fifo",
+                       [](const auto& dir) {
+                         const std::string path = (dir / "pipe").string();
+                         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                         return path;
+                       },
+                       "not a regular file", false},
+        LoadFailureRow{"NoPermission",
+                       [](const auto& dir) {
+                         const std::string path = (dir / "secret.txt").string();
+                         std::ofstream(path) << "x\n";
+                         chmod(path.c_str(), 0);
+                         return path;
+                       },
+                       "no permission to read it", true}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+struct DiskChangeRow {
+  const char* name;
+  std::function<void(const std::string& path)> change;
+  const char* notice;
+  const char* lineOneAfterReload;
+};
+
+class DiskChangeTest : public ViewWindowTest, public ::testing::WithParamInterface<DiskChangeRow> {};
+
+TEST_P(DiskChangeTest, AChangeOnDiskIsShownAndReloadIsOfferedOnce) {
+  const DiskChangeRow& row = GetParam();
+  const std::string path = NumberedLines("watched.txt", 40);
+  ViewWindow& viewer = OpenViewer(path);
+  viewer.CheckDisk();
+  EXPECT_TRUE(boxes_.empty());
+  row.change(path);
+  answers_.push_back(platform::BoxAnswer::No);
+  viewer.CheckDisk();
+  EXPECT_THAT(BoxTexts(), ElementsAre(std::string(row.notice) + ": " + path + "\nDo you want to reload it?"));
+  EXPECT_EQ(viewer.List().GetStatusText().rfind(std::string(row.notice) + " | Line:", 0), 0u)
+      << viewer.List().GetStatusText();
+  // Asked once per change; the status row keeps saying it, keys or not.
+  viewer.CheckDisk();
+  QTest::keyClick(&viewer.List(), Qt::Key_Down);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(viewer.List().StatusNotice(), row.notice);
+
+  viewer.ReloadFromDisk();
+  EXPECT_EQ(viewer.List().StatusNotice(), "");
+  EXPECT_EQ(viewer.List().GetLineText(1), row.lineOneAfterReload);
+  viewer.CheckDisk();
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DiskChangeTest,
+    ::testing::Values(
+        DiskChangeRow{"Rewritten",
+                      [](const std::string& path) {
+                        // In place, and longer than it was: the same file, other contents.
+                        std::fstream(path, std::ios::in | std::ios::out | std::ios::binary)
+                            << "LINE 1\n" + std::string(400, 'x') + "\n";
+                      },
+                      "File changed on disk", "LINE 1"},
+        DiskChangeRow{"Truncated",
+                      [](const std::string& path) { std::filesystem::resize_file(path, 12); },
+                      "File truncated on disk", "line 1"},
+        DiskChangeRow{"Replaced",
+                      [](const std::string& path) {
+                        std::ofstream(path + ".new") << "new 1\nnew 2\n";
+                        std::filesystem::rename(path + ".new", path);
+                      },
+                      "File replaced on disk", "new 1"}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(ViewWindowTest, YesToTheOfferReloadsTheChangedFile) {
+  const std::string path = NumberedLines("watched.txt", 40);
+  ViewWindow& viewer = OpenViewer(path);
+  std::ofstream(path) << "fresh\n";
+  answers_.push_back(platform::BoxAnswer::Yes);
+  viewer.CheckDisk();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(viewer.List().ShownLineCount(), 1);
+  EXPECT_EQ(viewer.List().GetLineText(1), "fresh");
+  EXPECT_EQ(viewer.List().StatusNotice(), "");
+}
+
+TEST_F(ViewWindowTest, AViewerNoticesAChangeOnDiskByItself) {
+  const std::string path = NumberedLines("watched.txt", 40);
+  ViewWindow& viewer = OpenViewer(path);
+  std::filesystem::resize_file(path, 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer.List().StatusNotice().empty(); }, 10000));
+  EXPECT_EQ(viewer.List().StatusNotice(), "File truncated on disk");
 }
 
 TEST_F(ViewWindowTest, TheTitleIsTheFileNameAndMarksUnpackedFiles) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -15,6 +16,22 @@ namespace {
 
 QApplication* application = nullptr;
 
+// One data directory for the whole run that holds the system's MIME database and no
+// desktop applications: file types are still known, while the applications the desktop
+// would pick come only from each test's own folder. It stays the same for the whole run
+// because Qt keeps the MIME database it found.
+const std::filesystem::path& SharedDataDir() {
+  static const std::filesystem::path dir = [] {
+    char pattern[] = "/tmp/lorvane-viewer-data-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return std::filesystem::path();
+    std::error_code error;
+    std::filesystem::create_directory_symlink("/usr/share/mime",
+                                              std::filesystem::path(pattern) / "mime", error);
+    return std::filesystem::path(pattern);
+  }();
+  return dir;
+}
+
 // The application goes away when the tests end, before the program's static objects do:
 // Qt's own thread storage is gone by then.
 class ApplicationEnvironment : public ::testing::Environment {
@@ -22,6 +39,8 @@ class ApplicationEnvironment : public ::testing::Environment {
   void TearDown() override {
     delete application;
     application = nullptr;
+    std::error_code error;
+    std::filesystem::remove_all(SharedDataDir(), error);
   }
 };
 
@@ -44,6 +63,12 @@ void ViewerTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
   setenv("LORVANE_WINDIR", dir_.c_str(), 1);
+  // The desktop's application associations come from the temp dir only, so that no test
+  // depends on what this machine has installed.
+  setenv("XDG_CONFIG_HOME", (dir_ / "xdg-config").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (dir_ / "xdg-config-dirs").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir_ / "xdg-data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", SharedDataDir().c_str(), 1);
   settings_ = Settings{};
   settings_.settingsPath = (dir_ / "QUENTARO.INI").string();
   oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {

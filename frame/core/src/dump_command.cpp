@@ -1,6 +1,7 @@
 #include "frame/dump_command.h"
 
 #include "settings/settings.h"
+#include "viewer/disk_file.h"
 #include "viewer/document.h"
 
 #include <filesystem>
@@ -32,6 +33,11 @@ int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* 
   store.ReadSetUp(settings);
   settings.viewType = *viewMode;
 
+  // A FIFO or a device would keep the load waiting or reading for ever.
+  if (const std::optional<std::string> reason = UnloadableReason(file)) {
+    std::fprintf(err, "Error loading %s: %s\n", file.c_str(), reason->c_str());
+    return 1;
+  }
   LineStore lines;
   const LoadResult result = LoadDocument(file, settings.BuildOptions(), lines);
   if (!result.Ok()) {

@@ -115,7 +115,7 @@ void FrameWindow::RegisterBuiltInCommands() {
       [](FrameWindow& f) { TileSubWindows(f.MdiArea(), TileDirection::Horizontal); });
   add(Command::VerticalTile,
       [](FrameWindow& f) { TileSubWindows(f.MdiArea(), TileDirection::Vertical); });
-  add(Command::Cascade, [](FrameWindow& f) { f.MdiArea().cascadeSubWindows(); });
+  add(Command::Cascade, [](FrameWindow& f) { CascadeSubWindows(f.MdiArea()); });
   add(Command::ArrangeIcons, [](FrameWindow& f) { ArrangeIcons(f.MdiArea()); });
   add(Command::CloseAll, [](FrameWindow& f) { f.CloseAllWindows(); });
   add(Command::HelpIndex, [](FrameWindow& f) { f.ShowHelp("Contents"); });

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -88,29 +90,39 @@ FrameWindow::~FrameWindow() {
 }
 
 void FrameWindow::Start(const QStringList& arguments) {
-  const QRect wanted(settings_.placement.left, settings_.placement.top,
-                     settings_.placement.width, settings_.placement.height);
   showNormal();
-  // The stored rectangle is the outer one; take the window manager's frame off it.
-  const QRect outer = frameGeometry();
-  const int dw = outer.width() - width();
-  const int dh = outer.height() - height();
-  if (dw > 0 || dh > 0) resize(wanted.width() - dw, wanted.height() - dh);
   StartUpAction(arguments);
 }
 
 void FrameWindow::ApplyPlacement() {
   const FramePlacement& p = settings_.placement;
-  move(p.left, p.top);
-  resize(std::max(p.width, 1), std::max(p.height, 1));
+  if (p.saved) {
+    // The corner is the outer one and the size the inner one, as SavePlacement wrote
+    // them: whatever the window manager's decorations measure, the frame comes back
+    // exactly as it was instead of growing by them at every start.
+    move(p.left, p.top);
+    resize(std::max(p.width, 1), std::max(p.height, 1));
+    return;
+  }
+  // A first start: three quarters of the screen's free area, in its middle.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(p.width, p.height);
+    return;
+  }
+  const QRect area = screen->availableGeometry();
+  const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+  resize(size);
+  move(area.left() + (area.width() - size.width()) / 2,
+       area.top() + (area.height() - size.height()) / 2);
 }
 
 void FrameWindow::SavePlacement() {
-  const QRect r = frameGeometry();
-  store_.WriteInteger("WinLeft", r.left());
-  store_.WriteInteger("WinTop", r.top());
-  store_.WriteInteger("WinRight", r.left() + r.width());
-  store_.WriteInteger("WinBottom", r.top() + r.height());
+  const QPoint corner = pos();  // the outer rectangle's top-left corner
+  store_.WriteInteger("WinLeft", corner.x());
+  store_.WriteInteger("WinTop", corner.y());
+  store_.WriteInteger("WinRight", corner.x() + width());
+  store_.WriteInteger("WinBottom", corner.y() + height());
 }
 
 void FrameWindow::ReadSetUpSettings() {
@@ -255,8 +267,12 @@ bool FrameWindow::SendToActive(ViewerMessage message, MessageArgument argument) 
 }
 
 void FrameWindow::SendToAllViewers(ViewerMessage message, MessageArgument argument) {
-  for (QMdiSubWindow* window : OpenWindows()) {
-    QPointer<QMdiSubWindow> guard(window);
+  // A viewer's work may run a nested event loop (a dialog, a message box) in which another
+  // window is closed or deleted; such a window is passed over, never used.
+  QList<QPointer<QMdiSubWindow>> windows;
+  for (QMdiSubWindow* window : OpenWindows()) windows.append(window);
+  for (const QPointer<QMdiSubWindow>& window : windows) {
+    if (!window || window->isHidden()) continue;
     if (auto* viewer = qobject_cast<ViewWindow*>(window->widget())) {
       viewer->Dispatch(message, argument);
     }
@@ -306,6 +322,13 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
   window->setWindowIcon(windowIcon());
   windows_.append(window);
   window->show();
+  // Showing a viewer loads its file; one that could not load has said why and goes, so
+  // that no empty window is left behind.
+  if (auto* viewer = qobject_cast<ViewWindow*>(content); viewer && !viewer->Loaded()) {
+    windows_.removeAll(window);
+    window->close();
+    return false;
+  }
   mdi_->setActiveSubWindow(window);
   SendToActive(ViewerMessage::SelectLine, 1);
 
@@ -319,7 +342,7 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
 
 void FrameWindow::Arrange(int autoTile) {
   switch (autoTile) {
-    case 0: mdi_->cascadeSubWindows(); break;
+    case 0: CascadeSubWindows(*mdi_); break;
     case 1: TileSubWindows(*mdi_, TileDirection::Horizontal); break;
     case 2: TileSubWindows(*mdi_, TileDirection::Vertical); break;
     default: break;

@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lorvane {
 
@@ -38,6 +42,24 @@ QString HelpWindow::HelpFilePath() {
 
 void HelpWindow::ShowTopic(const QString& keyword) {
   show();
+  if (!placed_) {
+    // The first showing puts the window over the frame, decorations and all inside the
+    // frame's screen, and never larger than that screen.
+    placed_ = true;
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+      const QRect area = screen->availableGeometry();
+      const QSize decorations = frameGeometry().size() - size();
+      resize(std::min(width(), area.width() - decorations.width()),
+             std::min(height(), area.height() - decorations.height()));
+      QRect wanted(QPoint(0, 0), size() + decorations);
+      wanted.moveCenter(owner != nullptr ? owner->frameGeometry().center() : area.center());
+      wanted.moveLeft(std::clamp(wanted.left(), area.left(), area.right() + 1 - wanted.width()));
+      wanted.moveTop(std::clamp(wanted.top(), area.top(), area.bottom() + 1 - wanted.height()));
+      move(wanted.topLeft());
+    }
+  }
   raise();
   activateWindow();
   browser_->scrollToAnchor(keyword);

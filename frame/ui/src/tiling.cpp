@@ -2,6 +2,9 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace lorvane {
 
@@ -23,15 +26,29 @@ std::vector<QRect> TileRects(QSize area, int count, TileDirection direction) {
   return rects;
 }
 
+std::vector<QRect> CascadeRects(QSize area, int count, int step) {
+  std::vector<QRect> rects;
+  if (count <= 0 || area.isEmpty()) return rects;
+  step = std::max(step, 1);
+  const QSize least(area.width() * 2 / 3, area.height() * 2 / 3);
+  const int room = std::min(area.width() - least.width(), area.height() - least.height());
+  const int perRound = std::min(count, std::max(1, room / step + 1));
+  const QSize size(area.width() - (perRound - 1) * step, area.height() - (perRound - 1) * step);
+  rects.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int k = i % perRound;
+    rects.emplace_back(QPoint(k * step, k * step), size);
+  }
+  return rects;
+}
+
 namespace {
 
 bool IsTileable(const QMdiSubWindow* window) {
   return window->isVisible() && !window->isMinimized();
 }
 
-}  // namespace
-
-void TileSubWindows(QMdiArea& area, TileDirection direction) {
+QList<QMdiSubWindow*> NormalWindows(QMdiArea& area) {
   QList<QMdiSubWindow*> windows;
   for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
     if (IsTileable(window)) windows.append(window);
@@ -40,6 +57,28 @@ void TileSubWindows(QMdiArea& area, TileDirection direction) {
   for (QMdiSubWindow* window : windows) {
     if (window->isMaximized()) window->showNormal();
   }
+  return windows;
+}
+
+}  // namespace
+
+void CascadeSubWindows(QMdiArea& area) {
+  const QList<QMdiSubWindow*> windows = NormalWindows(area);
+  if (windows.isEmpty()) return;
+  // One step is the height of a window's title bar, so that every title stays in view.
+  const int step = std::max(16, windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight,
+                                                                      nullptr, windows.front()));
+  const std::vector<QRect> rects =
+      CascadeRects(area.viewport()->size(), static_cast<int>(windows.size()), step);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    QMdiSubWindow* window = windows[static_cast<qsizetype>(i)];
+    window->setGeometry(rects[i]);
+    window->raise();
+  }
+}
+
+void TileSubWindows(QMdiArea& area, TileDirection direction) {
+  const QList<QMdiSubWindow*> windows = NormalWindows(area);
   // Leave room for the row of icons when some windows are minimised.
   QSize size = area.viewport()->size();
   for (QMdiSubWindow* window : area.subWindowList()) {

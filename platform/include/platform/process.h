@@ -16,6 +16,10 @@ namespace platform {
 [[nodiscard]] pid_t StartProcess(const std::vector<std::string>& argv,
                                  const std::string& workingDir = {});
 
+// Starts a program the caller does not wait for (a viewer, an editor): as StartProcess,
+// and its end is collected in the background, so that it never lingers as a zombie.
+[[nodiscard]] pid_t StartDetachedProcess(const std::vector<std::string>& argv);
+
 // "Module usage": true while the process is still running. Reaps it when it has ended.
 [[nodiscard]] bool ProcessIsRunning(pid_t pid);
 

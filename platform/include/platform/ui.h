@@ -10,9 +10,11 @@ namespace platform {
 // fake in tests). With no handler a box is logged to stderr and answers its default.
 
 enum class BoxIcon { None, Stop, Exclamation, Information, Question };
-enum class BoxButtons { Ok, YesNo, OkCancel };
+enum class BoxButtons { Ok, YesNo, OkCancel, YesNoCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 enum class Beep { No, Yes };
+// A report laid out in columns asks for a fixed-pitch font so that they line up.
+enum class BoxFont { System, FixedPitch };
 
 struct MessageBoxRequest {
   std::string text;
@@ -20,6 +22,7 @@ struct MessageBoxRequest {
   BoxIcon icon = BoxIcon::None;
   BoxButtons buttons = BoxButtons::Ok;
   Beep beep = Beep::No;
+  BoxFont font = BoxFont::System;
 };
 
 using MessageBoxHandler = std::function<BoxAnswer(const MessageBoxRequest&)>;
@@ -32,6 +35,9 @@ BoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 void ErrorBox(const std::string& text);                // beep, stop icon, OK, "Lorvane Error"
 [[nodiscard]] bool ErrorQuestionBox(const std::string& text);  // beep, stop icon, Yes/No
 [[nodiscard]] bool QuestionBox(const std::string& text);       // Yes/No, "Lorvane", no icon
+// Yes/No/Cancel, "Lorvane", question icon; answers Cancel with no handler, so that nothing
+// is decided for a user who could not be asked.
+[[nodiscard]] BoxAnswer QuestionCancelBox(const std::string& text);
 
 // Wait cursor: nested calls are counted; the cursor goes back at the outermost EndWait.
 struct WaitCursorHandler {

@@ -5,7 +5,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 namespace platform {
@@ -26,10 +34,40 @@ QMessageBox::StandardButtons QtButtons(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case BoxButtons::Ok: break;
   }
   return QMessageBox::Ok;
 }
+
+// What a title bar holds besides the title: the window icon and three buttons on either
+// side, in the common window managers' themes.
+constexpr int kTitleBarExtras = 160;
+
+class CaptionFitter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      // Message boxes lay themselves out; ShowQtBox widens them itself.
+      if (dialog != nullptr && dialog->isWindow() && qobject_cast<QMessageBox*>(dialog) == nullptr) {
+        const int wanted = std::min(CaptionWidth(*dialog), MaximumWidth(*dialog));
+        if (dialog->width() < wanted) dialog->resize(wanted, dialog->height());
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static int MaximumWidth(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return std::min(window.maximumWidth(),
+                    screen != nullptr ? screen->availableGeometry().width() : QWIDGETSIZE_MAX);
+  }
+};
 
 BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
   if (request.beep == Beep::Yes) QApplication::beep();
@@ -39,6 +77,16 @@ BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
                   QApplication::activeWindow());
   // Texts carry outside names (archive members, files): shown as they are, never as markup.
   box.setTextFormat(Qt::PlainText);
+  // A box sizes itself to its text; a short text under a long caption would cut it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  if (request.font == BoxFont::FixedPitch) {
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
+  }
   switch (box.exec()) {
     case QMessageBox::Yes: return BoxAnswer::Yes;
     case QMessageBox::No: return BoxAnswer::No;
@@ -48,7 +96,8 @@ BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
   // Closing a Yes/No box through its title bar counts as No, an OK/Cancel box as Cancel.
   switch (request.buttons) {
     case BoxButtons::YesNo: return BoxAnswer::No;
-    case BoxButtons::OkCancel: return BoxAnswer::Cancel;
+    case BoxButtons::OkCancel:
+    case BoxButtons::YesNoCancel: return BoxAnswer::Cancel;
     case BoxButtons::Ok: break;
   }
   return BoxAnswer::Ok;
@@ -56,7 +105,20 @@ BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
 
 }  // namespace
 
+int CaptionWidth(const QWidget& window) {
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  return metrics.horizontalAdvance(window.windowTitle()) + kTitleBarExtras;
+}
+
+void InstallCaptionFitting() {
+  static QPointer<CaptionFitter> fitter;
+  if (fitter) return;
+  fitter = new CaptionFitter(qApp);
+  qApp->installEventFilter(fitter);
+}
+
 void InstallQtHooks() {
+  InstallCaptionFitting();
   SetMessageBoxHandler(ShowQtBox);
   SetWaitCursorHandler({[] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
                         [] { QApplication::restoreOverrideCursor(); }});

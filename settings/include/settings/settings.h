@@ -24,12 +24,15 @@ inline constexpr std::string_view kPrintSection = "Print";
 // The integer rule: leading blanks skipped, anything but a whole decimal number reads as 0.
 [[nodiscard]] int ParseProfileInt(std::string_view text);
 
-// The frame's outer rectangle as saved at the end of a run.
+// The frame's place as saved at the end of a run: the top-left corner of its outer
+// rectangle and the size of the window inside the decorations, which is what a window
+// is given back at the next start.
 struct FramePlacement {
   int left = 0;
   int top = 0;
   int width = 630;
   int height = 300;
+  bool saved = false;  // false: nothing was saved, the frame picks a place that suits the screen
 };
 
 // The current values the viewer holds while it runs, one per key of the section "Lorvane".

@@ -69,16 +69,18 @@ std::string FileReportText(const FileReportInput& input) {
   std::string type(FileTypeName(input.typeCode));
   if (type.empty()) type = input.extensionDescription;
   if (type.empty()) type = "Unable to identify the file";
-  std::string text = "Name              : " + input.fileName;
-  text += "\r\n\r\nType               : " + type;
-  text += "\r\nAssociation    : " + (input.association.empty() ? std::string("None") : input.association);
-  text += "\r\n\r\nSize                 : ";
+  // The labels are padded to one width and the report is shown in a fixed-pitch font, so
+  // that the colons stand in one column.
+  std::string text = "Name             : " + input.fileName;
+  text += "\r\n\r\nType             : " + type;
+  text += "\r\nAssociation      : " + (input.association.empty() ? std::string("None") : input.association);
+  text += "\r\n\r\nSize             : ";
   if (input.facts) {
     text += std::to_string(input.facts->size) + " bytes [" + std::to_string(input.facts->size / 1024) + "k]";
   } else {
     text += kGoneFromDisk;
   }
-  text += "\r\nLast Modified : ";
+  text += "\r\nLast Modified    : ";
   text += input.facts ? FileDateText(input.facts->date) : std::string(kGoneFromDisk);
   text += "\r\n\r\nCurrent Directory: " + input.currentDirectory;
   return text;

@@ -4,6 +4,11 @@
 #include "viewer/view_globals.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -37,6 +42,21 @@ std::string InitialDirectory(const SettingsStore& store) {
   return dir;
 }
 
+// The detail view with every column whole: the name takes the room the others leave, and
+// the size, type and date are as wide as their headings and contents.
+void ShowColumnsWhole(QFileDialog& dialog) {
+  dialog.setViewMode(QFileDialog::Detail);
+  const QRect screen = dialog.screen() != nullptr ? dialog.screen()->availableGeometry()
+                                                  : QRect(0, 0, 1024, 768);
+  dialog.resize(std::min(860, screen.width()), std::min(520, screen.height()));
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+}
+
 }  // namespace
 
 void SetArchiveCheckOnOpen(ArchiveCheck check) { InstalledArchiveCheck() = std::move(check); }
@@ -60,6 +80,7 @@ std::string ChooseFile(FileDialogKind kind, const std::string& text, const Setti
   if (kind != FileDialogKind::OpenFile && !text.empty()) {
     dialog.selectFile(QString::fromStdString(text));
   }
+  ShowColumnsWhole(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   std::string chosen = dialog.selectedFiles().front().toStdString();
   if (kind == FileDialogKind::OpenFile) {

@@ -77,6 +77,7 @@ std::string LgListBox::GetStatusText() const {
   if (hexTabStops_) {
     text += " / " + HexAddress(static_cast<std::uint32_t>(fileSize_)) + " hex";
   }
+  if (!statusNotice_.empty()) text = statusNotice_ + " | " + text;
   return text;
 }
 
@@ -98,7 +99,8 @@ void LgListBox::SetCurrentLine(LineNumber line, Selection selection) {
     topLine_ = line;
   } else if (line >= topLine_ + visibleRows_ - 1) {
     // The current line never sits on the last row: it comes to rest one row above it.
-    topLine_ = std::max<LineNumber>(1, line - (visibleRows_ - 2));
+    // With a single row there is no row above, and the line takes the only row there is.
+    topLine_ = std::max<LineNumber>(1, line - std::max(0, visibleRows_ - 2));
   }
   UpdateVScrollPos();
   Repaint();
@@ -166,6 +168,12 @@ void LgListBox::SetStatusRow(bool on) {
   statusRow_ = on;
   RecomputeRows();
   ForceFullPaint();
+}
+
+void LgListBox::SetStatusNotice(std::string text) {
+  if (text == statusNotice_) return;
+  statusNotice_ = std::move(text);
+  Repaint();
 }
 
 void LgListBox::SetStatusOverride(std::string text) {

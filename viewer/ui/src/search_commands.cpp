@@ -8,6 +8,9 @@
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
 
+#include <optional>
+#include <string>
+
 namespace lorvane {
 
 void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
@@ -28,13 +31,39 @@ void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
   platform::ErrorBox(SearchFailureMessage(start, viewer.FileName()));
 }
 
+namespace {
+
+// Whether `target` names the file the viewer shows: the same name, or a name that leads
+// to the same file.
+bool IsViewedFile(const ViewWindow& viewer, const std::string& target) {
+  if (target == viewer.FileName()) return true;
+  const std::optional<DiskStamp> a = StampOnDisk(target);
+  const std::optional<DiskStamp> b = StampOnDisk(viewer.FileName());
+  return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+}  // namespace
+
 void SaveHexChanges(ViewWindow& viewer) {
-  if (viewer.CurrentSettings().viewType != ViewMode::Hex) return;
+  if (viewer.ShownMode() != ViewMode::Hex) return;
   const SettingsStore store = viewer.Store();
+  std::string chosen;
   const bool saved = SaveHexLines(viewer.Lines(), viewer.FileName(), [&](const std::string& suggested) {
-    return ChooseFile(FileDialogKind::SaveFile, suggested, store, &viewer);
+    chosen = ChooseFile(FileDialogKind::SaveFile, suggested, store, &viewer);
+    // The unedited bytes come from the file as it is now: over a file that changed since
+    // it was loaded they would not be the bytes the user saw.
+    const DiskChange change = viewer.ChangeOnDisk();
+    if (!chosen.empty() && change != DiskChange::None && IsViewedFile(viewer, chosen) &&
+        !platform::QuestionBox(DiskChangeText(change) + " since it was loaded: " + chosen +
+                               "\nDo you want to write your changes over it all the same?")) {
+      chosen.clear();
+    }
+    return chosen;
   });
-  if (saved) viewer.SetHexModified(false);
+  if (!saved) return;
+  viewer.SetHexModified(false);
+  // What is on disk under the viewer's name is now what it shows.
+  if (IsViewedFile(viewer, chosen)) viewer.AcceptDiskState();
 }
 
 void InstallInFileCommands() {

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -139,6 +140,12 @@ void ViewWindow::SetHexConversionOpener(HexConversionOpener opener) {
 
 void ViewWindow::SetHexLineEditor(HexLineEditor editor) { LineEditor() = std::move(editor); }
 
+bool ViewWindow::HasUnsavedEdits() const {
+  return hexModified_ && !list_->Lines().EditedLines().empty();
+}
+
+ViewMode ViewWindow::ShownMode() const { return list_->Lines().Mode(); }
+
 void ViewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   EnsureSetUp();
@@ -175,6 +182,7 @@ void ViewWindow::SetUp() {
   if (!path_.empty()) {
     globals.lastFileDir = DirectoryPart(path_);
     LoadIntoView();
+    StartDiskWatch();
   }
 }
 
@@ -185,8 +193,16 @@ void ViewWindow::SetFont(const QFont& font) {
 }
 
 bool ViewWindow::LoadIntoView() {
-  hexModified_ = false;
   LineStore& store = list_->Lines();
+  const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + path_ : path_);
+  // Whatever cannot be read as a file is refused before it is opened: a FIFO or a device
+  // would keep the load waiting or reading for ever.
+  if (const std::optional<std::string> reason = UnloadableReason(path_)) {
+    setWindowTitle(name);
+    platform::ErrorBox("Error loading " + path_ + ": " + *reason);
+    return false;
+  }
+  const std::optional<DiskStamp> stamp = StampOnDisk(path_);
   int shownPercent = -1;
   // The title changes only when the number does: a large file reports every 8 KiB.
   auto progress = [this, &shownPercent](int percent) {
@@ -197,9 +213,10 @@ bool ViewWindow::LoadIntoView() {
     setWindowTitle(QString::fromLatin1(title));
   };
   const LoadResult result = LoadDocument(path_, settings_.BuildOptions(), store, progress);
-  const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + path_ : path_);
   setWindowTitle(name);
   if (!result.Ok()) {
+    // The lines the store kept may still carry edits; then closing must still ask.
+    hexModified_ = HasUnsavedEdits();
     platform::ErrorBox(result.error == LoadError::TooLarge ? LoadErrorMessage(result, path_)
                                                            : "Error loading " + path_);
     // The store may hold earlier lines or part of the file; the list must only address
@@ -209,6 +226,11 @@ bool ViewWindow::LoadIntoView() {
     list_->Repaint();
     return false;
   }
+  hexModified_ = false;
+  loaded_ = true;
+  loadedStamp_ = stamp;
+  offered_ = false;
+  list_->SetStatusNotice({});
   list_->SetFileSize(result.fileSize);
   list_->SetTypeCode(result.typeCode);
   list_->SetMaxLineExtent(result.maxLineExtent);
@@ -221,6 +243,14 @@ bool ViewWindow::LoadIntoView() {
 }
 
 void ViewWindow::Reload(bool hexTabStops) {
+  if (HasUnsavedEdits()) {
+    // Hex lines come out the same from a file that has not changed, so the edits stay.
+    if (ShownMode() == ViewMode::Hex && settings_.viewType == ViewMode::Hex &&
+        ChangeOnDisk() == DiskChange::None) {
+      return;
+    }
+    if (!MayDropHexEdits()) return;  // the view stays as it is, edits and all
+  }
   list_->SetHexTabStops(hexTabStops);
   FileOffset position = 0;
   if (list_->CurrentLine() != 1) {
@@ -274,7 +304,7 @@ bool ViewWindow::DispatchBuiltIn(ViewerMessage message, MessageArgument argument
       return true;
     case ViewerMessage::RebuildEditMarks:
     case ViewerMessage::RebuildOptions:
-      LoadIntoView();
+      Rebuild();
       return true;
     case ViewerMessage::CopyToClipboard:
       CopyToClipboard(*this);
@@ -360,15 +390,19 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
 void ViewWindow::RunClosingProcedure() {
   if (closed_) return;
   closed_ = true;
+  if (diskTimer_ != nullptr) diskTimer_->stop();
   if (IsUnpackedTemp()) {
     RemoveUnpackedFile(path_);  // a leftover temporary file is not worth a message
   } else {
-    if (hexModified_ && settings_.viewType == ViewMode::Hex &&
+    if (HasUnsavedEdits() &&
         platform::QuestionBox(
             "File in Hex View Mode has been modified, do you want to save the changes?")) {
       auto found = Extensions().find(ViewerMessage::SaveHexChanges);
       if (found != Extensions().end() && found->second) found->second(*this, 0);
     }
+  }
+  // A file that never loaded is not worth remembering.
+  if (!IsUnpackedTemp() && loaded_) {
     if (!settings_.file2.empty()) settings_.file3 = settings_.file2;
     if (!settings_.file1.empty()) settings_.file2 = settings_.file1;
     if (!path_.empty()) settings_.file1 = path_;
@@ -386,7 +420,7 @@ void ViewWindow::RunClosingProcedure() {
 
 void ViewWindow::DoubleClickAction() {
   const LineNumber current = list_->CurrentLine();
-  if (settings_.viewType != ViewMode::Hex) {
+  if (ShownMode() != ViewMode::Hex) {
     if (settings_.IsZelkonEdition() || !ConversionOpener()) return;
     auto line = list_->Lines().LineAt(current);
     if (!line || line->text.empty()) return;

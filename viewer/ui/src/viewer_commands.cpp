@@ -1,6 +1,7 @@
 // The small viewer commands: saving lines, going to a line, starting the viewed file or
 // its program, and copying lines to the clipboard.
 #include "byte_glyphs.h"
+#include "desktop_apps.h"
 #include "settings/settings.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -18,19 +19,24 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace lorvane {
 
 namespace {
 
-// The most text one copy puts on the clipboard; whole lines up to this size are copied.
-constexpr std::size_t kClipboardCapacity = 64u << 20;
+std::string SizeText(std::size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
 void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
   const SettingsStore store = viewer.Store();
-  FileSaveDialog dialog(&viewer, store, first, last);
+  FileSaveDialog dialog(&viewer, store, first, last, viewer.List().ShownLineCount());
   if (dialog.exec() != QDialog::Accepted || !dialog.Request().accepted) return;
   const SaveRequest& request = dialog.Request();
   // The dialog may name lines past the end; only the lines the viewer has are written.
@@ -74,42 +80,62 @@ void Execute(ViewWindow& viewer) {
   static constexpr std::array<std::string_view, 4> kRunnable = {"EXE", "COM", "BAT", "DLL"};
   if (std::find(kRunnable.begin(), kRunnable.end(), extension) != kRunnable.end()) {
     // The file itself is the program; here that means it must be executable.
-    if (access(path.c_str(), X_OK) != 0 || platform::StartProcess({path}) < 0) {
+    if (access(path.c_str(), X_OK) != 0 || platform::StartDetachedProcess({path}) < 0) {
       platform::ErrorBox("Unable to Execute the current file..");
     }
     return;
   }
   const std::string association =
       platform::ReadSystemProfileString(kExtensionsSection, extension, "", 256);
-  if (association.empty()) {
+  std::vector<std::string> argv;
+  if (!association.empty()) {
+    // The program and the file travel as two arguments: no shell, and a blank in the
+    // file's name does not split it.
+    argv = {association.substr(0, association.find(' ')), path};
+  } else if (std::optional<DesktopApplication> application = DefaultApplicationFor(path)) {
+    // Without a row of its own the file goes to the desktop's default application for
+    // its type, as a file manager would open it.
+    argv = application->argv;
+  } else {
     platform::ErrorBox("No matching application for extension: " + extension);
     return;
   }
-  const std::string program = association.substr(0, association.find(' '));
-  // The program and the file travel as two arguments: no shell, and a blank in the
-  // file's name does not split it.
-  if (program.empty() || platform::StartProcess({program, path}) < 0) {
+  if (argv.front().empty() || platform::StartDetachedProcess(argv) < 0) {
     platform::ErrorBox("Unable to Execute the application matching the current file..");
   }
 }
 
-void CopyToClipboard(ViewWindow& viewer) {
-  platform::WaitCursor wait;
+void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   LgListBox& list = viewer.List();
   const LineNumber first = std::max<LineNumber>(1, list.SelectionStart());
   const LineNumber last = std::min(list.SelectionEnd(), list.ShownLineCount());
   std::string text;
-  if (first <= last) {
-    viewer.Lines().VisitLines(first, last, [&text, first](LineNumber n, const DisplayLine& line) {
-      if (n != first && text.size() + 2 + line.text.size() > kClipboardCapacity) return false;
-      if (n != first) text += "\r\n";
-      text += line.text;
-      return true;
-    });
+  LineNumber copiedLast = first - 1;
+  {
+    platform::WaitCursor wait;
+    if (first <= last) {
+      viewer.Lines().VisitLines(first, last, [&](LineNumber n, const DisplayLine& line) {
+        if (n != first && text.size() + 2 + line.text.size() > capacity) return false;
+        if (n != first) text += "\r\n";
+        text += line.text;
+        copiedLast = n;
+        return true;
+      });
+    }
+    const std::u32string characters = ClipboardCharacters(text);
+    QGuiApplication::clipboard()->setText(
+        QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
   }
-  const std::u32string characters = ClipboardCharacters(text);
-  QGuiApplication::clipboard()->setText(
-      QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
+  if (first <= last && copiedLast < last) {
+    // Whole lines only: the copy stopped before the line that would pass the cap.
+    platform::ShowMessageBox(
+        {"The selection is larger than the clipboard takes at once (" + SizeText(capacity) +
+             "): lines " + std::to_string(first) + " to " + std::to_string(copiedLast) + " of " +
+             std::to_string(first) + " to " + std::to_string(last) + " were copied (" +
+             std::to_string(text.size()) + " characters).",
+         "Lorvane Message", platform::BoxIcon::Information, platform::BoxButtons::Ok,
+         platform::Beep::Yes});
+  }
 }
 
 }  // namespace lorvane

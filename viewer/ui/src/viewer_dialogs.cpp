@@ -23,8 +23,8 @@ LineNumber ParseLineNumber(const std::string& text) {
 }
 
 FileSaveDialog::FileSaveDialog(QWidget* parent, const SettingsStore& store, LineNumber first,
-                               LineNumber last)
-    : QDialog(parent), ui_(std::make_unique<Ui::FILESAVE>()), store_(store) {
+                               LineNumber last, LineCount lineCount)
+    : QDialog(parent), ui_(std::make_unique<Ui::FILESAVE>()), store_(store), lineCount_(lineCount) {
   ui_->setupUi(this);
   request_.first = first;
   request_.last = last;
@@ -64,8 +64,9 @@ void FileSaveDialog::Save() {
   }
   const LineNumber first = ParseLineNumber(ui_->ctl_112->text().toStdString());
   const LineNumber last = ParseLineNumber(ui_->ctl_113->text().toStdString());
-  // Negative numbers name no line either.
-  if (first <= 0 || last <= 0 || last < first) {
+  // Negative numbers name no line either, and neither does a range that begins after the
+  // last line: it would write an empty file.
+  if (first <= 0 || last <= 0 || last < first || first > lineCount_) {
     platform::ErrorBox("Start or End Line Number is Invalid");
     return;
   }

@@ -31,7 +31,9 @@ class FileSaveDialog : public QDialog {
   Q_OBJECT
 
  public:
-  FileSaveDialog(QWidget* parent, const SettingsStore& store, LineNumber first, LineNumber last);
+  // `lineCount` is how many lines the viewer has: a range that starts past it is refused.
+  FileSaveDialog(QWidget* parent, const SettingsStore& store, LineNumber first, LineNumber last,
+                 LineCount lineCount);
   ~FileSaveDialog() override;
 
   [[nodiscard]] const SaveRequest& Request() const { return request_; }
@@ -42,6 +44,7 @@ class FileSaveDialog : public QDialog {
 
   std::unique_ptr<Ui::FILESAVE> ui_;
   const SettingsStore& store_;
+  LineCount lineCount_;
   SaveRequest request_;
 };
 

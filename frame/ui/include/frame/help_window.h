@@ -23,6 +23,7 @@ class HelpWindow : public QWidget {
 
  private:
   QTextBrowser* browser_ = nullptr;
+  bool placed_ = false;
 };
 
 }  // namespace lorvane

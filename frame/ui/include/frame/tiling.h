@@ -20,6 +20,14 @@ enum class TileDirection {
 // the division leaves over, so the strips fill the area exactly.
 [[nodiscard]] std::vector<QRect> TileRects(QSize area, int count, TileDirection direction);
 
+// The rectangles of `count` cascaded windows in `area`, each `step` pixels right of and
+// below the one before. Every window keeps at least two thirds of the area each way; when
+// the steps would take that from them they start again at the top-left corner.
+[[nodiscard]] std::vector<QRect> CascadeRects(QSize area, int count, int step);
+
+// Cascades the open, not minimised sub-windows of `area` in creation order.
+void CascadeSubWindows(QMdiArea& area);
+
 // Tiles the open, not minimised sub-windows of `area` in creation order.
 void TileSubWindows(QMdiArea& area, TileDirection direction);
 

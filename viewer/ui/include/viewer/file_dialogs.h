@@ -2,6 +2,7 @@
 
 #include "viewer/types.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,9 @@ void SetArchiveCheckOnOpen(ArchiveCheck check);
 void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last);
 void GotoLine(ViewWindow& viewer);
 void Execute(ViewWindow& viewer);
-void CopyToClipboard(ViewWindow& viewer);
+// The most text one copy puts on the clipboard; whole lines up to this size are copied,
+// and a larger selection is cut there with a message that says how much was copied.
+inline constexpr std::size_t kClipboardCapacity = std::size_t{64} << 20;
+void CopyToClipboard(ViewWindow& viewer, std::size_t capacity = kClipboardCapacity);
 
 }  // namespace lorvane

@@ -98,6 +98,10 @@ class LgListBox : public QAbstractScrollArea {
   [[nodiscard]] bool StatusRow() const { return statusRow_; }
   void SetStatusOverride(std::string text);
   [[nodiscard]] const std::string& StatusOverride() const { return statusOverride_; }
+  // A standing notice shown before the status text until it is taken away (not by keys,
+  // unlike the override): the viewer's word that its file changed on disk.
+  void SetStatusNotice(std::string text);
+  [[nodiscard]] const std::string& StatusNotice() const { return statusNotice_; }
   void SetFileSize(FileSize size) { fileSize_ = size; }
   [[nodiscard]] FileSize Size() const { return fileSize_; }
   void SetTypeCode(FileTypeCode code) { typeCode_ = code; }
@@ -162,6 +166,7 @@ class LgListBox : public QAbstractScrollArea {
   LineNumber lastPaintedSelectionStart_ = 0;
   LineNumber lastPaintedSelectionEnd_ = 0;
   std::string statusOverride_;
+  std::string statusNotice_;
   FileSize fileSize_ = 0;
   FileTypeCode typeCode_ = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/disk_file.h"
 #include "viewer/document.h"
 #include "viewer/types.h"
 #include "viewer/viewer_messages.h"
@@ -8,7 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+class QTimer;
 
 namespace lorvane {
 
@@ -71,6 +75,11 @@ class ViewWindow : public QWidget {
   [[nodiscard]] bool IsUnpackedTemp() const { return kind_ == ViewKind::UnpackedTemp; }
   [[nodiscard]] bool HexModified() const { return hexModified_; }
   void SetHexModified(bool modified) { hexModified_ = modified; }
+  // Hex edits that no save has written yet.
+  [[nodiscard]] bool HasUnsavedEdits() const;
+  // The view mode of the lines shown; the program-wide mode may differ while this
+  // viewer keeps unsaved hex edits that the user would not give up.
+  [[nodiscard]] ViewMode ShownMode() const;
   [[nodiscard]] Settings& CurrentSettings() { return settings_; }
   [[nodiscard]] SettingsStore Store() const;
   // The type code and size of the last load.
@@ -79,6 +88,18 @@ class ViewWindow : public QWidget {
 
   // Loads the file into the list from line 1. Returns false after reporting the error.
   bool LoadIntoView();
+  // Whether the last load succeeded.
+  [[nodiscard]] bool Loaded() const { return loaded_; }
+
+  // The file on disk against what was loaded. CheckDisk looks again (the viewer does so
+  // on a light timer and when it takes the focus), shows a change in the status row and,
+  // once per change and only for the viewer the user works in, offers to reload.
+  [[nodiscard]] DiskChange ChangeOnDisk() const;
+  void CheckDisk();
+  // Takes the file as it now is on disk for the loaded one (after this viewer wrote it).
+  void AcceptDiskState();
+  // Reloads the file keeping the place; asks first when unsaved hex edits would be lost.
+  void ReloadFromDisk();
   // Runs the set-up (font, status row, first load) unless it has run; showing the window
   // or sending it a message runs it.
   void EnsureSetUp();
@@ -92,12 +113,20 @@ class ViewWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetUp();
   void SetFont(const QFont& font);
   void ApplyFont();
   void Reload(bool hexTabStops);
+  void Rebuild();
+  // Before a rebuild that would drop unsaved hex edits: asks to save, discard or cancel.
+  // True when the rebuild may go ahead.
+  bool MayDropHexEdits();
+  void OfferReload(DiskChange change, const std::optional<DiskStamp>& now);
+  [[nodiscard]] bool IsCurrentViewer() const;
+  void StartDiskWatch();
   void CloseWindow();
   void RunClosingProcedure();
   void DoubleClickAction();
@@ -110,6 +139,13 @@ class ViewWindow : public QWidget {
   bool hexModified_ = false;
   bool setUp_ = false;
   bool closed_ = false;
+  bool loaded_ = false;
+  std::optional<DiskStamp> loadedStamp_;
+  // The disk state the reload was last offered for: one offer per change.
+  std::optional<DiskStamp> offeredFor_;
+  bool offered_ = false;
+  bool offering_ = false;
+  QTimer* diskTimer_ = nullptr;
 };
 
 }  // namespace lorvane

@@ -1,0 +1,115 @@
+// The viewer's watch over its file on disk and over unsaved hex edits: lines are read from
+// the file when they are shown, so a file that changed since it was loaded must be noticed,
+// and a rebuild must never drop edits without asking.
+#include "platform/ui.h"
+#include "settings/settings.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+namespace lorvane {
+
+namespace {
+
+// How often an open viewer looks at its file: a stat call, cheap enough for many viewers.
+constexpr int kDiskCheckMilliseconds = 2000;
+
+}  // namespace
+
+void ViewWindow::StartDiskWatch() {
+  list_->installEventFilter(this);
+  diskTimer_ = new QTimer(this);
+  diskTimer_->setInterval(kDiskCheckMilliseconds);
+  connect(diskTimer_, &QTimer::timeout, this, &ViewWindow::CheckDisk);
+  diskTimer_->start();
+}
+
+bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Coming back to a viewer is when a change made elsewhere matters; the look happens
+  // after the focus change is complete, since it may ask a question.
+  if (watched == list_ && event->type() == QEvent::FocusIn) {
+    QTimer::singleShot(0, this, &ViewWindow::CheckDisk);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+DiskChange ViewWindow::ChangeOnDisk() const {
+  if (!loaded_ || !loadedStamp_) return DiskChange::None;
+  return CompareWithDisk(*loadedStamp_, StampOnDisk(path_));
+}
+
+void ViewWindow::AcceptDiskState() {
+  loadedStamp_ = StampOnDisk(path_);
+  offered_ = false;
+  list_->SetStatusNotice({});
+}
+
+bool ViewWindow::IsCurrentViewer() const {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    return sub->mdiArea() != nullptr && sub->mdiArea()->currentSubWindow() == sub;
+  }
+  return isVisible();
+}
+
+void ViewWindow::CheckDisk() {
+  if (closed_ || !loaded_ || !loadedStamp_) return;
+  const std::optional<DiskStamp> now = StampOnDisk(path_);
+  const DiskChange change = CompareWithDisk(*loadedStamp_, now);
+  list_->SetStatusNotice(DiskChangeText(change));
+  // A removed file has nothing to reload; the status row says what happened.
+  if (change == DiskChange::None || change == DiskChange::Removed) return;
+  if (offering_ || (offered_ && offeredFor_ == now) || !IsCurrentViewer()) return;
+  // Never over another question or dialog: the offer waits for the next look.
+  if (QApplication::activeModalWidget() != nullptr) return;
+  OfferReload(change, now);
+}
+
+void ViewWindow::OfferReload(DiskChange change, const std::optional<DiskStamp>& now) {
+  offering_ = true;
+  offered_ = true;
+  offeredFor_ = now;
+  QPointer<ViewWindow> self(this);
+  const bool reload = platform::QuestionBox(DiskChangeText(change) + ": " + path_ +
+                                            "\nDo you want to reload it?");
+  // The question runs an event loop of its own, in which this window may have closed.
+  if (!self || closed_) return;
+  offering_ = false;
+  if (reload) ReloadFromDisk();
+}
+
+void ViewWindow::ReloadFromDisk() { Reload(settings_.viewType == ViewMode::Hex); }
+
+void ViewWindow::Rebuild() {
+  if (HasUnsavedEdits()) {
+    // The options behind these rebuilds do not touch hex lines: the edits stay.
+    if (ShownMode() == ViewMode::Hex && settings_.viewType == ViewMode::Hex &&
+        ChangeOnDisk() == DiskChange::None) {
+      return;
+    }
+    if (!MayDropHexEdits()) return;
+  }
+  LoadIntoView();
+}
+
+bool ViewWindow::MayDropHexEdits() {
+  if (!HasUnsavedEdits()) return true;
+  switch (platform::QuestionCancelBox(
+      "File in Hex View Mode has been modified, do you want to save the changes?")) {
+    case platform::BoxAnswer::Yes:
+      Dispatch(ViewerMessage::SaveHexChanges);
+      // A save that failed or was cancelled leaves the edits, and the rebuild waits.
+      return !HasUnsavedEdits();
+    case platform::BoxAnswer::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace lorvane
