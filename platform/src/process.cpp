@@ -49,7 +49,7 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::string& work
   return rc == 0 ? pid : -1;
 }
 
-pid_t StartDetachedProcess(const std::vector<std::string>& argv) {
+pid_t StartReapedProcess(const std::vector<std::string>& argv) {
   const pid_t pid = StartProcess(argv);
   if (pid > 0) {
     std::thread([pid] {

@@ -249,7 +249,7 @@ TEST_F(UnpackSafetyTest, AFifoGetsTheCannotOpenPathAtOnce) {
   EXPECT_FALSE(CheckArchiveOnOpen(fifo.string()));
   MakeFrame().Start(QStringList{QString::fromStdString(fifo.string())});
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, "Error loading " + fifo.string());
+  EXPECT_EQ(boxes_[0].text, "Error loading " + fifo.string() + ": not a regular file");
 }
 
 TEST_F(UnpackSafetyTest, ControlBytesInMemberNamesShowAsPlaceholderGlyphs) {

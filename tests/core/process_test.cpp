@@ -38,7 +38,7 @@ char ProcessState(pid_t pid) {
 }
 
 TEST(Process, ADetachedProgramThatEndsLeavesNoZombie) {
-  const pid_t pid = platform::StartDetachedProcess({"true"});
+  const pid_t pid = platform::StartReapedProcess({"true"});
   ASSERT_GT(pid, 0);
   char state = 'R';
   for (int i = 0; i < 500 && (state = ProcessState(pid)) != 0; ++i) {

@@ -19,6 +19,7 @@ using testing_support::TempDir;
 struct SpecialRow {
   const char* name;
   std::string (*make)(const TempDir& dir);
+  const char* reason;  // what "Error loading NAME" adds
 };
 
 std::string MakeFifo(const TempDir& dir) {
@@ -47,7 +48,7 @@ TEST_P(SpecialFile, IsRefusedByTheLoaderAndTheDumpCommand) {
   std::rewind(err);
   char message[512] = {};
   EXPECT_GT(std::fread(message, 1, sizeof message - 1, err), 0u);
-  EXPECT_EQ(std::string(message), "Error loading " + path + "\n");
+  EXPECT_EQ(std::string(message), "Error loading " + path + ": " + GetParam().reason + "\n");
   std::fclose(out);
   std::fclose(err);
 
@@ -69,9 +70,9 @@ TEST_P(SpecialFile, IsRefusedByTheLoaderAndTheDumpCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SpecialFile,
-                         testing::Values(SpecialRow{"FifoWithoutAWriter", MakeFifo},
-                                         SpecialRow{"EndlessDevice", EndlessDevice},
-                                         SpecialRow{"Directory", Directory}),
+                         testing::Values(SpecialRow{"FifoWithoutAWriter", MakeFifo, "not a regular file"},
+                                         SpecialRow{"EndlessDevice", EndlessDevice, "not a regular file"},
+                                         SpecialRow{"Directory", Directory, "it is a directory"}),
                          [](const auto& r) { return std::string(r.param.name); });
 
 }  // namespace

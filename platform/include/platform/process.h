@@ -18,7 +18,7 @@ namespace platform {
 
 // Starts a program the caller does not wait for (a viewer, an editor): as StartProcess,
 // and its end is collected in the background, so that it never lingers as a zombie.
-[[nodiscard]] pid_t StartDetachedProcess(const std::vector<std::string>& argv);
+[[nodiscard]] pid_t StartReapedProcess(const std::vector<std::string>& argv);
 
 // "Module usage": true while the process is still running. Reaps it when it has ended.
 [[nodiscard]] bool ProcessIsRunning(pid_t pid);

@@ -80,7 +80,7 @@ void Execute(ViewWindow& viewer) {
   static constexpr std::array<std::string_view, 4> kRunnable = {"EXE", "COM", "BAT", "DLL"};
   if (std::find(kRunnable.begin(), kRunnable.end(), extension) != kRunnable.end()) {
     // The file itself is the program; here that means it must be executable.
-    if (access(path.c_str(), X_OK) != 0 || platform::StartDetachedProcess({path}) < 0) {
+    if (access(path.c_str(), X_OK) != 0 || platform::StartReapedProcess({path}) < 0) {
       platform::ErrorBox("Unable to Execute the current file..");
     }
     return;
@@ -100,7 +100,7 @@ void Execute(ViewWindow& viewer) {
     platform::ErrorBox("No matching application for extension: " + extension);
     return;
   }
-  if (argv.front().empty() || platform::StartDetachedProcess(argv) < 0) {
+  if (argv.front().empty() || platform::StartReapedProcess(argv) < 0) {
     platform::ErrorBox("Unable to Execute the application matching the current file..");
   }
 }
