@@ -7,6 +7,7 @@
 #include "frame/frame_window.h"
 #include "frame/search_commands.h"
 #include "platform/qt_hooks.h"
+#include "printing/print_commands.h"
 
 #ifdef LORVANE_HAVE_BINDING
 #include "list_command.h"
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,10 @@ constexpr const char* kUsage =
     "         write the display lines of FILE to standard output as a saved view\n"
     "       lorvane --list ARCHIVE\n"
     "         print the member lines of a ZIP or LZH archive\n"
+    "       lorvane --print [--printer NAME] [--copies N] [--line-numbers] [--page-numbers]\n"
+    "                       [--mode ascii|raw|text|hex] FILE\n"
+    "         print every display line of FILE on a printer of WIN.INI (default: the\n"
+    "         default printer) with no dialog; says where the output went\n"
     "       lorvane --help\n"
     "         print this text\n";
 
@@ -60,6 +67,10 @@ int main(int argc, char** argv) {
 #endif
   }
 
+  if (argc >= 2 && std::strcmp(argv[1], "--print") == 0) {
+    return lorvane::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("LORVANE");
   platform::InstallQtHooks();
@@ -80,6 +91,7 @@ int main(int argc, char** argv) {
   {
     lorvane::InstallArchiveCommands();
     lorvane::RegisterSearchCommands();
+    lorvane::InstallPrintCommands();
     lorvane::InstallImageWindows(lorvane::Libraries());
     lorvane::FrameWindow frame;
     frame.Start(arguments);
