@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "printing_fixture.h"
 #include "test_support.h"
+#include "viewer/view_globals.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -143,6 +144,31 @@ TEST_F(PrintingTest, PrintsTheSearchListWithItsHeadingsAndTotal) {
                        "FileMask: *.txt   Search Path: /srv/data/", "1 /srv/data/file1.txt",
                        "2 /srv/data/file2.txt", "3 /srv/data/file3.txt",
                        "A Total of 3 files listed"}));
+}
+
+TEST_F(PrintingTest, PrintsInTheViewersFontWhenTheFontTypeSaysSo) {
+  ViewerGlobals& globals = SharedViewerGlobals();
+  globals.printFontDescription = DescribeFont(StockFixedFont());
+  globals.pointSize = 140;
+  PrintSettings settings = Margins(0.5);
+  settings.fontType = 1;
+  Layout layout;
+  ASSERT_EQ(PrintNumberedLines(3, LinePrintOptions{}, settings, &layout), JobEnd::Completed);
+  // 14 points at 1200 dots an inch: the line is at least as high as the font.
+  EXPECT_GE(layout.lineHeight, 14 * 1200 / 72);
+  std::string fonts;
+  ASSERT_EQ(testing_support::RunTool({"pdffonts", PdfPath()}, &fonts), 0);
+  EXPECT_EQ(fonts.find("Courier "), std::string::npos) << fonts;  // the viewer's font, embedded
+  EXPECT_NE(fonts.find(" yes "), std::string::npos) << fonts;
+  EXPECT_EQ(PageLines(PdfPages(PdfPath()).at(0)),
+            (std::vector<std::string>{"line 1", "line 2", "line 3"}));
+}
+
+TEST_F(PrintingTest, PrintsInThePrintersOwnFontByDefault) {
+  ASSERT_EQ(PrintNumberedLines(1, LinePrintOptions{}, Margins(0)), JobEnd::Completed);
+  std::string fonts;
+  ASSERT_EQ(testing_support::RunTool({"pdffonts", PdfPath()}, &fonts), 0);
+  EXPECT_NE(fonts.find("Courier"), std::string::npos) << fonts;
 }
 
 TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui.h"
 #include "printing/direct_print.h"
+#include "printing/pdf_text_surface.h"
 #include "printing/qt_print_surface.h"
 
 #include <QCoreApplication>
@@ -177,14 +178,30 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
     device_->setFullPage(true);
   }
   ConfigurePrinterDevice(*device_, printer_);
-  device_->setOutputFileName(Q(outputPath_));
 
-  const PrintFont font = ChoosePrintFont(settings.fontType);
-  surface_ = std::make_unique<QtPrintSurface>(*device_, font.font, font.pointSize);
-  if (!surface_->Active()) {
+  PrintSurface* surface = nullptr;
+  std::string problem;
+  if (settings.fontType == 1) {
+    device_->setOutputFileName(Q(outputPath_));
+    const PrintFont font = ChoosePrintFont(settings.fontType);
+    fontSurface_ = std::make_unique<QtPrintSurface>(*device_, font.font, font.pointSize);
+    if (fontSurface_->Active()) surface = fontSurface_.get();
+    else fontSurface_.reset();
+  } else {
+    const QPageLayout layout = device_->pageLayout();
+    const QRectF sheet = layout.fullRectPoints();
+    const QRectF printable = device_->fullPage() ? sheet : layout.paintRectPoints();
+    PageGeometry page{sheet.width(), sheet.height(), printable.left(), printable.top(),
+                      printable.width(), printable.height()};
+    textSurface_ = std::make_unique<PdfTextSurface>(page, documentName_);
+    if (textSurface_->Create(outputPath_, problem)) surface = textSurface_.get();
+    else textSurface_.reset();
+  }
+  outputCreated_ = surface != nullptr;
+  if (!surface) {
     ShowPrinterProblem("Unable to open the printer \"" + printer_.deviceName + "\" on " +
-                       printer_.port + " for printing. Nothing was printed.");
-    surface_.reset();
+                       printer_.port + " for printing" + (problem.empty() ? "" : ": " + problem) +
+                       ". Nothing was printed.");
     Stop();
     return false;
   }
@@ -194,7 +211,7 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
     dialog_ = new AbortPrintDialog(parent_);
     dialog_->show();
   }
-  text_ = std::make_unique<TextPrinter>(surface_.get(), settings, this);
+  text_ = std::make_unique<TextPrinter>(surface, settings, this);
   sincePump_.start();
   return true;
 }
@@ -223,7 +240,7 @@ void PrintJob::Stop() {
   std::error_code ec;
   if (toQueue_ && !outputPath_.empty()) {
     std::filesystem::remove_all(std::filesystem::path(outputPath_).parent_path(), ec);
-  } else if (!outputPath_.empty()) {
+  } else if (outputCreated_) {
     std::filesystem::remove(outputPath_, ec);
   }
 }
@@ -234,11 +251,17 @@ std::string PrintJob::Finish(bool cancelled) {
   if (!started_) return {};
   cancelled = cancelled || cancelled_;
   text_ = std::make_unique<TextPrinter>(nullptr, PrintSettings{}, nullptr);
-  surface_->Finish();
-  surface_.reset();
+  bool written = true;
+  if (textSurface_) written = textSurface_->Finish();
+  if (fontSurface_) fontSurface_->Finish();
+  textSurface_.reset();
+  fontSurface_.reset();
   jobActive = false;
   std::string where;
-  if (cancelled) {
+  if (!written && !cancelled) {
+    ShowPrinterProblem("Unable to write the print file " + outputPath_ + ". Nothing was printed.");
+    Stop();
+  } else if (cancelled) {
     Stop();
   } else if (!toQueue_) {
     where = "the PDF file " + outputPath_;

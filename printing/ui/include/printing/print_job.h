@@ -17,6 +17,7 @@ class QWidget;
 
 namespace lorvane {
 
+class PdfTextSurface;
 class QtPrintSurface;
 
 // Dialog "AbortPrint": the job's status text (control 3) and Cancel (2). Cancel only
@@ -44,6 +45,7 @@ enum class JobDialog { Show, None };
 // into a PDF document: the "PDF File" printer's document is the output itself (at its
 // port's path, or beside it when that file exists), a CUPS queue gets it with `lp` once
 // the job has ended. A cancelled job sends nothing and leaves no file behind.
+// Pages are drawn in the printer's own font (FontType 0) or in the viewer's (1).
 class PrintJob final : public PrintMonitor {
  public:
   // Prints on `printer`, or on the default printer of WIN.INI when none is given.
@@ -76,8 +78,12 @@ class PrintJob final : public PrintMonitor {
   DefaultPrinter printer_;
   bool toQueue_ = false;
   std::string outputPath_;  // the PDF being written
+  bool outputCreated_ = false;  // only a file this job created is ever removed
   std::unique_ptr<QPrinter> device_;
-  std::unique_ptr<QtPrintSurface> surface_;
+  // The printer's own font is written straight into the PDF; the viewer's font is drawn
+  // through Qt, which embeds it.
+  std::unique_ptr<PdfTextSurface> textSurface_;
+  std::unique_ptr<QtPrintSurface> fontSurface_;
   std::unique_ptr<TextPrinter> text_;
   AbortPrintDialog* dialog_ = nullptr;
   QElapsedTimer sincePump_;
