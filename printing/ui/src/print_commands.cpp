@@ -2,6 +2,7 @@
 
 #include "direct_command.h"
 
+#include "disksearch/disk_search_dialog.h"
 #include "platform/ui.h"
 #include "printing/direct_print.h"
 #include "printing/print_dialogs.h"
@@ -60,6 +61,10 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
 void InstallPrintCommands() {
   ViewWindow::RegisterHandler(ViewerMessage::Print,
                               [](ViewWindow& viewer, MessageArgument) { PrintViewer(viewer); });
+  SetPrintListHandler([](FileManSearchDialog& dialog) {
+    PrintSearchListCommand(&dialog, dialog.Lines(), dialog.Mode() == SearchMode::Words,
+                           dialog.FieldText(), dialog.PathText());
+  });
 }
 
 void PrintViewer(ViewWindow& viewer) {
