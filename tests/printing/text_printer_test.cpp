@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace lorvane::testing {
 namespace {
 
@@ -24,6 +26,8 @@ TEST(TextPrinter, TurnsMarginsInInchesIntoDevicePixelsAndLimits) {
   EXPECT_EQ(printer.X(), 50);
   EXPECT_EQ(printer.Y(), 25);
   EXPECT_EQ(MarginPixels(0.125, 300), 38);
+  EXPECT_EQ(MarginPixels(1e300, 300), 1'000'000);
+  EXPECT_EQ(MarginPixels(std::numeric_limits<double>::quiet_NaN(), 300), 0);
 }
 
 TEST(TextPrinter, BreaksThePageWhenTheNextLineWouldCrossTheBottomLimit) {

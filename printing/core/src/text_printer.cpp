@@ -6,8 +6,10 @@
 namespace lorvane {
 
 int MarginPixels(double inches, int pixelsPerInch) {
-  const double pixels = std::lround(inches * pixelsPerInch);
-  // A margin typed as a huge number must not overflow the layout's arithmetic.
+  // A margin typed as a huge number (or read as "inf") must not overflow the layout's
+  // arithmetic.
+  const double pixels = std::round(inches * pixelsPerInch);
+  if (!std::isfinite(pixels)) return 0;
   return static_cast<int>(std::clamp(pixels, -1.0e6, 1.0e6));
 }
 
