@@ -214,6 +214,19 @@ TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
             JobEnd::NotStarted);
 }
 
+TEST_F(PrintingTest, SaysInWordsWhenThePrinterCannotBeOpenedAndPrintsNothing) {
+  const std::string blocker = WriteFile("not-a-folder", "a file");
+  UsePdfPrinter(blocker + "/out.pdf");
+  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
+  EXPECT_FALSE(job.Started());
+  EXPECT_EQ(job.Dialog(), nullptr);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to open the printer \"PDF File\" on " +
+                                                  blocker + "/out.pdf for printing: Not a directory. "
+                                                  "Nothing was printed."}));
+  EXPECT_EQ(boxes_.at(0).caption, "Printer Error");
+  EXPECT_EQ(testing_support::ReadFile(blocker), "a file");
+}
+
 TEST_F(PrintingTest, RefusesASecondJobWhileOneIsActive) {
   PrintJob first("Lorvane", Margins(0), nullptr, JobDialog::None);
   ASSERT_TRUE(first.Started());
