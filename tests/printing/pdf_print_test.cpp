@@ -164,6 +164,35 @@ TEST_F(PrintingTest, PrintsInTheViewersFontWhenTheFontTypeSaysSo) {
             (std::vector<std::string>{"line 1", "line 2", "line 3"}));
 }
 
+TEST_F(PrintingTest, EjectsTheExtraPageInTheViewersFontToo) {
+  ViewerGlobals& globals = SharedViewerGlobals();
+  globals.printFontDescription = DescribeFont(StockFixedFont());
+  globals.pointSize = 120;
+  PrintSettings settings = Margins(0.5);
+  settings.fontType = 1;
+  PrintJob probe("probe", settings, nullptr, JobDialog::None);
+  const TextPrinter& printer = probe.Printer();
+  const int perPage =
+      LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
+  probe.Finish(true);
+  ASSERT_EQ(PrintNumberedLines(perPage, LinePrintOptions{}, settings), JobEnd::Completed);
+  const std::vector<std::string> pages = PdfPages(PdfPath());
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(PageLines(pages[0]).back(), "line " + std::to_string(perPage));
+  EXPECT_TRUE(PageLines(pages[1]).empty());
+}
+
+TEST_F(PrintingTest, KeepsThePageSetupOfAPrinterForTheRestOfTheRun) {
+  RememberPageLayout("PDF File", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                             QMarginsF()));
+  ASSERT_EQ(PrintNumberedLines(1, LinePrintOptions{}, Margins(0)), JobEnd::Completed);
+  RememberPageLayout("PDF File", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                             QMarginsF()));
+  std::string info;
+  ASSERT_EQ(testing_support::RunTool({"pdfinfo", PdfPath()}, &info), 0);
+  EXPECT_NE(info.find("595 x 420 pts (A5)"), std::string::npos) << info;  // A5 on its side
+}
+
 TEST_F(PrintingTest, PrintsInThePrintersOwnFontByDefault) {
   ASSERT_EQ(PrintNumberedLines(1, LinePrintOptions{}, Margins(0)), JobEnd::Completed);
   std::string fonts;
