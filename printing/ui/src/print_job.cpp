@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
