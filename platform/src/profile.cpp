@@ -143,6 +143,23 @@ std::string ReadProfileString(std::string_view file, std::string_view section,
   return cut(fallback);
 }
 
+std::vector<std::string> ReadProfileKeys(std::string_view file, std::string_view section) {
+  std::vector<std::string> keys;
+  std::string data;
+  if (!ReadWholeFile(ResolveProfilePath(file), data)) return keys;
+  bool inSection = false;
+  for (const Line& line : SplitLines(data)) {
+    std::string_view name;
+    if (SectionOf(line.text, name)) {
+      inSection = EqualNoCase(name, section);
+      continue;
+    }
+    std::string_view k, v;
+    if (inSection && KeyValueOf(line.text, k, v)) keys.emplace_back(k);
+  }
+  return keys;
+}
+
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value) {
   // A line break inside a value would start a new key of its own in the file.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,11 @@ namespace platform {
 [[nodiscard]] std::string ReadProfileString(std::string_view file, std::string_view section,
                                             std::string_view key, std::string_view fallback,
                                             std::size_t capacity);
+
+// Every key of a section in file order, as spelled in the file (nothing when the file or
+// the section is missing).
+[[nodiscard]] std::vector<std::string> ReadProfileKeys(std::string_view file,
+                                                       std::string_view section);
 
 // Returns false when the file could not be written; the old contents then stay whole.
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "printing/text_printer.h"
+#include "viewer/types.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lorvane {
+
+// Walks lines first...last (both within the source) in order, calling `visit` with each
+// line's number and text until it returns false.
+using LineVisit = std::function<bool(LineNumber, std::string_view)>;
+using LineWalker = std::function<void(LineNumber first, LineNumber last, const LineVisit& visit)>;
+
+// What the print request chose for a viewer's lines.
+struct LinePrintOptions {
+  int copies = 1;
+  bool selectedLines = false;  // print first...last, else every line
+  LineNumber first = 1;
+  LineNumber last = 0;
+  bool lineNumbers = false;
+  bool pageNumbers = false;
+  ViewMode mode = ViewMode::Ascii;
+};
+
+enum class JobEnd { Completed, Cancelled, NotStarted };
+
+// The viewer's print through a printer: per copy, the page number centred above a blank
+// line when asked for, then each line (its number right-aligned in four columns first,
+// except in Hex), cut to the characters that fit, with the page number renewed on every
+// page; every copy ends with its own page. Lines past `lineCount` are never asked for.
+// Stops at once when the monitor reports a cancel.
+JobEnd PrintViewerLines(TextPrinter& printer, LineCount lineCount, const LineWalker& walk,
+                        const LinePrintOptions& options, PrintMonitor* monitor);
+
+// The disk search list as printed: a heading on every page, the lines of the chosen
+// range, then the total.
+struct SearchListPrint {
+  std::string title;     // "Lorvane - List of Files ..."
+  std::string criteria;  // "FileMask: ...   Search Path: ..." or "String: '...'   Search Path: ..."
+  int copies = 1;
+  LineNumber first = 1;
+  LineNumber last = 0;
+  bool lineNumbers = false;
+  bool pageNumbers = false;
+};
+
+JobEnd PrintSearchList(TextPrinter& printer, const std::vector<std::string>& lines,
+                       const SearchListPrint& options, PrintMonitor* monitor);
+
+// The title and criteria line of a search list heading; `words` for a search for words
+// inside files. Both fields are taken up to 50 characters.
+[[nodiscard]] std::string SearchListTitle(bool words);
+[[nodiscard]] std::string SearchListCriteria(bool words, std::string_view field300,
+                                             std::string_view field303);
+[[nodiscard]] std::string SearchListTotal(std::size_t count);
+
+// A line number as printed before its line: right-aligned in four columns.
+[[nodiscard]] std::string PrintedLineNumber(LineNumber n);
+
+}  // namespace lorvane

@@ -1,0 +1,119 @@
+#include "printing/print_jobs.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace lorvane {
+namespace {
+
+constexpr std::size_t kCriteriaFieldLength = 50;
+
+std::string PrintableText(std::string_view text, int charsPerLine, ViewMode mode) {
+  std::string line(text.substr(0, static_cast<std::size_t>(std::max(0, charsPerLine))));
+  if (mode == ViewMode::Hex) std::replace(line.begin(), line.end(), '\t', ' ');
+  return line;
+}
+
+void PrintPageNumber(TextPrinter& printer, int page) {
+  printer.PrintCentered(std::to_string(page));
+  printer.NewLine();
+}
+
+}  // namespace
+
+std::string PrintedLineNumber(LineNumber n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%4" PRId64, static_cast<std::int64_t>(n));
+  return text;
+}
+
+JobEnd PrintViewerLines(TextPrinter& printer, LineCount lineCount, const LineWalker& walk,
+                        const LinePrintOptions& options, PrintMonitor* monitor) {
+  if (!printer.Started()) return JobEnd::NotStarted;
+  const bool lineNumbers = options.lineNumbers && options.mode != ViewMode::Hex;
+  const int charsPerLine = printer.CharsPerLine(printer.LeftMargin()) - (lineNumbers ? 5 : 0);
+  bool cancelled = false;
+  for (int copy = 1; copy <= options.copies && !cancelled; ++copy) {
+    int page = 1;
+    if (options.pageNumbers) PrintPageNumber(printer, page);
+    const LineNumber first = options.selectedLines ? std::max<LineNumber>(1, options.first) : 1;
+    const LineNumber last =
+        options.selectedLines ? std::min<LineNumber>(options.last, lineCount) : lineCount;
+    if (first <= last) {
+      walk(first, last, [&](LineNumber n, std::string_view text) {
+        if (monitor && monitor->Cancelled()) {
+          cancelled = true;
+          return false;
+        }
+        if (lineNumbers) {
+          printer.PrintText(PrintedLineNumber(n));
+          printer.PrintText(" ");
+        }
+        if (printer.PrintLine(PrintableText(text, charsPerLine, options.mode)) &&
+            options.pageNumbers) {
+          PrintPageNumber(printer, ++page);
+        }
+        return true;
+      });
+    }
+    if (!cancelled) printer.NewPage();
+  }
+  return cancelled ? JobEnd::Cancelled : JobEnd::Completed;
+}
+
+std::string SearchListTitle(bool words) {
+  return words ? "Lorvane - List of Files Containing Search String"
+               : "Lorvane - List of Files matching Search Criteria";
+}
+
+std::string SearchListCriteria(bool words, std::string_view field300, std::string_view field303) {
+  field300 = field300.substr(0, kCriteriaFieldLength);
+  field303 = field303.substr(0, kCriteriaFieldLength);
+  std::string text = words ? "String: '" : "FileMask: ";
+  text += field300;
+  text += words ? "'   Search Path: " : "   Search Path: ";
+  text += field303;
+  return text;
+}
+
+std::string SearchListTotal(std::size_t count) {
+  return "A Total of " + std::to_string(count) + " files listed";
+}
+
+JobEnd PrintSearchList(TextPrinter& printer, const std::vector<std::string>& lines,
+                       const SearchListPrint& options, PrintMonitor* monitor) {
+  if (!printer.Started()) return JobEnd::NotStarted;
+  const auto heading = [&](int page) {
+    if (options.pageNumbers) printer.PrintCentered(std::to_string(page));
+    printer.PrintCentered(options.title);
+    printer.PrintCentered(options.criteria);
+    printer.PrintLine(" ");
+  };
+  // A path longer than the line would not be printed at all; cut it as the viewer's
+  // lines are cut.
+  const int charsPerLine =
+      printer.CharsPerLine(printer.LeftMargin()) - (options.lineNumbers ? 5 : 0);
+  const LineNumber count = static_cast<LineNumber>(lines.size());
+  for (int copy = 1; copy <= options.copies; ++copy) {
+    int page = 1;
+    heading(page);
+    const LineNumber first = std::max<LineNumber>(1, options.first);
+    const LineNumber last = std::min<LineNumber>(options.last, count);
+    for (LineNumber n = first; n <= last; ++n) {
+      if (monitor && monitor->Cancelled()) return JobEnd::Cancelled;
+      if (options.lineNumbers) {
+        printer.PrintText(PrintedLineNumber(n));
+        printer.PrintText(" ");
+      }
+      const std::string& line = lines[static_cast<std::size_t>(n - 1)];
+      if (printer.PrintLine(PrintableText(line, charsPerLine, ViewMode::Ascii))) heading(++page);
+    }
+    printer.PrintLine(" ");
+    printer.PrintCentered(SearchListTotal(lines.size()));
+    printer.NewPage();
+  }
+  return JobEnd::Completed;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "printing/printer_profile.h"
+#include "settings/settings.h"
+#include "viewer/types.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QWidget;
+
+namespace lorvane {
+
+// The two forms of the print request: the full one for a printer, the short one for
+// direct printing to a port.
+enum class RequestForm { Full = 0, Direct = 1 };
+
+// What the print request reads and hands back (the margins, font type and the two
+// option flags travel in `settings`; `option308`/`option309` are the caller's flags).
+struct PrintRequestValues {
+  std::string title;
+  std::string label308;
+  std::string label309;
+  bool selectedLines = false;
+  bool option308 = false;
+  bool option309 = false;
+  int copies = 1;
+  LineNumber first = 0;  // 0 and 0: no range to choose
+  LineNumber last = 0;
+  std::string port;      // the direct form's port
+};
+
+// Dialog "PrintRequest" / "PrintRequest2". Controls are named "ctl_<id>".
+class PrintRequestDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  PrintRequestDialog(RequestForm form, PrintRequestValues& values, PrintSettings& settings,
+                     QWidget* parent);
+
+  // False when there is no default printer: the request then ends at once.
+  [[nodiscard]] bool Ready() const { return ready_; }
+
+ private:
+  void PortChosen();
+  void Print();
+
+  RequestForm form_;
+  PrintRequestValues& values_;
+  PrintSettings& settings_;
+  bool ready_ = false;
+  bool rangeEnabled_ = false;
+  QLineEdit* port_ = nullptr;
+  QListWidget* ports_ = nullptr;
+  QLineEdit* margins_[4] = {};  // Left, Right, Top, Bottom
+  QLineEdit* copies_ = nullptr;
+  QRadioButton* viewerFont_ = nullptr;
+  QCheckBox* selected_ = nullptr;
+  QLineEdit* first_ = nullptr;
+  QLineEdit* last_ = nullptr;
+  QCheckBox* option308_ = nullptr;
+  QCheckBox* option309_ = nullptr;
+};
+
+// Runs the print request; true when Print was pressed (then `values` and `settings` hold
+// the dialog's values).
+bool PrintRequest(RequestForm form, PrintRequestValues& values, PrintSettings& settings,
+                  QWidget* parent);
+
+// The number a copies text gives: a text that is no number gives 1.
+[[nodiscard]] int CopiesFromText(const std::string& text);
+
+// Dialog "SELECTPRINTER": makes another printer of WIN.INI the default.
+class SelectPrinterDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit SelectPrinterDialog(QWidget* parent);
+  // False when WIN.INI names no usable default printer: the dialog ends as cancelled.
+  [[nodiscard]] bool Ready() const { return choice_.has_value(); }
+
+ private:
+  void Accept();
+
+  std::optional<PrinterChoice> choice_;
+  QLineEdit* current_ = nullptr;
+  QListWidget* printers_ = nullptr;
+};
+
+// Runs the printer choice, then gives the keyboard focus back to `owner`.
+void SelectPrinter(QWidget* owner);
+// The default printer's page setup (paper, orientation, margins of the device), kept for
+// the rest of the run.
+void SetupPrinter(QWidget* owner);
+
+}  // namespace lorvane

@@ -1,0 +1,168 @@
+// `lorvane --print`: the viewer's print for scripts, with no dialog and no display.
+
+#include "printing/print_commands.h"
+
+#include "printing/print_job.h"
+#include "printing/print_jobs.h"
+#include "printing/printer_profile.h"
+#include "settings/settings.h"
+#include "viewer/document.h"
+#include "viewer/view_globals.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace lorvane {
+namespace {
+
+struct PrintArguments {
+  std::optional<std::string> printer;
+  int copies = 1;
+  bool lineNumbers = false;
+  bool pageNumbers = false;
+  std::optional<ViewMode> mode;
+  std::string file;
+};
+
+std::optional<ViewMode> ModeFromWord(const std::string& word) {
+  if (word == "ascii") return ViewMode::Ascii;
+  if (word == "raw") return ViewMode::RawAscii;
+  if (word == "hex") return ViewMode::Hex;
+  if (word == "text") return ViewMode::TextOnly;
+  return std::nullopt;
+}
+
+// Returns an error text, empty when the words parse.
+std::string Parse(const std::vector<std::string>& args, PrintArguments& out) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (word == "--printer" && hasValue) {
+      out.printer = args[++i];
+    } else if (word == "--copies" && hasValue) {
+      const std::string& text = args[++i];
+      char* end = nullptr;
+      const long copies = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || copies < 1 || copies > 9999) {
+        return "--copies needs a number from 1 to 9999, not \"" + text + "\"";
+      }
+      out.copies = static_cast<int>(copies);
+    } else if (word == "--line-numbers") {
+      out.lineNumbers = true;
+    } else if (word == "--page-numbers") {
+      out.pageNumbers = true;
+    } else if (word == "--mode" && hasValue) {
+      out.mode = ModeFromWord(args[++i]);
+      if (!out.mode) return "unknown mode \"" + args[i] + "\" (use ascii, raw, text or hex)";
+    } else if (word.rfind("--", 0) == 0 && word != "--") {
+      return "unknown or incomplete option \"" + word + "\"";
+    } else if (out.file.empty()) {
+      out.file = word == "--" && hasValue ? args[++i] : word;
+    } else {
+      return "only one FILE can be printed at a time";
+    }
+  }
+  if (out.file.empty()) return "no FILE to print";
+  return {};
+}
+
+// The printer a script names: one of WIN.INI's printers, with its driver and first port.
+std::optional<DefaultPrinter> NamedPrinter(const std::string& name) {
+  std::vector<std::string> devices;
+  ReadProfileList(kDevicesSection, std::nullopt, "", devices);
+  for (const std::string& device : devices) {
+    if (device != name) continue;
+    std::vector<std::string> ports;
+    if (ReadProfileList(kPrinterPortsSection, device, "", ports) < 2) return std::nullopt;
+    return DefaultPrinter{device, ports[0], ports[0] + ".DRV", ports[1]};
+  }
+  return std::nullopt;
+}
+
+// The viewer's font, as the viewer windows would make it, for FontType 1.
+void LoadViewerFont(const SettingsStore& store) {
+  ViewerGlobals& globals = SharedViewerGlobals();
+  const std::string font = store.Text("Font", "");
+  if (font.empty()) {
+    globals.printFontDescription = DescribeFont(StockFixedFont());
+  } else {
+    ReadFontSetting(font, globals.printFontDescription);
+  }
+  globals.pointSize = store.Integer("PointSize", "12");
+}
+
+}  // namespace
+
+int RunPrintCommand(const std::vector<std::string>& args) {
+  PrintArguments request;
+  if (const std::string problem = Parse(args, request); !problem.empty()) {
+    std::fprintf(stderr, "lorvane --print: %s\n", problem.c_str());
+    return 2;
+  }
+  // No display is needed: pages are drawn into a PDF document.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "lorvane";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  std::error_code ec;
+  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
+  Settings settings;
+  store.ReadSetUp(settings);
+  if (request.mode) settings.viewType = *request.mode;
+
+  EnsurePrinterSections();
+  std::optional<DefaultPrinter> printer;
+  if (request.printer) {
+    printer = NamedPrinter(*request.printer);
+    if (!printer) {
+      std::fprintf(stderr, "lorvane --print: there is no printer \"%s\" in %s\n",
+                   request.printer->c_str(), "WIN.INI");
+      return 1;
+    }
+  } else {
+    printer = GetDefaultPrinter();
+    if (!printer) {
+      std::fprintf(stderr, "lorvane --print: WIN.INI names no default printer\n");
+      return 1;
+    }
+  }
+
+  LineStore lines;
+  const LoadResult loaded = LoadDocument(request.file, settings.BuildOptions(), lines);
+  if (!loaded.Ok()) {
+    std::fprintf(stderr, "lorvane --print: %s\n", LoadErrorMessage(loaded, request.file).c_str());
+    return 1;
+  }
+  const PrintSettings printSettings = store.ReadPrintSettings();
+  if (printSettings.fontType == 1) LoadViewerFont(store);
+
+  PrintJob job("Lorvane", printSettings, nullptr, JobDialog::None, printer);
+  if (!job.Started()) return 1;  // the job has said why on stderr
+  LinePrintOptions options;
+  options.copies = request.copies;
+  options.lineNumbers = request.lineNumbers;
+  options.pageNumbers = request.pageNumbers;
+  options.mode = settings.viewType;
+  PrintViewerLines(job.Printer(), lines.Count(),
+                   [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
+                     lines.VisitLines(first, last, [&visit](LineNumber n, const DisplayLine& line) {
+                       return visit(n, line.text);
+                     });
+                   },
+                   options, &job);
+  const int pages = job.Printer().PagesEnded();
+  const std::string where = job.Finish(false);
+  if (where.empty()) return 1;
+  std::printf("lorvane: printed %s (%d page%s) to %s\n", request.file.c_str(), pages,
+              pages == 1 ? "" : "s", where.c_str());
+  return 0;
+}
+
+}  // namespace lorvane

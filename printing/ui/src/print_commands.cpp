@@ -1,0 +1,128 @@
+#include "printing/print_commands.h"
+
+#include "direct_command.h"
+
+#include "disksearch/disk_search_dialog.h"
+#include "platform/ui.h"
+#include "printing/direct_print.h"
+#include "printing/print_dialogs.h"
+#include "printing/print_job.h"
+#include "printing/print_jobs.h"
+#include "settings/settings.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/line_store.h"
+#include "viewer/view_window.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace lorvane {
+namespace {
+
+LineWalker WalkerOf(const LineStore& lines) {
+  return [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
+    lines.VisitLines(first, last, [&visit](LineNumber n, const DisplayLine& line) {
+      return visit(n, line.text);
+    });
+  };
+}
+
+// Tells the user where a PDF went; a queue's job needs no word.
+void ReportWhere(const std::string& where) {
+  if (where.rfind("the PDF file ", 0) != 0) return;
+  platform::MessageBoxRequest box;
+  box.text = "Printed to " + where;
+  box.caption = "Lorvane";
+  box.icon = platform::BoxIcon::Information;
+  platform::ShowMessageBox(box);
+}
+
+void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSettings& settings) {
+  if (!PrintRequest(RequestForm::Full, values, settings, &viewer)) return;
+  settings.lineNumbers = values.option308;
+  settings.pageNumbers = values.option309;
+  PrintJob job("Lorvane", settings, &viewer, JobDialog::Show);
+  job.SetStatus("Please wait, printing...");
+  LinePrintOptions options;
+  options.copies = values.copies;
+  options.selectedLines = values.selectedLines;
+  options.first = values.first;
+  options.last = values.last;
+  options.lineNumbers = values.option308;
+  options.pageNumbers = values.option309;
+  options.mode = viewer.Lines().Mode();
+  const JobEnd end = PrintViewerLines(job.Printer(), viewer.Lines().Count(),
+                                      WalkerOf(viewer.Lines()), options, &job);
+  ReportWhere(job.Finish(end == JobEnd::Cancelled));
+}
+
+}  // namespace
+
+void InstallPrintCommands() {
+  ViewWindow::RegisterHandler(ViewerMessage::Print,
+                              [](ViewWindow& viewer, MessageArgument) { PrintViewer(viewer); });
+  SetPrintListHandler([](FileManSearchDialog& dialog) {
+    PrintSearchListCommand(&dialog, dialog.Lines(), dialog.Mode() == SearchMode::Words,
+                           dialog.FieldText(), dialog.PathText());
+  });
+}
+
+void PrintViewer(ViewWindow& viewer) {
+  const SettingsStore store = viewer.Store();
+  PrintSettings settings = store.ReadPrintSettings();
+  EnsurePrinterSections();
+  const LgListBox& list = viewer.List();
+  PrintRequestValues values;
+  values.first = 1;
+  values.last = viewer.Lines().Count();
+  if (list.SelectionStart() != list.SelectionEnd()) {
+    values.title = "Lorvane - Print Selected Text";
+    values.selectedLines = true;
+    values.first = std::min(list.SelectionStart(), list.SelectionEnd());
+    values.last = std::max(list.SelectionStart(), list.SelectionEnd());
+  } else {
+    values.title = "Lorvane - Print Request";
+  }
+  values.label308 = "Print Line Numbers";
+  values.label309 = "Print Page Numbers";
+  values.option308 = settings.lineNumbers;
+  values.option309 = settings.pageNumbers;
+  if (viewer.CurrentSettings().printType == "Direct") {
+    if (!PrintDirectly(viewer, values, settings)) return;  // a failed write keeps the old options
+  } else {
+    PrintThroughPrinter(viewer, values, settings);
+  }
+  store.WritePrintSettings(settings);
+}
+
+void PrintSearchListCommand(QWidget* owner, const std::vector<std::string>& lines, bool words,
+                            const std::string& field300, const std::string& field303) {
+  if (lines.empty()) return;
+  std::error_code ec;
+  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
+  PrintSettings settings = store.ReadPrintSettings();
+  EnsurePrinterSections();
+  PrintRequestValues values;
+  values.title = "Lorvane - Print List of Files matching Search Criteria";
+  values.label308 = "Print Line Numbers";
+  values.label309 = "Print Page Numbers";
+  values.first = 1;
+  values.last = static_cast<LineNumber>(lines.size());
+  const bool requested = PrintRequest(RequestForm::Full, values, settings, owner);
+  store.WritePrintSettings(settings);
+  if (!requested) return;
+  PrintJob job("Lorvane", settings, owner, JobDialog::Show);
+  job.SetStatus("Please wait, Printing Search List");
+  SearchListPrint options;
+  options.title = SearchListTitle(words);
+  options.criteria = SearchListCriteria(words, field300, field303);
+  options.copies = values.copies;
+  options.first = values.first;
+  options.last = values.last;
+  options.lineNumbers = values.option308;
+  options.pageNumbers = values.option309;
+  const JobEnd end = PrintSearchList(job.Printer(), lines, options, &job);
+  ReportWhere(job.Finish(end == JobEnd::Cancelled));
+}
+
+}  // namespace lorvane

@@ -1,0 +1,199 @@
+// The print request, the printer choice and the viewer's print, driven as a user would.
+
+#include "pdf_support.h"
+#include "platform/profile.h"
+#include "printing/print_commands.h"
+#include "printing/print_dialogs.h"
+#include "printing_fixture.h"
+#include "test_support.h"
+#include "viewer/lg_list_box.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace lorvane::testing {
+namespace {
+
+void SetText(QWidget* dialog, int id, const char* text) {
+  QLineEdit* edit = Control<QLineEdit>(dialog, id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setText(QString::fromUtf8(text));
+}
+
+void Press(QWidget* dialog, int id) {
+  QPushButton* button = Control<QPushButton>(dialog, id);
+  ASSERT_NE(button, nullptr) << id;
+  button->click();
+}
+
+class PrintDialogs : public PrintingTest {
+ protected:
+  PrintRequestValues Values() {
+    PrintRequestValues values;
+    values.title = "Lorvane - Print Request";
+    values.label308 = "Print Line Numbers";
+    values.label309 = "";
+    values.first = 1;
+    values.last = 10;
+    return values;
+  }
+};
+
+TEST_F(PrintDialogs, ShowsThePrinterThePortsAndTheMarginsAndDisablesAnUnlabelledOption) {
+  PrintRequestValues values = Values();
+  PrintSettings settings;
+  settings.margLeft = 0.5;
+  settings.fontType = 1;
+  PrintRequestDialog dialog(RequestForm::Full, values, settings, nullptr);
+  ASSERT_TRUE(dialog.Ready());
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Lorvane - Print Request"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 300)->text(), QStringLiteral("PDF File"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 301)->text(), QString::fromStdString(PdfPath()));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 304)->text(), QStringLiteral("0.50"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 310)->text(), QStringLiteral("1"));
+  EXPECT_TRUE(Control<QRadioButton>(&dialog, 315)->isChecked());
+  EXPECT_EQ(Control<QListWidget>(&dialog, 201)->item(0)->text(), QString::fromStdString(PdfPath()));
+  QCheckBox* unlabelled = Control<QCheckBox>(&dialog, 309);
+  EXPECT_EQ(unlabelled->text(), QStringLiteral("Disabled"));
+  EXPECT_FALSE(unlabelled->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 313)->text(), QStringLiteral("10"));
+}
+
+TEST_F(PrintDialogs, DisablesTheRangeWhenThereIsNone) {
+  PrintRequestValues values = Values();
+  values.first = values.last = 0;
+  PrintSettings settings;
+  PrintRequestDialog dialog(RequestForm::Direct, values, settings, nullptr);
+  EXPECT_FALSE(Control<QCheckBox>(&dialog, 311)->isEnabled());
+  EXPECT_FALSE(Control<QLineEdit>(&dialog, 312)->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 300), nullptr);  // the direct form shows no printer
+}
+
+TEST_F(PrintDialogs, KeepsTheDialogOpenForAnInvalidRangeAndReadsItsValuesOnPrint) {
+  PrintRequestValues values = Values();
+  PrintSettings settings;
+  WhenModal([](QWidget* dialog) {
+    SetText(dialog, 312, "5");
+    SetText(dialog, 313, "3");
+    Press(dialog, 101);  // refused: the dialog stays
+    SetText(dialog, 313, "7");
+    SetText(dialog, 310, "two");
+    SetText(dialog, 305, "1.25");
+    SetText(dialog, 306, "x");
+    Control<QCheckBox>(dialog, 311)->setChecked(true);
+    Control<QCheckBox>(dialog, 308)->setChecked(true);
+    Control<QRadioButton>(dialog, 315)->setChecked(true);
+    Press(dialog, 101);
+  });
+  ASSERT_TRUE(PrintRequest(RequestForm::Full, values, settings, nullptr));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Start and End Line Numbers are Invalid"}));
+  EXPECT_EQ(boxes_.at(0).caption, "Lorvane Error");
+  EXPECT_EQ(values.first, 5);
+  EXPECT_EQ(values.last, 7);
+  EXPECT_EQ(values.copies, 1);  // a copies text that is no number gives one copy
+  EXPECT_TRUE(values.selectedLines);
+  EXPECT_TRUE(values.option308);
+  EXPECT_DOUBLE_EQ(settings.margRight, 1.25);
+  EXPECT_DOUBLE_EQ(settings.margTop, 0.0);
+  EXPECT_EQ(settings.fontType, 1);
+}
+
+TEST_F(PrintDialogs, ADoubleClickedPortBecomesTheDefaultPrintersPort) {
+  platform::WriteSystemProfileString("ports", "/dev/usb/lp0", "");
+  PrintRequestValues values = Values();
+  PrintSettings settings;
+  PrintRequestDialog dialog(RequestForm::Direct, values, settings, nullptr);
+  QListWidget* ports = Control<QListWidget>(&dialog, 201);
+  ASSERT_EQ(ports->count(), 2);
+  ports->setCurrentRow(1);
+  emit ports->itemDoubleClicked(ports->item(1));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, 301)->text(), QStringLiteral("/dev/usb/lp0"));
+  EXPECT_EQ(platform::ReadSystemProfileString("windows", "device", "", 256),
+            "PDF File,PDF,/dev/usb/lp0");
+}
+
+TEST_F(PrintDialogs, SelectPrinterMakesTheChosenPrinterTheDefault) {
+  platform::WriteSystemProfileString("Devices", "Draft", "DOTS,/dev/usb/lp0");
+  platform::WriteSystemProfileString("PrinterPorts", "Draft", "DOTS,/dev/usb/lp0");
+  const std::string current = "PDF File,  Port=" + PdfPath();
+  WhenModal([current](QWidget* dialog) {
+    EXPECT_EQ(Control<QLineEdit>(dialog, 102)->text().toStdString(), current);
+    QListWidget* printers = Control<QListWidget>(dialog, 103);
+    ASSERT_EQ(printers->count(), 2);
+    printers->setCurrentRow(1);
+    Press(dialog, 1);
+  });
+  SelectPrinter(nullptr);
+  EXPECT_EQ(platform::ReadSystemProfileString("windows", "device", "", 256),
+            "Draft,DOTS,/dev/usb/lp0");
+  EXPECT_EQ(platform::ReadSystemProfileString("Devices", "PDF File", "", 256), "PDF,None");
+}
+
+TEST_F(PrintDialogs, SetupWithoutADefaultPrinterSaysSo) {
+  platform::WriteSystemProfileString("windows", "device", "NONE");
+  SetupPrinter(nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Unable to Load Printer Configuration Routine");
+  EXPECT_EQ(boxes_[0].caption, "ERROR");
+}
+
+TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
+  const std::string file = NumberedLines("ten.txt", 10);
+  ViewWindow& viewer = OpenViewer(file);
+  viewer.List().SetSelection(3, 5);
+  InstallPrintCommands();
+  QString title;
+  WhenModal([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    Control<QCheckBox>(dialog, 308)->setChecked(true);
+    Press(dialog, 101);
+  });
+  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  EXPECT_EQ(title, QStringLiteral("Lorvane - Print Selected Text"));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Printed to the PDF file " + PdfPath()}));
+  const std::vector<std::string> pages = PdfPages(PdfPath());
+  ASSERT_EQ(pages.size(), 1u);
+  // The blanks before a line number are not ink; pdftotext starts the line at the digit.
+  EXPECT_EQ(PageLines(pages[0]),
+            (std::vector<std::string>{"3 line 3", "4 line 4", "5 line 5"}));
+  EXPECT_EQ(platform::ReadProfileString(settings_.settingsPath, "Print", "LineNumbers", "", 256),
+            "True");
+}
+
+TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
+  const std::string file = WriteFile("three.txt", "alpha\nbeta\ngamma\n");
+  ViewWindow& viewer = OpenViewer(file);
+  settings_.printType = "Direct";
+  InstallPrintCommands();
+  const std::string port = (dir_ / "port.out").string();
+  WhenModal([&port](QWidget* dialog) {
+    SetText(dialog, 301, port.c_str());
+    SetText(dialog, 310, "2");
+    Press(dialog, 101);
+  });
+  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(testing_support::ReadFile(port),
+            "alpha\r\nbeta\r\ngamma\r\n\falpha\r\nbeta\r\ngamma\r\n");
+}
+
+TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
+  const std::string file = WriteFile("one.txt", "alpha\n");
+  ViewWindow& viewer = OpenViewer(file);
+  settings_.printType = "Direct";
+  InstallPrintCommands();
+  const std::string folder = dir_.string();
+  WhenModal([&folder](QWidget* dialog) {
+    SetText(dialog, 301, folder.c_str());
+    Press(dialog, 101);
+  });
+  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
+                                                  " is a directory, not a port or a file"}));
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,54 @@
+#include "printing_fixture.h"
+
+#include "platform/profile.h"
+
+#include <cstdlib>
+
+namespace lorvane::testing {
+
+LineWalker NumberedLineWalker() {
+  return [](LineNumber first, LineNumber last, const LineVisit& visit) {
+    for (LineNumber n = first; n <= last; ++n) {
+      if (!visit(n, "line " + std::to_string(n))) return;
+    }
+  };
+}
+
+void PrintingTest::SetUp() {
+  ViewerTest::SetUp();
+  if (const char* old = std::getenv("CUPS_SERVER")) {
+    hadCupsServer_ = true;
+    oldCupsServer_ = old;
+  }
+  setenv("CUPS_SERVER", (dir_ / "no-scheduler.sock").c_str(), 1);
+  UsePdfPrinter(PdfPath());
+}
+
+void PrintingTest::TearDown() {
+  if (hadCupsServer_) setenv("CUPS_SERVER", oldCupsServer_.c_str(), 1);
+  else unsetenv("CUPS_SERVER");
+  ViewerTest::TearDown();
+}
+
+void PrintingTest::UsePdfPrinter(const std::string& path) {
+  platform::WriteSystemProfileString("windows", "device", "PDF File,PDF," + path);
+  platform::WriteSystemProfileString("Devices", "PDF File", "PDF," + path);
+  platform::WriteSystemProfileString("PrinterPorts", "PDF File", "PDF," + path);
+  platform::WriteSystemProfileString("ports", path, "");
+}
+
+JobEnd PrintingTest::PrintNumberedLines(int count, const LinePrintOptions& options,
+                                        const PrintSettings& settings, Layout* layout) {
+  PrintJob job("Lorvane", settings, nullptr, JobDialog::None);
+  EXPECT_TRUE(job.Started());
+  if (layout) {
+    const TextPrinter& printer = job.Printer();
+    *layout = Layout{printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(),
+                     printer.CharsPerLine(printer.LeftMargin())};
+  }
+  const JobEnd end = PrintViewerLines(job.Printer(), count, NumberedLineWalker(), options, &job);
+  job.Finish(end == JobEnd::Cancelled);
+  return end;
+}
+
+}  // namespace lorvane::testing
