@@ -24,12 +24,12 @@ TEST_F(FrameTest, CommandLineFileOpensMaximised) {
   EXPECT_TRUE(frame_->isVisible());
 }
 
-TEST_F(FrameTest, OnlyTheLastOfSeveralCommandLineFilesOpens) {
+TEST_F(FrameTest, EverySeveralCommandLineFileOpens) {
   const std::string a = MakeTextFile("a.txt", 3);
   const std::string b = MakeTextFile("b.txt", 3);
   frame_ = std::make_unique<FrameWindow>();
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b)});
-  ASSERT_EQ(frame_->OpenWindowCount(), 1);
+  ASSERT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), b);
 }
 
