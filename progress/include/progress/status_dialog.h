@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace lorvane {
+
+// The two layouts of the progress dialog.
+enum class StatusKind : unsigned char {
+  Percent = 0,  // "Status": a percent-complete bar, the percentage, a message line, Cancel
+  Task = 1,     // "Task Status": a message text, Cancel
+};
+
+// The small modeless progress window shown while a long task runs on the GUI thread.
+// The caller runs its own work loop and calls PollCancel between steps; PollCancel keeps
+// every window of the program alive and tells whether the user pressed Cancel.
+//
+// One record per use; at most one status dialog is open in the program at a time.
+// Calling order: Open; any number of Update, SetCaption and PollCancel; Close. With no
+// dialog open, Update and SetCaption do nothing and PollCancel still runs the pump.
+//
+// Update and PollCancel are cheap however often a tight loop calls them: the text and
+// the bar reach the screen, and waiting events are dispatched, at most about every 15 ms.
+// The last values given are always shown at the next such moment.
+class StatusDialog {
+ public:
+  StatusDialog() = default;
+  explicit StatusDialog(StatusKind statusKind) : kind(statusKind) {}
+  // A record that still holds the open dialog closes it.
+  ~StatusDialog();
+  StatusDialog(const StatusDialog&) = delete;
+  StatusDialog& operator=(const StatusDialog&) = delete;
+
+  // Set before Open.
+  StatusKind kind = StatusKind::Percent;
+
+  // Shows the dialog of this record's kind over `owner` and disables the owner. False
+  // when a status dialog is already open (that dialog and its cancel flag stay as they
+  // are). Clears the cancel flag. `owner` may be null (no window is disabled).
+  [[nodiscard]] bool Open(QWidget* owner);
+  // `percent` 0-100 sets the bar and the percentage (kind Percent only; clamped); a
+  // non-empty `text` replaces the message.
+  void Update(double percent, const std::string& text);
+  void SetCaption(const std::string& text);
+  // Dispatches the program's waiting events, then returns the cancel flag.
+  [[nodiscard]] bool PollCancel();
+  // Enables the owner again and destroys the dialog. Safe to call twice.
+  void Close();
+
+  // The open status dialog of the program, or null. For tests and screenshots.
+  [[nodiscard]] static QWidget* OpenDialog();
+  // The cancel flag: set by Cancel or Esc, cleared by the next successful Open.
+  [[nodiscard]] static bool CancelRequested();
+
+ private:
+  QWidget* owner_ = nullptr;
+  bool holdsDialog_ = false;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,283 @@
+#include "progress/status_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace lorvane {
+namespace {
+
+// How often a busy loop's Update and PollCancel calls actually reach the screen.
+constexpr std::chrono::milliseconds kRefreshInterval{15};
+
+// Converts the templates' dialog units with the font the dialog uses.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    x_ = std::max(1, metrics.averageCharWidth());
+    y_ = std::max(1, metrics.height());
+  }
+  [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
+    return {X(left), Y(top), X(width), Y(height)};
+  }
+  [[nodiscard]] int X(int units) const { return units * x_ / 4; }
+  [[nodiscard]] int Y(int units) const { return units * y_ / 8; }
+
+ private:
+  int x_ = 1;
+  int y_ = 1;
+};
+
+// The black frame that holds the blue percent-complete bar inside it.
+class PercentBar : public QFrame {
+ public:
+  explicit PercentBar(QWidget* parent) : QFrame(parent) {
+    setObjectName("percentBar");
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+  }
+  void SetPercent(double percent) {
+    if (percent == percent_) return;
+    percent_ = percent;
+    update();
+  }
+  [[nodiscard]] double Percent() const { return percent_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    // The bar fills the inside of the frame, one pixel in from it on every side.
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const int right =
+        static_cast<int>(std::lround(inner.left() + (inner.width()) * percent_ / 100.0));
+    if (right <= inner.left()) return;
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(inner.left(), inner.top()),
+                           QPoint(right - 1, inner.bottom())),
+                     QColor(0, 0, 255));
+  }
+
+ private:
+  double percent_ = 0;
+};
+
+// Sets `due` every refresh interval, so the GUI thread learns that it is time to paint
+// and pump with one relaxed load instead of reading a clock on every call.
+class RefreshTicker {
+ public:
+  RefreshTicker() : thread_([this] { Run(); }) {}
+  ~RefreshTicker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  RefreshTicker(const RefreshTicker&) = delete;
+  RefreshTicker& operator=(const RefreshTicker&) = delete;
+
+  [[nodiscard]] bool Due() const { return due_.load(std::memory_order_relaxed); }
+  void Done() { due_.store(false, std::memory_order_relaxed); }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kRefreshInterval, [this] { return stopping_; })) {
+      due_.store(true, std::memory_order_relaxed);
+    }
+  }
+
+  std::atomic<bool> due_{true};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+class StatusWindow : public QDialog {
+ public:
+  StatusWindow(QWidget* owner, StatusKind kind) : QDialog(owner), kind_(kind) {
+    setObjectName(kind == StatusKind::Percent ? "STATUS" : "STATUS2");
+    // A title bar without a close button: only the caller ends this dialog.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    const DialogUnits du(font());
+    if (kind == StatusKind::Percent) {
+      setWindowTitle("Status");
+      setFixedSize(du.X(201), du.Y(86));
+      auto* group = new QGroupBox(this);
+      group->setGeometry(du.Rect(4, 4, 193, 60));
+      bar_ = new PercentBar(this);
+      bar_->setGeometry(du.Rect(11, 13, 179, 11));
+      percent_ = MakeLabel("percent", du.Rect(45, 27, 109, 10), "");
+      message_ = MakeLabel("message", du.Rect(9, 40, 184, 21), "");
+      MakeCancel(du.Rect(60, 69, 79, 16));
+    } else {
+      setWindowTitle("Task Status");
+      setFixedSize(du.X(203), du.Y(80));
+      auto* group = new QGroupBox(this);
+      group->setGeometry(du.Rect(2, 4, 199, 51));
+      message_ = MakeLabel("message", du.Rect(5, 12, 194, 41), "Count");
+      MakeCancel(du.Rect(77, 60, 49, 18));
+    }
+    if (owner != nullptr) {
+      const QPoint corner = owner->mapToGlobal(QPoint(du.X(41), du.Y(35)));
+      move(corner);
+    }
+  }
+
+  // Called from the work loop; the widgets change only when the ticker says so.
+  void SetPending(double percent, const std::string& text) {
+    if (kind_ == StatusKind::Percent) {
+      pendingPercent_ = std::clamp(percent, 0.0, 100.0);
+      percentPending_ = true;
+    }
+    if (!text.empty()) {
+      pendingText_ = text;
+      textPending_ = true;
+    }
+  }
+
+  void Flush() {
+    if (percentPending_ && bar_ != nullptr) {
+      bar_->SetPercent(pendingPercent_);
+      percent_->setText(QString::number(std::lround(pendingPercent_)) + "%");
+      percentPending_ = false;
+    }
+    if (textPending_) {
+      message_->setText(QString::fromStdString(pendingText_));
+      textPending_ = false;
+    }
+  }
+
+  bool cancelled = false;
+
+ protected:
+  // Esc and Alt+F4 only ask to stop, like the Cancel button.
+  void reject() override { cancelled = true; }
+  void closeEvent(QCloseEvent* event) override {
+    cancelled = true;
+    event->ignore();
+  }
+
+ private:
+  QLabel* MakeLabel(const char* name, const QRect& where, const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setGeometry(where);
+    return label;
+  }
+  void MakeCancel(const QRect& where) {
+    auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("cancel");
+    cancel->setGeometry(where);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+  }
+
+  StatusKind kind_;
+  PercentBar* bar_ = nullptr;
+  QLabel* percent_ = nullptr;
+  QLabel* message_ = nullptr;
+  double pendingPercent_ = 0;
+  bool percentPending_ = false;
+  std::string pendingText_;
+  bool textPending_ = false;
+};
+
+// Program-wide: the open dialog and the cancel flag that outlives it.
+QPointer<StatusWindow> gDialog;
+bool gCancel = false;
+
+// Runs only while a dialog is open.
+std::unique_ptr<RefreshTicker> gTicker;
+
+}  // namespace
+
+StatusDialog::~StatusDialog() {
+  if (holdsDialog_) Close();
+}
+
+bool StatusDialog::Open(QWidget* owner) {
+  if (gDialog != nullptr) return false;
+  gCancel = false;
+  owner_ = owner;
+  gDialog = new StatusWindow(owner, kind);
+  holdsDialog_ = true;
+  gTicker = std::make_unique<RefreshTicker>();
+  gDialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  gDialog->show();
+  if (owner_ != nullptr) {
+    owner_->setEnabled(false);
+    // Disabling the owner disables its child windows too; this one must stay usable.
+    gDialog->setEnabled(true);
+  }
+  return true;
+}
+
+void StatusDialog::Update(double percent, const std::string& text) {
+  if (gDialog == nullptr) return;
+  gDialog->SetPending(percent, text);
+  // The flag stays set for PollCancel, which pumps and so paints.
+  if (gTicker != nullptr && gTicker->Due()) gDialog->Flush();
+}
+
+void StatusDialog::SetCaption(const std::string& text) {
+  if (gDialog == nullptr) return;
+  gDialog->setWindowTitle(QString::fromStdString(text));
+}
+
+bool StatusDialog::PollCancel() {
+  if (gTicker != nullptr) {
+    if (!gTicker->Due()) return gCancel || (gDialog != nullptr && gDialog->cancelled);
+    gTicker->Done();
+  }
+  if (gDialog != nullptr) gDialog->Flush();
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+  if (gDialog != nullptr && gDialog->cancelled) gCancel = true;
+  return gCancel;
+}
+
+void StatusDialog::Close() {
+  if (owner_ != nullptr) owner_->setEnabled(true);
+  owner_ = nullptr;
+  if (!holdsDialog_) return;
+  if (gDialog != nullptr) {
+    if (gDialog->cancelled) gCancel = true;
+    delete gDialog.data();
+  }
+  gDialog = nullptr;
+  gTicker.reset();
+  holdsDialog_ = false;
+}
+
+QWidget* StatusDialog::OpenDialog() { return gDialog.data(); }
+
+bool StatusDialog::CancelRequested() {
+  return gCancel || (gDialog != nullptr && gDialog->cancelled);
+}
+
+}  // namespace lorvane
