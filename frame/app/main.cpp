@@ -1,8 +1,10 @@
 // lorvane: the file viewer. Every form but opening windows runs without a display: those
 // forms are handled before Qt starts. kUsage lists them all.
 
+#include "disksearch/search_command.h"
 #include "frame/archive_commands.h"
 #include "frame/compare_command.h"
+#include "frame/disk_search_commands.h"
 #include "frame/display_image.h"
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,12 +47,34 @@ constexpr const char* kUsage =
     "         write the display lines of FILE to standard output as a saved view\n"
     "       lorvane --list ARCHIVE\n"
     "         print the member lines of a ZIP or LZH archive\n"
+    "       lorvane --disk-search [--words] [--case] [--archives] [--no-subdirs]\n"
+    "                [--at-least N | --at-most N] [--since M/D/YYYY] [--all-drives] TEXT DIR\n"
+    "         search DIR (or with --all-drives every mounted disk) for files whose name\n"
+    "         matches the mask TEXT, or with --words for files that hold the word TEXT;\n"
+    "         print the hits in list order and the summary line last\n"
     "       lorvane --help\n"
     "         print this text\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
+}
+
+// The disk search for scripts: the dialog's engine and checks, no display.
+int DiskSearchCommand(const std::vector<std::string>& args) {
+  lorvane::ArchiveSearch archives;
+#ifdef LORVANE_HAVE_BINDING
+  lorvane::LibraryBinding binding;
+  if (std::find(args.begin(), args.end(), "--archives") != args.end()) {
+    binding.Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, lorvane::Edition::Full);
+    if (binding.IsLoaded(lorvane::OptionalLibrary::Archive)) {
+      archives = lorvane::ArchiveSearchThrough(binding.Archive());
+    } else {
+      std::cerr << lorvane::NotLoadedMessage(lorvane::OptionalLibrary::Archive) << '\n';
+    }
+  }
+#endif
+  return lorvane::RunDiskSearchCommand(args, archives, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -76,6 +101,10 @@ int main(int argc, char** argv) {
 #endif
   }
 
+  if (argc >= 2 && std::strcmp(argv[1], "--disk-search") == 0) {
+    return DiskSearchCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("LORVANE");
   platform::InstallQtHooks();
@@ -96,6 +125,7 @@ int main(int argc, char** argv) {
   {
     lorvane::InstallArchiveCommands();
     lorvane::RegisterSearchCommands();
+    lorvane::InstallDiskSearchCommands();
     lorvane::InstallImageWindows(lorvane::Libraries());
     lorvane::FrameWindow frame;
     frame.Start(arguments);

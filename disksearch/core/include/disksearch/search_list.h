@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lorvane {
+
+struct SearchCounts;
+
+// The file name of a result line: the text before its first double space, less a
+// trailing " <zip>" or " <lzh>" tag.
+[[nodiscard]] std::string ResultFileName(std::string_view line);
+
+// The dialog's line under its list: "N matches in N files searched in N directories".
+[[nodiscard]] std::string SummaryLine(std::size_t matches, const SearchCounts& counts);
+
+// The order of the result list: ascending, a-z and A-Z compared alike.
+[[nodiscard]] bool ResultLess(std::string_view a, std::string_view b);
+
+// Result lines kept in the list's order whatever order they come in; a line goes after
+// the lines that compare equal to it. Returns the index where it went.
+class SortedResults {
+ public:
+  std::size_t Insert(std::string line);
+  [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
+  [[nodiscard]] std::size_t Size() const { return lines_.size(); }
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// One step through the search list: a file to open, or a message for the error box.
+struct SearchListStep {
+  std::string fileName;
+  std::string message;
+};
+
+// The result lines of the last disk search that ended with lines in its list, kept for
+// the whole run of the program and walked by the frame's Next and Previous commands.
+class SearchList {
+ public:
+  // The program's one list.
+  [[nodiscard]] static SearchList& Program();
+
+  [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
+  // 1-based number of the current line; 0 when none.
+  [[nodiscard]] std::int64_t Position() const { return position_; }
+  [[nodiscard]] bool Empty() const { return lines_.empty(); }
+
+  // Takes the lines of a dialog's list; `position` is 1-based, 0 for none.
+  void Replace(std::vector<std::string> lines, std::int64_t position);
+  void Clear() { Replace({}, 0); }
+
+  [[nodiscard]] SearchListStep Next();
+  [[nodiscard]] SearchListStep Previous();
+
+ private:
+  std::vector<std::string> lines_;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace lorvane

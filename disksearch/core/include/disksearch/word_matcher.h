@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// Finds a word in bytes. Every byte is ordinary, a zero byte included. Without case
+// sensitivity only a-z and A-Z are folded, as the rest of the program does.
+class WordMatcher {
+ public:
+  WordMatcher(std::string_view word, bool caseSensitive);
+
+  [[nodiscard]] std::size_t Length() const { return word_.size(); }
+  // The offset of the first occurrence in `data`, or nothing.
+  [[nodiscard]] std::optional<std::size_t> Find(std::string_view data) const;
+
+ private:
+  std::string word_;  // folded when case is ignored
+  std::array<std::uint8_t, 256> fold_{};
+  std::array<std::size_t, 256> skip_{};
+};
+
+// What a word search found in one file.
+struct WordHit {
+  std::string context;  // the printable text around the first occurrence
+};
+
+// Why a file's search ended without a hit.
+enum class WordScanEnd { NotFound, Unreadable, Stopped };
+
+// Reads the regular file `path` in large blocks and looks for the word, carrying the
+// last Length() - 1 bytes of each block into the next so a word across two blocks is
+// found. Never opens anything but a regular file and never blocks on one that turned into
+// something else. `stop` is read between blocks; when it turns true the scan ends.
+struct WordScan {
+  std::optional<WordHit> hit;
+  WordScanEnd end = WordScanEnd::NotFound;
+  std::int64_t size = 0;  // of the file opened, when it was opened
+  std::int64_t modified = 0;
+};
+[[nodiscard]] WordScan ScanFileForWord(const std::string& path, const WordMatcher& matcher,
+                                      const std::atomic<bool>* stop = nullptr);
+
+// The printable text around a hit at `offset` of length `length` in `data`: the run of
+// printable bytes that holds it, at most `reach` bytes either side.
+[[nodiscard]] std::string PrintableAround(std::string_view data, std::size_t offset,
+                                          std::size_t length, std::size_t reach = 60);
+
+}  // namespace lorvane

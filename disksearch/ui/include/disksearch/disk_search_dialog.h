@@ -1,0 +1,124 @@
+#pragma once
+
+#include "disksearch/criteria.h"
+#include "disksearch/disk_search.h"
+#include "disksearch/search_command.h"
+#include "disksearch/search_list.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace lorvane {
+
+class FileManSearchDialog;
+
+// What the dialog takes from the program around it. The frame installs these once at
+// start-up; without them archives are not looked into and the archive boxes stay greyed.
+struct DiskSearchServices {
+  // Whether the archive library is loaded now.
+  std::function<bool()> archivesLoaded;
+  // Looks into a ZIP or LZH file through the archive library.
+  ArchiveSearch archiveSearch;
+  // "List Files in Zip,Lzh": shows the members of an archive, or tells why not.
+  std::function<void(QWidget* owner, const std::string& archive)> listArchive;
+  // The setting "DrivePrompt", read when an all-drives search starts.
+  std::function<bool()> drivePrompt;
+};
+void SetDiskSearchServices(DiskSearchServices services);
+
+// Menu command 200 "&Print" prints the dialog's list; it stands greyed until printing
+// installs its handler here.
+using PrintListHandler = std::function<void(FileManSearchDialog& dialog)>;
+void SetPrintListHandler(PrintListHandler handler);
+
+// Runs the disk search dialog modally over `parent` in `mode` with the initial texts of
+// the mask (or word) field and the path field, and returns the file the user chose to
+// load, or an empty text. The callers:
+//   frame F4: (Files, "*.*", DefaultSearchPath())     frame F5: (Words, "*.*", DefaultSearchPath())
+//   frame F6: (Directory, "*.*", the last opened file's directory)
+//   start-up dialog: (Files, "*.*", DefaultSearchPath()) and (Words, "", DefaultSearchPath())
+// When the dialog closes with lines in its list, SearchList::Program() holds them.
+[[nodiscard]] std::string RunDiskSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
+                                              const std::string& path);
+
+// Dialog "FILEMANSEARCH": collects and checks the criteria, runs the search under a task
+// status dialog and lists the hits, sorted; a hit can be loaded into a viewer, an archive
+// among them listed.
+class FileManSearchDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  FileManSearchDialog(QWidget* parent, SearchMode mode, const std::string& text, const std::string& path);
+  ~FileManSearchDialog() override;
+
+  // Runs modally; returns the file name to load, empty when none.
+  std::string Run();
+
+  // For printing and tests: the mode, the texts of the mask and path fields as typed,
+  // the list's lines in order (bytes as found on disk) and the summary line.
+  [[nodiscard]] SearchMode Mode() const { return mode_; }
+  [[nodiscard]] std::string FieldText() const;
+  [[nodiscard]] std::string PathText() const;
+  [[nodiscard]] const std::vector<std::string>& Lines() const { return results_.Lines(); }
+  [[nodiscard]] std::string Summary() const;
+  [[nodiscard]] QAction* PrintAction() const { return print_; }
+  // The file chosen to load once the dialog has ended; empty when none.
+  [[nodiscard]] const std::string& Result() const { return result_; }
+
+  // The buttons' work, as the clicks run it.
+  void StartSearch();
+  void Load();
+  void ListArchive();
+  void OpenLine(int row);
+  void CloseSearch();
+
+ protected:
+  void reject() override;
+
+ private:
+  class Host;
+  void Build();
+  void SetUpForMode(const std::string& text, const std::string& path);
+  void SaveList();
+  [[nodiscard]] SearchEntries Entries() const;
+  void AddResult(const std::string& line);
+  void Finish(const std::string& result);
+
+  SearchMode mode_;
+  SortedResults results_;
+  std::string result_;
+  QLabel* fieldLabel_ = nullptr;
+  QLineEdit* field_ = nullptr;
+  QLineEdit* path_ = nullptr;
+  QCheckBox* allDrives_ = nullptr;
+  QCheckBox* caseSensitive_ = nullptr;
+  QCheckBox* prompt_ = nullptr;
+  QCheckBox* atLeast_ = nullptr;
+  QLineEdit* atLeastSize_ = nullptr;
+  QCheckBox* atMost_ = nullptr;
+  QLineEdit* atMostSize_ = nullptr;
+  QCheckBox* dated_ = nullptr;
+  QLineEdit* month_ = nullptr;
+  QLineEdit* day_ = nullptr;
+  QLineEdit* year_ = nullptr;
+  QCheckBox* archives_ = nullptr;
+  QPushButton* listArchive_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QLabel* summary_ = nullptr;
+  QPushButton* start_ = nullptr;
+  QPushButton* close_ = nullptr;
+  QPushButton* load_ = nullptr;
+  QAction* print_ = nullptr;
+};
+
+}  // namespace lorvane

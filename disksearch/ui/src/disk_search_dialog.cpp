@@ -1,0 +1,329 @@
+#include "disksearch/disk_search_dialog.h"
+
+#include "platform/ui.h"
+#include "progress/status_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace lorvane {
+namespace {
+
+DiskSearchServices& Services() {
+  static DiskSearchServices services;
+  return services;
+}
+
+PrintListHandler& PrintHandler() {
+  static PrintListHandler handler;
+  return handler;
+}
+
+// The template's dialog units, converted with the dialog's font, below the menu bar.
+class Units {
+ public:
+  Units(const QFont& font, int top) : top_(top) {
+    const QFontMetrics metrics(font);
+    x_ = std::max(1, metrics.averageCharWidth());
+    y_ = std::max(1, metrics.height());
+  }
+  [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
+    return {left * x_ / 4, top_ + top * y_ / 8, width * x_ / 4, height * y_ / 8};
+  }
+  [[nodiscard]] QSize Size(int width, int height) const { return {width * x_ / 4, top_ + height * y_ / 8}; }
+
+ private:
+  int x_ = 1;
+  int y_ = 1;
+  int top_ = 0;
+};
+
+bool ArchivesLoaded() {
+  return Services().archivesLoaded && Services().archivesLoaded() && Services().archiveSearch;
+}
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+}  // namespace
+
+void SetDiskSearchServices(DiskSearchServices services) { Services() = std::move(services); }
+
+void SetPrintListHandler(PrintListHandler handler) { PrintHandler() = std::move(handler); }
+
+std::string RunDiskSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
+                                const std::string& path) {
+  FileManSearchDialog dialog(parent, mode, text, path);
+  return dialog.Run();
+}
+
+// The dialog's side of the walk: the status dialog, the question box, the list.
+class FileManSearchDialog::Host : public SearchHost {
+ public:
+  Host(FileManSearchDialog& dialog, StatusDialog& status) : dialog_(dialog), status_(status) {}
+
+  bool PollCancel() override { return status_.PollCancel(); }
+  void Status(const std::string& text) override { status_.Update(0, text); }
+  bool Ask(const std::string& question) override { return platform::QuestionBox(question); }
+  void AddResult(const std::string& line) override { dialog_.AddResult(line); }
+  [[nodiscard]] bool ArchivesAvailable() const override { return ArchivesLoaded(); }
+  bool ArchiveHolds(ArchiveType type, const std::string& path, const std::string& namePattern,
+                    const std::string& extPattern) override {
+    return Services().archiveSearch && Services().archiveSearch(type, path, namePattern, extPattern);
+  }
+  [[nodiscard]] bool DrivePrompt() const override {
+    return Services().drivePrompt && Services().drivePrompt();
+  }
+
+ private:
+  FileManSearchDialog& dialog_;
+  StatusDialog& status_;
+};
+
+FileManSearchDialog::FileManSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
+                                         const std::string& path)
+    : QDialog(parent), mode_(mode) {
+  setObjectName("FILEMANSEARCH");
+  Build();
+  SetUpForMode(text, path);
+}
+
+FileManSearchDialog::~FileManSearchDialog() = default;
+
+void FileManSearchDialog::Build() {
+  setWindowTitle("Lorvane - Search Disk for Files");
+  auto* menuBar = new QMenuBar(this);
+  print_ = menuBar->addAction("&Print");
+  print_->setObjectName("print");
+  print_->setData(200);
+  print_->setEnabled(static_cast<bool>(PrintHandler()));
+  connect(print_, &QAction::triggered, this, [this] {
+    if (PrintHandler() && !results_.Lines().empty()) PrintHandler()(*this);
+  });
+  menuBar->adjustSize();
+  const Units du(font(), menuBar->sizeHint().height());
+  menuBar->setGeometry(0, 0, du.Size(271, 0).width(), menuBar->sizeHint().height());
+  setFixedSize(du.Size(271, 184));
+
+  auto label = [this](const char* text, const QRect& where, Qt::Alignment align) {
+    auto* item = new QLabel(text, this);
+    item->setGeometry(where);
+    item->setAlignment(align | Qt::AlignVCenter);
+    return item;
+  };
+  auto edit = [this](const char* name, const QRect& where) {
+    auto* item = new QLineEdit(this);
+    item->setObjectName(name);
+    item->setGeometry(where);
+    return item;
+  };
+  auto check = [this](const char* name, const char* text, const QRect& where) {
+    auto* item = new QCheckBox(text, this);
+    item->setObjectName(name);
+    item->setGeometry(where);
+    return item;
+  };
+  auto button = [this](const char* name, const char* text, const QRect& where) {
+    auto* item = new QPushButton(text, this);
+    item->setObjectName(name);
+    item->setGeometry(where);
+    item->setAutoDefault(false);
+    return item;
+  };
+
+  fieldLabel_ = label("File Name To Search For:", du.Rect(5, 5, 90, 9), Qt::AlignRight);
+  fieldLabel_->setObjectName("fieldLabel");
+  field_ = edit("field", du.Rect(99, 3, 170, 11));
+  label("Search Path:", du.Rect(34, 17, 61, 9), Qt::AlignRight);
+  path_ = edit("path", du.Rect(99, 16, 170, 11));
+  auto* frame = new QFrame(this);
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  frame->setGeometry(du.Rect(2, 29, 267, 52));
+  allDrives_ = check("allDrives", "Search All Drives", du.Rect(6, 30, 83, 11));
+  caseSensitive_ = check("caseSensitive", "Case Sensitive", du.Rect(101, 30, 69, 11));
+  prompt_ = check("prompt", "Prompt after Match", du.Rect(183, 30, 84, 11));
+  atLeast_ = check("atLeast", "Select only files w/size >", du.Rect(6, 43, 92, 11));
+  atLeastSize_ = edit("atLeastSize", du.Rect(100, 42, 37, 11));
+  atMost_ = check("atMost", "Select only files w/size <", du.Rect(140, 43, 93, 11));
+  atMostSize_ = edit("atMostSize", du.Rect(234, 43, 33, 11));
+  dated_ = check("dated", "Select only files dated on or after:", du.Rect(6, 56, 122, 11));
+  label("mon", du.Rect(130, 56, 13, 10), Qt::AlignLeft);
+  month_ = edit("month", du.Rect(145, 55, 15, 11));
+  label("day", du.Rect(163, 56, 12, 10), Qt::AlignLeft);
+  day_ = edit("day", du.Rect(177, 55, 15, 11));
+  label("yr", du.Rect(196, 56, 8, 10), Qt::AlignLeft);
+  year_ = edit("year", du.Rect(205, 55, 24, 11));
+  archives_ = check("archives", "Search for file within Zip,Lzh Compressed files.", du.Rect(6, 69, 163, 11));
+  listArchive_ = button("listArchive", "&List Files in Zip,Lzh", du.Rect(175, 68, 86, 12));
+  list_ = new QListWidget(this);
+  list_->setObjectName("results");
+  list_->setGeometry(du.Rect(3, 84, 265, 67));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setUniformItemSizes(true);
+  summary_ = label("", du.Rect(4, 155, 264, 10), Qt::AlignHCenter);
+  summary_->setObjectName("summary");
+  start_ = button("start", "&Start Search", du.Rect(41, 168, 60, 13));
+  start_->setDefault(true);
+  start_->setAutoDefault(true);
+  close_ = button("close", "&Close Search", du.Rect(105, 168, 60, 13));
+  load_ = button("load", "Load &Viewer -->", du.Rect(170, 168, 60, 13));
+
+  connect(start_, &QPushButton::clicked, this, &FileManSearchDialog::StartSearch);
+  connect(close_, &QPushButton::clicked, this, &FileManSearchDialog::CloseSearch);
+  connect(load_, &QPushButton::clicked, this, &FileManSearchDialog::Load);
+  connect(listArchive_, &QPushButton::clicked, this, &FileManSearchDialog::ListArchive);
+  connect(list_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { OpenLine(list_->row(item)); });
+}
+
+void FileManSearchDialog::SetUpForMode(const std::string& text, const std::string& path) {
+  switch (mode_) {
+    case SearchMode::Files:
+      caseSensitive_->setEnabled(false);  // names are compared without case anyway
+      break;
+    case SearchMode::Words:
+      fieldLabel_->setText("Word To Search For:");
+      setWindowTitle("Lorvane - Search Disk for Words\\Chars");
+      archives_->setEnabled(false);
+      listArchive_->setEnabled(false);
+      break;
+    case SearchMode::Directory:
+      fieldLabel_->setText("Files to List:");
+      setWindowTitle("Lorvane - List Current Directory");
+      allDrives_->setEnabled(false);
+      caseSensitive_->setEnabled(false);
+      prompt_->setEnabled(false);
+      break;
+  }
+  if (!ArchivesLoaded()) {
+    archives_->setEnabled(false);
+    listArchive_->setEnabled(false);
+  }
+  field_->setText(QString::fromStdString(text));
+  path_->setText(QString::fromStdString(path));
+  const SearchList& saved = SearchList::Program();
+  if (!saved.Empty()) {
+    for (const std::string& line : saved.Lines()) AddResult(line);
+    if (saved.Position() > 0) list_->setCurrentRow(static_cast<int>(saved.Position() - 1));
+  }
+  const QDate today = QDate::currentDate();
+  month_->setText(QString("%1").arg(today.month(), 2, 10, QChar('0')));
+  day_->setText(QString("%1").arg(today.day(), 2, 10, QChar('0')));
+  year_->setText(QString::number(today.year()));
+}
+
+std::string FileManSearchDialog::Run() {
+  exec();
+  return result_;
+}
+
+std::string FileManSearchDialog::FieldText() const { return Text(field_); }
+std::string FileManSearchDialog::PathText() const { return Text(path_); }
+std::string FileManSearchDialog::Summary() const { return summary_->text().toStdString(); }
+
+SearchEntries FileManSearchDialog::Entries() const {
+  SearchEntries entries;
+  entries.mode = mode_;
+  entries.text = Text(field_);
+  entries.path = Text(path_);
+  // Greyed boxes count as they stand.
+  entries.allDrives = allDrives_->isChecked();
+  entries.caseSensitive = caseSensitive_->isChecked();
+  entries.promptAfterMatch = prompt_->isChecked();
+  entries.searchArchives = archives_->isChecked();
+  entries.atLeastChecked = atLeast_->isChecked();
+  entries.atLeastText = Text(atLeastSize_);
+  entries.atMostChecked = atMost_->isChecked();
+  entries.atMostText = Text(atMostSize_);
+  entries.dateChecked = dated_->isChecked();
+  entries.month = Text(month_);
+  entries.day = Text(day_);
+  entries.year = Text(year_);
+  return entries;
+}
+
+void FileManSearchDialog::AddResult(const std::string& line) {
+  const std::size_t row = results_.Insert(line);
+  list_->insertItem(static_cast<int>(row), QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void FileManSearchDialog::StartSearch() {
+  const SearchEntries entries = Entries();
+  SearchCriteria criteria;
+  // The size and date checks come before the list is emptied, the text checks after.
+  if (const std::string message = CheckFilters(entries, criteria); !message.empty()) {
+    platform::ErrorBox(message);
+    return;
+  }
+  results_.Clear();
+  list_->clear();
+  if (const std::string message = CheckTexts(entries, criteria); !message.empty()) {
+    platform::ErrorBox(message);
+    return;
+  }
+  StatusDialog status(StatusKind::Task);
+  const bool shown = status.Open(this);
+  status.SetCaption("Lorvane - Searching...");
+  Host host(*this, status);
+  const SearchCounts counts = RunDiskSearch(criteria, host);
+  if (shown) status.Close();
+  summary_->setText(QString::fromStdString(SummaryLine(results_.Size(), counts)));
+}
+
+void FileManSearchDialog::SaveList() {
+  if (results_.Lines().empty()) return;
+  const int row = list_->currentRow();
+  SearchList::Program().Replace(results_.Lines(), row >= 0 ? row + 1 : 0);
+}
+
+void FileManSearchDialog::Finish(const std::string& result) {
+  result_ = result;
+  done(result.empty() ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void FileManSearchDialog::CloseSearch() {
+  SaveList();
+  Finish({});
+}
+
+void FileManSearchDialog::reject() { CloseSearch(); }
+
+void FileManSearchDialog::Load() {
+  const int row = list_->currentRow();
+  if (row < 0 || list_->selectedItems().isEmpty()) {
+    platform::ErrorBox("Select a file to load into the Lorvane Viewer window");
+    return;
+  }
+  SaveList();
+  Finish(ResultFileName(results_.Lines()[static_cast<std::size_t>(row)]));
+}
+
+void FileManSearchDialog::OpenLine(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= results_.Size()) return;
+  list_->setCurrentRow(row);
+  SaveList();
+  Finish(ResultFileName(results_.Lines()[static_cast<std::size_t>(row)]));
+}
+
+void FileManSearchDialog::ListArchive() {
+  const int row = list_->currentRow();
+  if (row < 0 || list_->selectedItems().isEmpty()) {
+    platform::ErrorBox("Select a compressed file to list");
+    return;
+  }
+  if (!Services().listArchive) return;
+  Services().listArchive(this, ResultFileName(results_.Lines()[static_cast<std::size_t>(row)]));
+}
+
+}  // namespace lorvane

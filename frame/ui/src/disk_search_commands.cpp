@@ -1,0 +1,97 @@
+#include "frame/disk_search_commands.h"
+
+#include "disksearch/disk_search_dialog.h"
+#include "frame/archive_list_dialog.h"
+#include "frame/frame_window.h"
+#include "platform/ui.h"
+#include "program_libraries.h"
+#include "viewer/view_globals.h"
+
+#include <filesystem>
+
+namespace lorvane {
+namespace {
+
+void RunDialog(FrameWindow& frame, SearchMode mode, const std::string& path) {
+  const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
+  if (!file.empty()) frame.OpenWindow(WindowKind::TextFile, file);
+}
+
+void Step(FrameWindow& frame, SearchListStep step) {
+  if (!step.message.empty()) {
+    platform::ErrorBox(step.message);
+    return;
+  }
+  frame.OpenWindow(WindowKind::TextFile, step.fileName);
+}
+
+// "List Files in Zip,Lzh": the members of the chosen archive in the list dialog.
+void ListArchiveMembers(QWidget* owner, const std::string& path) {
+  const ArchiveEntries* archive = LoadedArchive();
+  if (archive == nullptr) return;
+  const std::uint8_t kind = archive->isFileAZip(path.c_str());
+  if (kind == LORVAZIP_KIND_NONE) {
+    platform::ErrorBox("File is not in a valid compression format");
+    return;
+  }
+  LineCollection* found = nullptr;
+  if (kind == LORVAZIP_KIND_ZIP) found = archive->listZipFile(path.c_str());
+  if (kind == LORVAZIP_KIND_LZH) found = archive->listLzhFile(path.c_str());
+  const LineCollectionPtr lines(found, archive->freeLineCollection);
+  if (lines.Count() < 1) return;
+  ListRequest request;
+  request.mode = ListMode::ArchiveList;
+  request.fileName = path;
+  request.lines = lines.get();
+  HexConvertDialog dialog(owner, request);
+  dialog.Run();
+}
+
+bool DrivePromptSetting() {
+  if (const FrameWindow* frame = FrameWindow::Instance()) {
+    return frame->Store().OnIfTrue("DrivePrompt", "False");
+  }
+  std::error_code error;
+  return SettingsStore(SettingsStore::Locate(std::filesystem::current_path(error)))
+      .OnIfTrue("DrivePrompt", "False");
+}
+
+}  // namespace
+
+ArchiveSearch ArchiveSearchThrough(const ArchiveEntries& archive) {
+  return [&archive](ArchiveType type, const std::string& path, const std::string& namePattern,
+                    const std::string& extPattern) {
+    // The library takes the patterns as writable texts.
+    std::string name = namePattern;
+    std::string ext = extPattern;
+    const auto search = type == ArchiveType::Zip ? archive.searchZipFile : archive.searchLzhFile;
+    return search != nullptr && search(path.c_str(), name.data(), ext.data()) == 1;
+  };
+}
+
+void InstallDiskSearchCommands() {
+  DiskSearchServices services;
+  services.archivesLoaded = [] { return LoadedArchive() != nullptr; };
+  services.archiveSearch = [](ArchiveType type, const std::string& path, const std::string& namePattern,
+                              const std::string& extPattern) {
+    const ArchiveEntries* archive = LoadedArchive();
+    return archive != nullptr && ArchiveSearchThrough(*archive)(type, path, namePattern, extPattern);
+  };
+  services.listArchive = ListArchiveMembers;
+  services.drivePrompt = DrivePromptSetting;
+  SetDiskSearchServices(std::move(services));
+
+  RegisterFrameCommand(Command::SearchDiskFiles,
+                       [](FrameWindow& frame) { RunDialog(frame, SearchMode::Files, DefaultSearchPath()); });
+  RegisterFrameCommand(Command::SearchDiskWords,
+                       [](FrameWindow& frame) { RunDialog(frame, SearchMode::Words, DefaultSearchPath()); });
+  RegisterFrameCommand(Command::SearchDirectory, [](FrameWindow& frame) {
+    RunDialog(frame, SearchMode::Directory, SharedViewerGlobals().lastFileDir);
+  });
+  RegisterFrameCommand(Command::NextSearchItem,
+                       [](FrameWindow& frame) { Step(frame, SearchList::Program().Next()); });
+  RegisterFrameCommand(Command::PreviousSearchItem,
+                       [](FrameWindow& frame) { Step(frame, SearchList::Program().Previous()); });
+}
+
+}  // namespace lorvane

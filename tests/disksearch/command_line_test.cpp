@@ -1,0 +1,131 @@
+#include "disksearch/search_command.h"
+#include "test_support.h"
+#include "tree_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace lorvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string kProgram = std::string(LORVANE_BIN_DIR) + "/lorvane";
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tree_.Dir(""); }
+  // Runs the real program; returns its exit status and keeps its standard output.
+  int Run(Args args) {
+    args.insert(args.begin(), {kProgram, "--disk-search"});
+    output_.clear();
+    return testing_support::RunTool(args, &output_);
+  }
+  [[nodiscard]] std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(output_);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with(tree_.Start())) line.erase(0, tree_.Start().size());
+      // Keep the name and tag; the date depends on when the test runs.
+      if (const auto gap = line.find("  "); gap != std::string::npos && line.ends_with(" bytes")) {
+        line = line.substr(0, gap) + " | " + line.substr(line.rfind(' ', line.size() - 7) + 1);
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  testing_support::TempDir temp_;
+  TreeBuilder tree_{temp_.Path() / "tree"};
+  std::string output_;
+};
+
+TEST_F(CommandLineTest, PrintsTheHitsInListOrderAndTheSummaryLast) {
+  tree_.Sized("b.txt", 12);
+  tree_.Sized("A.TXT", 3);
+  tree_.Sized("sub/c.txt", 1000);
+  tree_.Sized("sub/d.doc", 1);
+  struct Row {
+    const char* name;
+    Args args;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {"mask", {"*.TXT"},
+       {"A.TXT | 3 bytes", "b.txt | 12 bytes", "sub/c.txt | 1000 bytes", "3 matches in 4 files searched in 2 directories"}},
+      {"no subdirectories", {"--no-subdirs", "*.*"},
+       {"A.TXT | 3 bytes", "b.txt | 12 bytes", "2 matches in 2 files searched in 1 directories"}},
+      {"at least", {"--at-least", "12", "*.*"},
+       {"b.txt | 12 bytes", "sub/c.txt | 1000 bytes", "2 matches in 2 files searched in 2 directories"}},
+      {"at most", {"--at-most", "3", "*.*"},
+       {"A.TXT | 3 bytes", "sub/d.doc | 1 bytes", "2 matches in 2 files searched in 2 directories"}},
+      {"since", {"--since", "1/1/1990", "*.DOC"}, {"sub/d.doc | 1 bytes", "1 matches in 4 files searched in 2 directories"}},
+      {"words", {"--words", "ZZZ"},
+       {"A.TXT | 3 bytes", "b.txt | 12 bytes", "sub/c.txt | 1000 bytes", "3 matches in 4 files searched in 2 directories"}},
+      {"words, case kept", {"--words", "--case", "ZZZ"}, {"0 matches in 4 files searched in 2 directories"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Args args = row.args;
+    args.push_back(tree_.Root().string());
+    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(Lines(), row.lines);
+  }
+}
+
+TEST_F(CommandLineTest, LooksIntoArchivesThroughTheRealLibrary) {
+  const fs::path members = temp_.Path() / "members";
+  fs::create_directories(members);
+  std::ofstream(members / "inner.txt") << "member";
+  ASSERT_EQ(testing_support::RunTool({"zip", "-q", "-j", (tree_.Root() / "pack.zip").string(),
+                                      (members / "inner.txt").string()}),
+            0);
+  tree_.File("plain.txt");
+  EXPECT_EQ(Run({"--archives", "*.TXT", tree_.Root().string()}), 0);
+  ASSERT_EQ(Lines().size(), 3u);
+  EXPECT_TRUE(Lines()[0].starts_with("pack.zip <zip> | ")) << Lines()[0];
+  EXPECT_TRUE(Lines()[1].starts_with("plain.txt | ")) << Lines()[1];
+}
+
+TEST_F(CommandLineTest, BadCriteriaExitWithTheDialogsMessage) {
+  struct Row {
+    Args args;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{"--at-least", "1", "--at-most", "2", "x", "/"}, "Choose either Min Size or Max Size, not both!\n"},
+      {{"--at-least", "12K", "x", "/"}, "Maximum size is invalid, enter a valid size in bytes\n"},
+      {{"--since", "13/1/2000", "x", "/"}, "Month is invalid, enter 1 - 12\n"},
+      {{"--since", "1/32/2000", "x", "/"}, "Day is invalid, enter 1 - 31\n"},
+      {{"--since", "1/1/1899", "x", "/"}, "Year is invalid, enter 1900 - 2999\n"},
+      {{"", "/"}, "You must enter a valid search criteria\n"},
+      {{"x", ""}, "Search Path is not in a valid format\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunDiskSearchCommand(row.args, {}, out, err), 2);
+    EXPECT_EQ(err.str(), row.message);
+    EXPECT_EQ(out.str(), "");
+    // And the real program says no the same way.
+    EXPECT_EQ(Run(row.args), 2);
+    EXPECT_EQ(output_, "");
+  }
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpListsTheForm) {
+  EXPECT_EQ(Run({"--bogus", "x", "/"}), 2);
+  EXPECT_EQ(Run({"x"}), 2);
+  EXPECT_EQ(Run({"--words", "--no-subdirs", "x", "/"}), 2);
+  std::string help;
+  EXPECT_EQ(testing_support::RunTool({kProgram, "--help"}, &help), 0);
+  EXPECT_NE(help.find("lorvane --disk-search [--words]"), std::string::npos) << help;
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,307 @@
+#include "disksearch/disk_search_dialog.h"
+#include "frame/archive_list_dialog.h"
+#include "frame/disk_search_commands.h"
+#include "frame/frame_window.h"
+#include "platform/profile.h"
+#include "program_libraries.h"
+#include "progress/status_dialog.h"
+#include "test_support.h"
+#include "tree_builder.h"
+#include "viewer/view_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace lorvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "disksearch_ui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class DialogTest : public ::testing::Test {
+ public:
+  template <typename T>
+  T* Child(const char* name) const {
+    T* child = dialog_->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  // The entries a table row makes.
+  void Check(const char* name, bool on = true) const { Child<QCheckBox>(name)->setChecked(on); }
+  void Type(const char* name, const char* text) const { Child<QLineEdit>(name)->setText(text); }
+
+ protected:
+  void SetUp() override {
+    App();
+    oldCwd_ = fs::current_path();
+    fs::current_path(temp_.Path());
+    ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StartUpScreen", "False"));
+    if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
+      Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+    }
+    ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
+    static bool installed = false;
+    if (!installed) InstallDiskSearchCommands();
+    installed = true;
+    SearchList::Program().Clear();
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    frame_.reset();
+    fs::current_path(oldCwd_);
+  }
+
+  FileManSearchDialog& Open(SearchMode mode, const std::string& text = "*.*") {
+    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, mode, text, tree_.Start());
+    dialog_->show();
+    return *dialog_;
+  }
+  [[nodiscard]] Names Shown() const {
+    Names lines;
+    auto* list = Child<QListWidget>("results");
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+  }
+  [[nodiscard]] Names ShownNames() const {
+    Names names;
+    for (const std::string& line : Shown()) {
+      std::string name = line.substr(0, line.find("  "));
+      names.push_back(name.substr(tree_.Start().size()));
+    }
+    return names;
+  }
+  void Select(int row) const { Child<QListWidget>("results")->setCurrentRow(row); }
+  // Archives made by the real zip and lha from a member written in the working folder.
+  std::string MakeArchive(const char* tool, const std::string& name, const std::string& member) const {
+    std::ofstream(temp_.Path() / member) << "member text";
+    const std::string path = (root_ / name).string();
+    const std::vector<std::string> argv = std::string(tool) == "zip"
+                                              ? std::vector<std::string>{"zip", "-q", path, member}
+                                              : std::vector<std::string>{"lha", "aq", path, member};
+    EXPECT_EQ(testing_support::RunTool(argv), 0);
+    return path;
+  }
+
+  testing_support::TempDir temp_;
+  testing_support::ScopedWindowsDirectory windows_{temp_.Path()};
+  testing_support::BoxRecorder boxes_;
+  fs::path root_ = temp_.Path() / "tree";
+  TreeBuilder tree_{root_};
+  fs::path oldCwd_;
+  std::unique_ptr<FileManSearchDialog> dialog_;
+  std::unique_ptr<FrameWindow> frame_;
+};
+
+TEST_F(DialogTest, EachModeSetsItsCaptionLabelAndGreyedBoxes) {
+  struct Row {
+    SearchMode mode;
+    const char* caption;
+    const char* label;
+    Names greyed;
+  };
+  const Row rows[] = {
+      {SearchMode::Files, "Lorvane - Search Disk for Files", "File Name To Search For:", {"caseSensitive"}},
+      {SearchMode::Words, "Lorvane - Search Disk for Words\\Chars", "Word To Search For:", {"archives", "listArchive"}},
+      {SearchMode::Directory, "Lorvane - List Current Directory", "Files to List:", {"allDrives", "caseSensitive", "prompt"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.caption);
+    Open(row.mode);
+    EXPECT_EQ(dialog_->windowTitle().toStdString(), row.caption);
+    EXPECT_EQ(Child<QLabel>("fieldLabel")->text().toStdString(), row.label);
+    for (const char* name : {"allDrives", "caseSensitive", "prompt", "archives", "listArchive"}) {
+      const bool greyed = std::find(row.greyed.begin(), row.greyed.end(), name) != row.greyed.end();
+      EXPECT_EQ(dialog_->findChild<QWidget*>(name)->isEnabled(), !greyed) << name;
+    }
+    EXPECT_EQ(Child<QLineEdit>("field")->text(), "*.*");
+    EXPECT_EQ(Child<QLineEdit>("path")->text().toStdString(), tree_.Start());
+    EXPECT_EQ(Child<QLineEdit>("year")->text().size(), 4);
+    EXPECT_EQ(Child<QLineEdit>("month")->text().size(), 2);
+    // Printing comes with the print feature; until then the command stands greyed.
+    EXPECT_FALSE(dialog_->PrintAction()->isEnabled());
+  }
+}
+
+TEST_F(DialogTest, ValidationMessagesStopTheStartAndOnlyTextChecksEmptyTheList) {
+  tree_.File("a.txt");
+  struct Row {
+    const char* name;
+    void (*enter)(DialogTest&);
+    const char* message;
+    bool listEmptied;
+  };
+  const Row rows[] = {
+      {"both sizes", [](DialogTest& t) { t.Check("atLeast"); t.Check("atMost"); }, "Choose either Min Size or Max Size, not both!", false},
+      {"12K", [](DialogTest& t) { t.Check("atLeast"); t.Type("atLeastSize", "12K"); }, "Maximum size is invalid, enter a valid size in bytes", false},
+      {"-5 at most", [](DialogTest& t) { t.Check("atMost"); t.Type("atMostSize", "-5"); }, "Minimum size is invalid, enter a valid size in bytes", false},
+      {"month 13", [](DialogTest& t) { t.Check("dated"); t.Type("month", "13"); }, "Month is invalid, enter 1 - 12", false},
+      {"day 32", [](DialogTest& t) { t.Check("dated"); t.Type("day", "32"); }, "Day is invalid, enter 1 - 31", false},
+      {"year 3000", [](DialogTest& t) { t.Check("dated"); t.Type("year", "3000"); }, "Year is invalid, enter 1900 - 2999", false},
+      {"empty mask", [](DialogTest& t) { t.Type("field", ""); }, "You must enter a valid search criteria", true},
+      {"empty path", [](DialogTest& t) { t.Type("path", ""); }, "Search Path is not in a valid format", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Open(SearchMode::Files);
+    dialog_->StartSearch();
+    ASSERT_EQ(Shown().size(), 1u);
+    const std::size_t before = boxes_.Shown().size();
+    row.enter(*this);
+    dialog_->StartSearch();
+    ASSERT_EQ(boxes_.Shown().size(), before + 1);
+    const platform::MessageBoxRequest& box = boxes_.Shown().back();
+    EXPECT_EQ(box.text, row.message);
+    EXPECT_EQ(box.caption, "Lorvane Error");
+    EXPECT_EQ(box.icon, platform::BoxIcon::Stop);
+    EXPECT_EQ(Shown().empty(), row.listEmptied);
+  }
+}
+
+TEST_F(DialogTest, SearchListsHitsSortedWithArchiveMembersTagged) {
+  tree_.File("b.txt");
+  tree_.File("A.TXT");
+  tree_.File("sub/c.txt");
+  tree_.File("skip.doc");
+  MakeArchive("zip", "pack.zip", "inner.txt");
+  MakeArchive("lha", "old.lzh", "inner.txt");
+  MakeArchive("zip", "other.zip", "inner.doc");
+  Open(SearchMode::Files, "*.TXT");
+  Check("archives");
+  dialog_->StartSearch();
+  EXPECT_EQ(ShownNames(), (Names{"A.TXT", "b.txt", "old.lzh <lzh>", "pack.zip <zip>", "sub/c.txt"}));
+  EXPECT_EQ(dialog_->Summary(), "5 matches in 7 files searched in 2 directories");
+  EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
+  EXPECT_TRUE(dialog_->isEnabled());
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+TEST_F(DialogTest, LoadTakesTheSelectedFileAndSavesTheList) {
+  tree_.File("a.txt");
+  MakeArchive("zip", "pack.zip", "inner.txt");
+  Open(SearchMode::Files, "*.TXT");
+  Check("archives");
+  dialog_->StartSearch();
+  dialog_->Load();
+  EXPECT_EQ(boxes_.Texts(), Names{"Select a file to load into the Lorvane Viewer window"});
+  EXPECT_TRUE(dialog_->isVisible());
+  Select(1);
+  dialog_->Load();
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_EQ(dialog_->Result(), (root_ / "pack.zip").string());
+  EXPECT_EQ(SearchList::Program().Lines(), dialog_->Lines());
+  EXPECT_EQ(SearchList::Program().Position(), 2);
+}
+
+TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
+  tree_.File("a.txt");
+  Open(SearchMode::Files);
+  dialog_->StartSearch();
+  dialog_->CloseSearch();
+  ASSERT_EQ(SearchList::Program().Lines().size(), 1u);
+  EXPECT_EQ(SearchList::Program().Position(), 0);
+
+  Open(SearchMode::Files, "NOTHING");
+  // The saved list is shown again when the dialog opens.
+  EXPECT_EQ(Shown().size(), 1u);
+  dialog_->StartSearch();
+  EXPECT_TRUE(Shown().empty());
+  QTest::keyClick(dialog_.get(), Qt::Key_Escape);
+  EXPECT_EQ(SearchList::Program().Lines().size(), 1u);
+  EXPECT_TRUE(dialog_->Result().empty());
+}
+
+TEST_F(DialogTest, ListFilesInZipLzhNeedsAnArchiveLine) {
+  tree_.File("a.txt");
+  MakeArchive("zip", "pack.zip", "inner.txt");
+  Open(SearchMode::Files, "*.TXT");
+  Check("archives");
+  dialog_->StartSearch();
+  dialog_->ListArchive();
+  Select(0);
+  dialog_->ListArchive();
+  EXPECT_EQ(boxes_.Texts(), (Names{"Select a compressed file to list", "File is not in a valid compression format"}));
+  Select(1);
+  QString shownTitle;
+  QTimer::singleShot(0, [&shownTitle] {
+    if (auto* list = qobject_cast<HexConvertDialog*>(QApplication::activeModalWidget())) {
+      shownTitle = list->windowTitle();
+      list->reject();
+    }
+  });
+  dialog_->ListArchive();
+  EXPECT_FALSE(shownTitle.isEmpty());
+  EXPECT_TRUE(dialog_->isVisible());
+}
+
+TEST_F(DialogTest, CancelInTheStatusDialogStopsTheSearch) {
+  for (int i = 0; i < 20; ++i) tree_.File("dir" + std::to_string(i) + "/f.txt");
+  tree_.File("a.txt");
+  Open(SearchMode::Files);
+  QTimer::singleShot(0, [] {
+    if (QWidget* status = StatusDialog::OpenDialog()) {
+      status->findChild<QPushButton*>("cancel")->click();
+    }
+  });
+  dialog_->StartSearch();
+  EXPECT_EQ(dialog_->Summary(), "1 matches in 1 files searched in 1 directories");
+}
+
+TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
+  using namespace std::string_literals;
+  tree_.File("bin.dat", "\0\0\0needle\0"s);
+  tree_.File("text.txt", "no such word");
+  Open(SearchMode::Words, "NEEDLE");
+  dialog_->StartSearch();
+  EXPECT_EQ(ShownNames(), Names{"bin.dat"});
+  EXPECT_EQ(dialog_->Summary(), "1 matches in 2 files searched in 1 directories");
+}
+
+TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
+  for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) tree_.File(name, "text\n");
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->show();
+  EXPECT_EQ(frame_->CommandAction(Command::SearchDiskFiles)->isEnabled(), true);
+  frame_->RunCommand(Command::NextSearchItem);
+  EXPECT_EQ(boxes_.Texts(), Names{"Search list is empty"});
+
+  Open(SearchMode::Files);
+  dialog_->StartSearch();
+  // four, one, three, two: the third line is three.txt.
+  Select(2);
+  auto* list = Child<QListWidget>("results");
+  emit list->itemDoubleClicked(list->item(2));
+  EXPECT_EQ(dialog_->Result(), (root_ / "three.txt").string());
+  EXPECT_EQ(SearchList::Program().Position(), 3);
+
+  frame_->RunCommand(Command::NextSearchItem);
+  ASSERT_NE(frame_->ActiveViewer(), nullptr);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), (root_ / "two.txt").string());
+  frame_->RunCommand(Command::NextSearchItem);
+  EXPECT_EQ(boxes_.Texts().back(), "You have reached the last item in the search list");
+  frame_->RunCommand(Command::PreviousSearchItem);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), (root_ / "three.txt").string());
+}
+
+}  // namespace
+}  // namespace lorvane::testing
