@@ -181,6 +181,13 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
   ByteComparer bytes;
   int lastPercent = 0;
   for (LineNumber first = start; first <= end;) {
+    // A window whose lines went away while the program breathed is compared by its texts.
+    for (Other& other : others) {
+      if (other.byBytes && (reference->Store() == nullptr || other.window->Store() == nullptr)) {
+        other.byBytes = false;
+        anyByLine = true;
+      }
+    }
     LineNumber last = std::min<LineNumber>(end, first + kStepLines - 1);
     if (!anyByLine) {
       const LineStore& r = *reference->Store();

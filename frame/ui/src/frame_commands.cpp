@@ -4,13 +4,13 @@
 // RegisterFrameCommand() before the frame is made, and their menu items come alive:
 //   105 Search, 106 Repeat, 139 Search All, 144 Repeat Search All   (in-file search)
 //   120, 121, 124 disk searches, 122, 123 next/previous search item (disk search dialog)
-//   142 Compare All Views, 143 Continue Compare                     (comparison)
 //   181 Display Image, 182 List Contents of Zip,Lzh                 (image window, archives)
 // The viewer commands below (107 Show Information, 110 Print, 125 Save File, ...) need no
 // frame handler of their own: they come alive as soon as the viewer handles their message
 // (ViewWindow::RegisterHandler).
 
 #include "frame/about_dialog.h"
+#include "frame/compare_commands.h"
 #include "frame/frame_window.h"
 #include "frame/help_window.h"
 #include "frame/libraries_dialog.h"
@@ -123,6 +123,8 @@ void FrameWindow::RegisterBuiltInCommands() {
   add(Command::HelpHotKeys, [](FrameWindow& f) { f.ShowHelp("HotKeys"); });
   add(Command::Preferences, [](FrameWindow& f) { RunPreferencesCommand(f); });
   add(Command::Zentrak, [](FrameWindow& f) { RunLibrariesCommand(f); });
+  add(Command::CompareAllViews, [](FrameWindow& f) { CompareViews(f, CompareMode::FromStart); });
+  add(Command::ContinueCompare, [](FrameWindow& f) { CompareViews(f, CompareMode::Continue); });
 
   for (const ActiveMessageCommand& entry : kActiveMessageCommands) {
     if (!ViewWindow::Handles(entry.message)) continue;
