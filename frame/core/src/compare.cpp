@@ -47,7 +47,6 @@ std::optional<CompareFailure> CheckLine(const Other& other, LineNumber line,
 
 class ByteComparer {
  public:
-  ByteComparer() : a_(kReadBlock), b_(kReadBlock) {}
 
   // The first of `length` bytes at which the two stores differ (`length` when none does).
   FileSize FirstDifference(const LineStore& x, FileOffset xAt, const LineStore& y, FileOffset yAt,
@@ -55,6 +54,11 @@ class ByteComparer {
     FileSize done = 0;
     while (done < length) {
       const auto want = static_cast<std::size_t>(std::min<FileSize>(length - done, kReadBlock));
+      // The buffers grow to what the files need, at most one block.
+      if (a_.size() < want) {
+        a_.resize(want);
+        b_.resize(want);
+      }
       const std::size_t gotX = x.ReadBytes(xAt + done, a_.data(), want);
       const std::size_t gotY = y.ReadBytes(yAt + done, b_.data(), want);
       const std::size_t both = std::min(gotX, gotY);

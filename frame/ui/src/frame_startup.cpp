@@ -108,15 +108,19 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
     std::string fileToOpen =
         ChooseFile(FileDialogKind::OpenFile, " - Press <Cancel> for Startup Options", store_, this);
     if (fileToOpen == "*") return;
-    if (fileToOpen.empty()) {
-      StartupDialog dialog(settings_, this);
-      dialog.exec();
-      if (dialog.CloseRequested()) {
-        close();
-        return;
-      }
-      fileToOpen = dialog.FileToOpen();
+    if (!fileToOpen.empty()) {
+      // The open dialog has already offered an archive to the archive check: asking the
+      // same question a second time would only repeat it.
+      OpenWindow(WindowKind::TextFile, fileToOpen);
+      return;
     }
+    StartupDialog dialog(settings_, this);
+    dialog.exec();
+    if (dialog.CloseRequested()) {
+      close();
+      return;
+    }
+    fileToOpen = dialog.FileToOpen();
     if (!fileToOpen.empty()) OpenNamedFile(fileToOpen);
     return;
   }
