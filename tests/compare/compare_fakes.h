@@ -40,7 +40,7 @@ class FakeWindow : public CompareWindow {
  private:
   LineCount count_;
   Text text_;
-  bool viewer_;
+  bool viewer_ = true;
 };
 
 // A window over a real line store; `byBytes` false hides the store, which leaves the
