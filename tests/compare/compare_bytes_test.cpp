@@ -47,6 +47,12 @@ const std::vector<Variant>& Variants() {
          const std::size_t at = s.find('\x01', s.size() / 3);
          if (at != std::string::npos) s[at] = '\x02';
        }},
+      {"EveryDroppedByteSwapped",
+       [](std::string& s) {
+         for (char& c : s) {
+           if (c == '\x01') c = '\x02';
+         }
+       }},
       {"LineFeedGetsACarriageReturn",
        [](std::string& s) {
          const std::size_t at = s.find("a\n", s.size() / 2);
@@ -146,11 +152,32 @@ TEST_P(ByteComparisonTest, DecidesAsTheLineByLineComparisonForEveryVariant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, ByteComparisonTest,
-    ::testing::Combine(::testing::ValuesIn(kModes), ::testing::Range<std::size_t>(0, 11)),
+    ::testing::Combine(::testing::ValuesIn(kModes), ::testing::Range<std::size_t>(0, 12)),
     [](const ::testing::TestParamInfo<std::tuple<ModeCase, std::size_t>>& p) {
       return std::string(std::get<0>(p.param).name) + "_" +
              Variants()[std::get<1>(p.param)].name;
     });
+
+TEST(ByteComparison, BytesThatChangeNoTextOnEveryLineStillLetCancelBeAskedOften) {
+  testing_support::TempDir dir;
+  std::string a, b;
+  for (int i = 0; i < 20000; ++i) {
+    a += "text \x01 line\n";
+    b += "text \x02 line\n";
+  }
+  LineBuildOptions options;
+  options.mode = ViewMode::TextOnly;
+  LineStore sa, sb;
+  ASSERT_TRUE(LoadDocument(dir.Write("a", a), options, sa).Ok());
+  ASSERT_TRUE(LoadDocument(dir.Write("b", b), options, sb).Ok());
+  StoreWindow wa(sa, true), wb(sb, true);
+  FakeProgress progress;
+  Comparison comparison;
+  EXPECT_EQ(comparison.Run(CompareMode::FromStart, {&wa, &wb}, &wa, progress).result,
+            CompareResult::NoDifference);
+  // Each step looks at a bounded number of such lines.
+  EXPECT_GE(progress.polls, 20000 / 200);
+}
 
 TEST(ByteComparison, LargeIdenticalFilesAreComparedWithoutFetchingTheirLines) {
   testing_support::TempDir dir;

@@ -10,6 +10,8 @@
 namespace lorvane {
 namespace {
 
+// How many differing bytes whose lines turn out equal one step looks at.
+constexpr int kStepMismatches = 64;
 // How much of the reference file one step of the block comparison covers: a few
 // milliseconds of reading, so Cancel is noticed quickly however large the files are.
 constexpr FileSize kStepBytes = FileSize{4} << 20;
@@ -93,13 +95,20 @@ class ByteComparer {
 // lines that start on equal bytes and run over equal bytes have equal texts; only around a
 // differing byte are the texts themselves compared.
 LineNumber FirstDifferenceByBytes(const CompareWindow& reference, const Other& other,
-                                  LineNumber from, LineNumber to, ByteComparer& bytes) {
+                                  LineNumber from, LineNumber& to, ByteComparer& bytes) {
   const LineStore& r = *reference.Store();
   const LineStore& w = *other.window->Store();
   if (from + other.delta < 1) return from;
   const LineNumber end = std::min(to, other.count - other.delta);
   LineNumber line = from;
+  int mismatches = 0;
   while (line <= end) {
+    // Bytes that differ without changing the text (those the text-only view drops) can
+    // stand on every line; the step then ends early so that Cancel is still noticed soon.
+    if (++mismatches > kStepMismatches) {
+      to = line - 1;
+      return 0;
+    }
     const FileOffset rs = r.StartOfLine(line);
     const FileOffset re = EndOfLine(r, end);
     const FileOffset ws = w.StartOfLine(line + other.delta);
@@ -198,12 +207,15 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
       last = std::clamp<LineNumber>(r.LineOfOffset(r.StartOfLine(first) + kStepBytes), first, end);
     }
 
+    // A window may end the step early; a difference another window found beyond that
+    // point is found again in the next step, after the lines before it.
     LineNumber stop = 0;
     for (const Other& other : others) {
       if (!other.byBytes) continue;
       const LineNumber differs = FirstDifferenceByBytes(*reference, other, first, last, bytes);
       if (differs != 0 && (stop == 0 || differs < stop)) stop = differs;
     }
+    if (stop > last) stop = 0;
     if (anyByLine) {
       const LineNumber upTo = stop != 0 ? stop - 1 : last;
       for (LineNumber line = first; line <= upTo; ++line) {
