@@ -190,6 +190,15 @@ TEST_F(StartupTest, SeveralFileArgumentsOpenInOrder) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(StartupTest, RelativeFileArgumentsOpenUnderTheirFullNames) {
+  const std::string a = MakeTextFile("a.txt", 2);
+  std::filesystem::create_directory(dir_ / "sub");
+  frame_ = std::make_unique<FrameWindow>();
+  // The fixture runs in dir_.
+  frame_->Start({"a.txt", "./sub/../a.txt"});
+  EXPECT_EQ(OpenFileNames(), (std::vector<std::string>{a, a}));
+}
+
 struct LimitCase {
   const char* name;
   platform::BoxAnswer answer;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -151,10 +152,14 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
 
   // Every other argument is a file to open, in order and as a drop of that many files
   // would be (a shell user who names several files expects to see them all); a compare
-  // switch compares them afterwards.
+  // switch compares them afterwards. Names are made absolute, as dropped ones are, so the
+  // recent-file list holds names that work from any directory.
   QStringList files;
   for (const QString& argument : arguments) {
-    if (!IsCompareSwitch(argument)) files.append(argument);
+    if (IsCompareSwitch(argument) || IsWordSearchSwitch(argument)) continue;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument.toStdString(), error);
+    files.append(error ? argument : QString::fromStdString(absolute.lexically_normal().string()));
   }
   if (!files.isEmpty()) OpenFiles(files);
   if (IsCompareSwitch(arguments.last())) RunCommand(Command::CompareAllViews);
