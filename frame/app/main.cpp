@@ -3,6 +3,7 @@
 
 #include "disksearch/search_command.h"
 #include "frame/archive_commands.h"
+#include "frame/compare_command.h"
 #include "frame/disk_search_commands.h"
 #include "frame/display_image.h"
 #include "frame/dump_command.h"
@@ -31,8 +32,18 @@ namespace {
 
 // One row per command line form.
 constexpr const char* kUsage =
-    "usage: lorvane [FILE]\n"
-    "         open FILE in a viewer window (no FILE: the open dialog)\n"
+    "usage: lorvane [FILE...]\n"
+    "         open each FILE in a viewer window (no FILE: the open dialog, then the\n"
+    "         start-up options on Cancel)\n"
+    "       lorvane [FILE...] --compare     (or \\c)\n"
+    "         open the files, then compare all views\n"
+    "       lorvane --find-files            (or \\ff)\n"
+    "         start with the disk file search; the program ends when it is closed\n"
+    "       lorvane --find-words            (or \\wf)\n"
+    "         start with the disk word search\n"
+    "       lorvane --compare-lines [--mode ascii|raw|text|hex] FILE FILE...\n"
+    "         compare the display lines of the files with the first one's, as Compare\n"
+    "         All Views does; exit 0 when they agree, 1 on a difference, 2 on trouble\n"
     "       lorvane --dump ascii|raw|hex|text FILE\n"
     "         write the display lines of FILE to standard output as a saved view\n"
     "       lorvane --list ARCHIVE\n"
@@ -82,6 +93,9 @@ int main(int argc, char** argv) {
     if (argc != 4) return Usage();
     return lorvane::RunDumpCommand(argv[2], argv[3], stdout, stderr);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "--compare-lines") == 0) {
+    return lorvane::RunCompareCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
     if (argc != 3) return Usage();
 #ifdef LORVANE_HAVE_BINDING
@@ -125,7 +139,9 @@ int main(int argc, char** argv) {
     lorvane::InstallImageWindows(lorvane::Libraries());
     lorvane::FrameWindow frame;
     frame.Start(arguments);
-    result = QApplication::exec();
+    // The start-up may end the program at once ("&Close Lorvane", a disk search closed
+    // without a choice); the event loop then has nothing to run.
+    if (frame.isVisible()) result = QApplication::exec();
   }
 #ifdef LORVANE_HAVE_BINDING
   lorvane::ReleaseLibraries();

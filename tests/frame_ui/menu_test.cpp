@@ -95,9 +95,7 @@ TEST_F(FrameTest, CommandsOfFeaturesNotBuiltStandGreyedAndTheFramesOwnWork) {
                             Command::SearchAll,       Command::RepeatSearchAll,
                             Command::SearchDiskFiles, Command::SearchDiskWords,
                             Command::SearchDirectory, Command::NextSearchItem,
-                            Command::PreviousSearchItem, Command::CompareAllViews,
-                            Command::ContinueCompare, Command::Preferences,
-                            Command::Zentrak,         Command::DisplayImage,
+                            Command::PreviousSearchItem, Command::DisplayImage,
                             Command::ListArchive,     Command::SaveFile};
   for (Command c : greyed) EXPECT_FALSE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
   const Command working[] = {Command::OpenFile,      Command::Exit,          Command::AsciiView,
@@ -106,7 +104,8 @@ TEST_F(FrameTest, CommandsOfFeaturesNotBuiltStandGreyedAndTheFramesOwnWork) {
                              Command::ExposeEditing, Command::ReplaceNonVisible,
                              Command::VerticalTile,  Command::HorizontalTile, Command::Cascade,
                              Command::ArrangeIcons,  Command::CloseAll,      Command::HelpIndex,
-                             Command::HelpHotKeys};
+                             Command::HelpHotKeys,   Command::Preferences,   Command::Zentrak,
+                             Command::CompareAllViews, Command::ContinueCompare};
   for (Command c : working) EXPECT_TRUE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
 }
 

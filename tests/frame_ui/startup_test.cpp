@@ -26,12 +26,12 @@ TEST_F(FrameTest, CommandLineFileOpensMaximised) {
   EXPECT_TRUE(frame_->isVisible());
 }
 
-TEST_F(FrameTest, OnlyTheLastOfSeveralCommandLineFilesOpens) {
+TEST_F(FrameTest, EverySeveralCommandLineFileOpens) {
   const std::string a = MakeTextFile("a.txt", 3);
   const std::string b = MakeTextFile("b.txt", 3);
   frame_ = std::make_unique<FrameWindow>();
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b)});
-  ASSERT_EQ(frame_->OpenWindowCount(), 1);
+  ASSERT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), b);
 }
 
@@ -59,9 +59,10 @@ TEST_F(FrameTest, CtrlHTypedOnTheFrameSwitchesToTheHexView) {
   QTest::keyClick(&frame, Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(frame.CurrentSettings().viewType, ViewMode::Hex);
   EXPECT_EQ(ReadSetting("ViewType"), "Hex");
-  // A greyed command's key does nothing: Ctrl+C stands for the comparison.
+  // Ctrl+C stands for the comparison, which one window is not enough for.
   QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "You must have at least 2 files being viewed!");
 }
 
 // Runs the real program with no display at all and returns what it printed.

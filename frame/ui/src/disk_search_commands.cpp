@@ -3,6 +3,7 @@
 #include "disksearch/disk_search_dialog.h"
 #include "frame/archive_list_dialog.h"
 #include "frame/frame_window.h"
+#include "frame/startup_dialog.h"
 #include "platform/ui.h"
 #include "program_libraries.h"
 #include "viewer/view_globals.h"
@@ -92,6 +93,13 @@ void InstallDiskSearchCommands() {
                        [](FrameWindow& frame) { Step(frame, SearchList::Program().Next()); });
   RegisterFrameCommand(Command::PreviousSearchItem,
                        [](FrameWindow& frame) { Step(frame, SearchList::Program().Previous()); });
+
+  // The start-up's searches: the switches and the start-up dialog's two buttons.
+  SetStartupDiskSearch([](QWidget* owner, StartupSearch search) {
+    return search == StartupSearch::Files
+               ? RunDiskSearchDialog(owner, SearchMode::Files, "*.*", DefaultSearchPath())
+               : RunDiskSearchDialog(owner, SearchMode::Words, "", DefaultSearchPath());
+  });
 }
 
 }  // namespace lorvane

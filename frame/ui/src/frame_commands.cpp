@@ -4,16 +4,17 @@
 // RegisterFrameCommand() before the frame is made, and their menu items come alive:
 //   105 Search, 106 Repeat, 139 Search All, 144 Repeat Search All   (in-file search)
 //   120, 121, 124 disk searches, 122, 123 next/previous search item (disk search dialog)
-//   142 Compare All Views, 143 Continue Compare                     (comparison)
-//   135 Preferences, 183 Zentrak                                    (preferences, libraries)
 //   181 Display Image, 182 List Contents of Zip,Lzh                 (image window, archives)
 // The viewer commands below (107 Show Information, 110 Print, 125 Save File, ...) need no
 // frame handler of their own: they come alive as soon as the viewer handles their message
 // (ViewWindow::RegisterHandler).
 
 #include "frame/about_dialog.h"
+#include "frame/compare_commands.h"
 #include "frame/frame_window.h"
 #include "frame/help_window.h"
+#include "frame/libraries_dialog.h"
+#include "frame/preferences_dialog.h"
 #include "frame/tiling.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/view_globals.h"
@@ -120,6 +121,10 @@ void FrameWindow::RegisterBuiltInCommands() {
   add(Command::CloseAll, [](FrameWindow& f) { f.CloseAllWindows(); });
   add(Command::HelpIndex, [](FrameWindow& f) { f.ShowHelp("Contents"); });
   add(Command::HelpHotKeys, [](FrameWindow& f) { f.ShowHelp("HotKeys"); });
+  add(Command::Preferences, [](FrameWindow& f) { RunPreferencesCommand(f); });
+  add(Command::Zentrak, [](FrameWindow& f) { RunLibrariesCommand(f); });
+  add(Command::CompareAllViews, [](FrameWindow& f) { CompareViews(f, CompareMode::FromStart); });
+  add(Command::ContinueCompare, [](FrameWindow& f) { CompareViews(f, CompareMode::Continue); });
 
   for (const ActiveMessageCommand& entry : kActiveMessageCommands) {
     if (!ViewWindow::Handles(entry.message)) continue;

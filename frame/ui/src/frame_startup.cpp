@@ -4,6 +4,7 @@
 #include "frame/frame_window.h"
 
 #include "frame/archive_commands.h"
+#include "frame/startup_dialog.h"
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
 
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace lorvane {
 namespace {
@@ -29,8 +32,20 @@ const std::string& RecentEntry(const Settings& settings, int n) {
   }
 }
 
-bool IsSwitch(const QString& argument, const char* lower, const char* upper) {
-  return argument == QLatin1String(lower) || argument == QLatin1String(upper);
+// Each switch in its two old forms, and in a long form that needs no backslash in a shell.
+bool IsSwitch(const QString& argument, const char* lower, const char* upper, const char* longForm) {
+  return argument == QLatin1String(lower) || argument == QLatin1String(upper) ||
+         argument == QLatin1String(longForm);
+}
+
+bool IsFileSearchSwitch(const QString& argument) {
+  return IsSwitch(argument, "\\ff", "\\FF", "--find-files");
+}
+bool IsWordSearchSwitch(const QString& argument) {
+  return IsSwitch(argument, "\\wf", "\\WF", "--find-words");
+}
+bool IsCompareSwitch(const QString& argument) {
+  return IsSwitch(argument, "\\c", "\\C", "--compare");
 }
 
 }  // namespace
@@ -91,25 +106,63 @@ void FrameWindow::OpenRecentFile(int index) {
 void FrameWindow::StartUpAction(const QStringList& arguments) {
   if (arguments.isEmpty()) {
     if (!settings_.startUpScreen) return;
-    const std::string chosen = ChooseFile(FileDialogKind::OpenFile, std::string(), store_, this);
-    if (chosen.empty() || chosen == "*") return;
-    OpenNamedFile(chosen);
-    return;
-  }
-  // The disk-search and compare switches start features this build does not have yet; say
-  // so instead of taking the switch for a file name.
-  for (const QString& argument : arguments) {
-    if (IsSwitch(argument, "\\ff", "\\FF")) {
-      std::fprintf(stderr, "lorvane: the disk file search (\\ff) is not available in this build\n");
+    std::string fileToOpen =
+        ChooseFile(FileDialogKind::OpenFile, " - Press <Cancel> for Startup Options", store_, this);
+    if (fileToOpen == "*") return;
+    if (!fileToOpen.empty()) {
+      // The open dialog has already offered an archive to the archive check: asking the
+      // same question a second time would only repeat it.
+      OpenWindow(WindowKind::TextFile, fileToOpen);
       return;
     }
-  }
-  const QString& last = arguments.last();
-  if (IsSwitch(last, "\\wf", "\\WF") || IsSwitch(last, "\\c", "\\C")) {
-    std::fprintf(stderr, "lorvane: %s is not available in this build\n", qPrintable(last));
+    StartupDialog dialog(settings_, this);
+    dialog.exec();
+    if (dialog.CloseRequested()) {
+      close();
+      return;
+    }
+    fileToOpen = dialog.FileToOpen();
+    if (!fileToOpen.empty()) OpenNamedFile(fileToOpen);
     return;
   }
-  OpenNamedFile(last.toStdString());
+
+  // A disk search switch anywhere, or the word search as the last argument, starts that
+  // search and nothing else.
+  std::optional<StartupSearch> search;
+  if (std::any_of(arguments.begin(), arguments.end(), IsFileSearchSwitch)) {
+    search = StartupSearch::Files;
+  } else if (IsWordSearchSwitch(arguments.last())) {
+    search = StartupSearch::Words;
+  }
+  if (search) {
+    const StartupDiskSearch& run = CurrentStartupDiskSearch();
+    if (!run) {
+      std::fprintf(stderr, "lorvane: the disk %s search is not available in this build\n",
+                   *search == StartupSearch::Files ? "file" : "word");
+      return;
+    }
+    const std::string chosen = run(this, *search);
+    if (chosen.empty()) {
+      close();
+      return;
+    }
+    OpenWindow(WindowKind::TextFile, chosen);
+    return;
+  }
+
+  // Every other argument is a file to open, in order and as a drop of that many files
+  // would be (a shell user who names several files expects to see them all); a compare
+  // switch compares them afterwards. Names are made absolute, as dropped ones are, so the
+  // recent-file list holds names that work from any directory.
+  QStringList files;
+  for (const QString& argument : arguments) {
+    if (IsCompareSwitch(argument) || IsWordSearchSwitch(argument)) continue;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument.toStdString(), error);
+    files.append(error ? argument : QString::fromStdString(absolute.lexically_normal().string()));
+  }
+  if (!files.isEmpty()) OpenFiles(files);
+  if (IsCompareSwitch(arguments.last())) RunCommand(Command::CompareAllViews);
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,0 +1,271 @@
+#include "frame/compare.h"
+
+#include "viewer/line_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace lorvane {
+namespace {
+
+// How many differing bytes whose lines turn out equal one step looks at.
+constexpr int kStepMismatches = 64;
+// How much of the reference file one step of the block comparison covers: a few
+// milliseconds of reading, so Cancel is noticed quickly however large the files are.
+constexpr FileSize kStepBytes = FileSize{4} << 20;
+// The same for a step that fetches line texts one by one.
+constexpr LineCount kStepLines = 1024;
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
+// Another viewer window and how its lines line up with the reference's.
+struct Other {
+  CompareWindow* window = nullptr;
+  LineCount count = 0;
+  LineNumber delta = 0;  // its compared line is the reference line + delta
+  bool byBytes = false;
+};
+
+bool BuiltAlike(const LineStore& a, const LineStore& b) {
+  const LineBuildOptions x = a.Options().Normalized();
+  const LineBuildOptions y = b.Options().Normalized();
+  return x.mode == y.mode && x.lineLength == y.lineLength && x.tabLength == y.tabLength &&
+         x.expandTabs == y.expandTabs && x.showEdit == y.showEdit && x.replace == y.replace &&
+         a.EditedLines().empty() && b.EditedLines().empty();
+}
+
+FileOffset EndOfLine(const LineStore& store, LineNumber n) {
+  return n < store.Count() ? store.StartOfLine(n + 1) : store.IndexedSize();
+}
+
+std::optional<CompareFailure> CheckLine(const Other& other, LineNumber line,
+                                        const std::string& text) {
+  const LineNumber compared = line + other.delta;
+  if (compared < 1 || compared > other.count) return CompareFailure{other.window, compared, true};
+  if (other.window->LineText(compared) != text) return CompareFailure{other.window, compared, false};
+  return std::nullopt;
+}
+
+class ByteComparer {
+ public:
+
+  // The first of `length` bytes at which the two stores differ (`length` when none does).
+  FileSize FirstDifference(const LineStore& x, FileOffset xAt, const LineStore& y, FileOffset yAt,
+                           FileSize length) {
+    FileSize done = 0;
+    while (done < length) {
+      const auto want = static_cast<std::size_t>(std::min<FileSize>(length - done, kReadBlock));
+      // The buffers grow to what the files need, at most one block.
+      if (a_.size() < want) {
+        a_.resize(want);
+        b_.resize(want);
+      }
+      const std::size_t gotX = x.ReadBytes(xAt + done, a_.data(), want);
+      const std::size_t gotY = y.ReadBytes(yAt + done, b_.data(), want);
+      const std::size_t both = std::min(gotX, gotY);
+      if (std::memcmp(a_.data(), b_.data(), both) != 0) {
+        const auto at = std::mismatch(a_.begin(), a_.begin() + static_cast<std::ptrdiff_t>(both),
+                                      b_.begin());
+        return done + (at.first - a_.begin());
+      }
+      // A file that shrank since it was read ends the agreement where it ends.
+      if (both < want) return done + static_cast<FileSize>(both);
+      done += static_cast<FileSize>(want);
+    }
+    return length;
+  }
+
+  // Whether the byte at each offset is the same, or both files end there.
+  bool SameNextByte(const LineStore& x, FileOffset xAt, const LineStore& y, FileOffset yAt) {
+    unsigned char bx = 0;
+    unsigned char by = 0;
+    const std::size_t gotX = x.ReadBytes(xAt, &bx, 1);
+    const std::size_t gotY = y.ReadBytes(yAt, &by, 1);
+    return gotX == gotY && bx == by;
+  }
+
+ private:
+  std::vector<unsigned char> a_;
+  std::vector<unsigned char> b_;
+};
+
+// The first reference line in from...to at which `other` differs, or 0. A line is cut from
+// the bytes that follow its start alone (plus, for a full line, the one byte after it), so
+// lines that start on equal bytes and run over equal bytes have equal texts; only around a
+// differing byte are the texts themselves compared.
+LineNumber FirstDifferenceByBytes(const CompareWindow& reference, const Other& other,
+                                  LineNumber from, LineNumber& to, ByteComparer& bytes) {
+  const LineStore& r = *reference.Store();
+  const LineStore& w = *other.window->Store();
+  if (from + other.delta < 1) return from;
+  const LineNumber end = std::min(to, other.count - other.delta);
+  LineNumber line = from;
+  int mismatches = 0;
+  while (line <= end) {
+    // Bytes that differ without changing the text (those the text-only view drops) can
+    // stand on every line; the step then ends early so that Cancel is still noticed soon.
+    if (++mismatches > kStepMismatches) {
+      to = line - 1;
+      return 0;
+    }
+    const FileOffset rs = r.StartOfLine(line);
+    const FileOffset re = EndOfLine(r, end);
+    const FileOffset ws = w.StartOfLine(line + other.delta);
+    const FileOffset we = EndOfLine(w, end + other.delta);
+    const FileSize common = std::min(re - rs, we - ws);
+    const FileSize agreed = bytes.FirstDifference(r, rs, w, ws, common);
+    if (agreed == common && re - rs == we - ws && bytes.SameNextByte(r, re, w, we)) break;
+    const LineNumber at = std::clamp<LineNumber>(r.LineOfOffset(rs + agreed), line, end);
+    const LineNumber last = std::min(end, at + 1);
+    for (LineNumber n = std::max(line, at - 1); n <= last; ++n) {
+      if (CheckLine(other, n, reference.LineText(n))) return n;
+    }
+    line = last + 1;
+  }
+  // Reference lines past the other window's last line are differences without a note.
+  return end < to ? std::max(end + 1, from) : 0;
+}
+
+int Percent(LineNumber line, LineCount end) {
+  return static_cast<int>(std::lround(static_cast<double>(line) * 100.0 / static_cast<double>(end)));
+}
+
+}  // namespace
+
+std::string CompareOutcome::Message() const {
+  switch (result) {
+    case CompareResult::TooFewViewers: return "You must have at least 2 files being viewed!";
+    case CompareResult::ReferenceIsImage:
+      return "The active window shows an image: make a file viewer window active to compare";
+    case CompareResult::Difference: return "Compare Failed on line " + std::to_string(line);
+    case CompareResult::NoDifference: return "Compare - No differences found between all open files";
+    case CompareResult::Cancelled: return "Compare cancelled at line " + std::to_string(line);
+  }
+  return {};
+}
+
+CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow*>& windows,
+                               CompareWindow* reference, CompareProgress& progress) {
+  CompareOutcome outcome;
+  std::vector<CompareWindow*> viewers;
+  for (CompareWindow* window : windows) {
+    if (window != nullptr && window->IsViewer()) viewers.push_back(window);
+  }
+  for (CompareWindow* viewer : viewers) viewer->ShowNote(std::string());
+  if (viewers.size() < 2) {
+    outcome.result = CompareResult::TooFewViewers;
+    return outcome;
+  }
+  if (reference == nullptr || !reference->IsViewer()) {
+    outcome.result = CompareResult::ReferenceIsImage;
+    return outcome;
+  }
+
+  progress.Open();
+  const LineNumber current = reference->CurrentLine();
+  const LineCount end = reference->Lines();
+  LineNumber start = 1;
+  if (mode == CompareMode::Continue) {
+    start = current;
+    if (lastDifference_ == current) {
+      start = current + 1;
+      for (CompareWindow* viewer : viewers) viewer->SelectLine(start);
+    }
+  }
+
+  std::vector<Other> others;
+  bool anyByLine = false;
+  for (CompareWindow* viewer : viewers) {
+    if (viewer == reference) continue;
+    Other other;
+    other.window = viewer;
+    other.count = viewer->Lines();
+    other.delta = mode == CompareMode::FromStart ? 0 : viewer->CurrentLine() - start;
+    const LineStore* r = reference->Store();
+    const LineStore* w = viewer->Store();
+    // Hex lines carry their address, so equal bytes make equal lines only at equal places.
+    other.byBytes = r != nullptr && w != nullptr && BuiltAlike(*r, *w) &&
+                    (r->Mode() != ViewMode::Hex || other.delta == 0);
+    anyByLine = anyByLine || !other.byBytes;
+    others.push_back(other);
+  }
+
+  ByteComparer bytes;
+  int lastPercent = 0;
+  for (LineNumber first = start; first <= end;) {
+    // A window whose lines went away while the program breathed is compared by its texts.
+    for (Other& other : others) {
+      if (other.byBytes && (reference->Store() == nullptr || other.window->Store() == nullptr)) {
+        other.byBytes = false;
+        anyByLine = true;
+      }
+    }
+    LineNumber last = std::min<LineNumber>(end, first + kStepLines - 1);
+    if (!anyByLine) {
+      const LineStore& r = *reference->Store();
+      last = std::clamp<LineNumber>(r.LineOfOffset(r.StartOfLine(first) + kStepBytes), first, end);
+    }
+
+    // A window may end the step early; a difference another window found beyond that
+    // point is found again in the next step, after the lines before it.
+    LineNumber stop = 0;
+    for (const Other& other : others) {
+      if (!other.byBytes) continue;
+      const LineNumber differs = FirstDifferenceByBytes(*reference, other, first, last, bytes);
+      if (differs != 0 && (stop == 0 || differs < stop)) stop = differs;
+    }
+    if (stop > last) stop = 0;
+    if (anyByLine) {
+      const LineNumber upTo = stop != 0 ? stop - 1 : last;
+      for (LineNumber line = first; line <= upTo; ++line) {
+        const std::string text = reference->LineText(line);
+        const bool differs = std::any_of(others.begin(), others.end(), [&](const Other& other) {
+          return !other.byBytes && CheckLine(other, line, text);
+        });
+        if (differs) {
+          stop = line;
+          break;
+        }
+      }
+    }
+
+    const int percent = Percent(stop != 0 ? stop : last, end);
+    if (percent != lastPercent) {
+      lastPercent = percent;
+      progress.ShowPercent(percent);
+    }
+    if (stop != 0) {
+      const std::string text = reference->LineText(stop);
+      for (const Other& other : others) {
+        const std::optional<CompareFailure> failure = CheckLine(other, stop, text);
+        if (!failure) continue;
+        outcome.failures.push_back(*failure);
+        if (!failure->missing) {
+          other.window->ShowNote(" Compare: Failed on this file, line: " + std::to_string(failure->line));
+        }
+      }
+      lastDifference_ = stop;
+      reference->ShowNote(" Compare: Original File line: " + std::to_string(stop));
+      reference->SelectLine(stop);
+      for (const Other& other : others) other.window->SelectLine(stop + other.delta);
+      progress.Close();
+      outcome.result = CompareResult::Difference;
+      outcome.line = stop;
+      return outcome;
+    }
+    if (progress.CancelRequested()) {
+      for (CompareWindow* viewer : viewers) viewer->SelectLine(start);
+      progress.Close();
+      outcome.result = CompareResult::Cancelled;
+      outcome.line = last;
+      return outcome;
+    }
+    first = last + 1;
+  }
+  progress.Close();
+  outcome.result = CompareResult::NoDifference;
+  return outcome;
+}
+
+}  // namespace lorvane

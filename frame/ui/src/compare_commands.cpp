@@ -1,0 +1,110 @@
+#include "frame/compare_commands.h"
+
+#include "frame/frame_window.h"
+#include "platform/ui.h"
+#include "progress/status_dialog.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace lorvane {
+namespace {
+
+// A window of the frame, reached through the viewer messages and the shared exchange.
+class FrameChild : public CompareWindow {
+ public:
+  explicit FrameChild(QMdiSubWindow* window)
+      : window_(window), viewer_(qobject_cast<ViewWindow*>(window->widget())) {}
+
+  [[nodiscard]] QMdiSubWindow* Window() const { return window_; }
+
+  bool IsViewer() const override { return viewer_ != nullptr; }
+  LineNumber CurrentLine() const override {
+    return Ask(ViewerMessage::ReportPosition) ? SharedViewExchange().lineNumber : 0;
+  }
+  LineCount Lines() const override {
+    return Ask(ViewerMessage::ReportPosition) ? SharedViewExchange().lineCount : 0;
+  }
+  std::string LineText(LineNumber line) const override {
+    return Ask(ViewerMessage::FetchLineText, line) ? SharedViewExchange().lineText : std::string();
+  }
+  void ShowNote(const std::string& note) override {
+    SharedViewExchange().statusText = note;
+    Ask(ViewerMessage::ShowStatusText);
+  }
+  void SelectLine(LineNumber line) override { Ask(ViewerMessage::SelectLine, line); }
+  const LineStore* Store() const override {
+    if (!viewer_) return nullptr;
+    const LineStore& lines = viewer_->Lines();
+    // Only when the list shows exactly the store's lines.
+    return viewer_->List().ShownLineCount() == lines.Count() ? &lines : nullptr;
+  }
+
+ private:
+  bool Ask(ViewerMessage message, MessageArgument argument = 0) const {
+    return viewer_ && viewer_->Dispatch(message, argument);
+  }
+
+  QPointer<QMdiSubWindow> window_;
+  QPointer<ViewWindow> viewer_;
+};
+
+class StatusProgress : public CompareProgress {
+ public:
+  explicit StatusProgress(QWidget* owner) : owner_(owner) {}
+
+  void Open() override {
+    if (!status_.Open(owner_)) return;
+    status_.SetCaption("Lorvane - Comparing Files");
+    status_.Update(0, "Comparing Original to All other Open Files");
+  }
+  void ShowPercent(int percent) override { status_.Update(percent, std::string()); }
+  bool CancelRequested() override { return status_.PollCancel(); }
+  void Close() override { status_.Close(); }
+
+ private:
+  QWidget* owner_;
+  StatusDialog status_{StatusKind::Percent};
+};
+
+// The last difference line lives as long as the frame that found it.
+Comparison& FramesComparison(const FrameWindow& frame) {
+  static const FrameWindow* owner = nullptr;
+  static Comparison comparison;
+  if (owner != &frame) {
+    owner = &frame;
+    comparison = Comparison();
+  }
+  return comparison;
+}
+
+}  // namespace
+
+void CompareViews(FrameWindow& frame, CompareMode mode) {
+  std::vector<std::unique_ptr<FrameChild>> children;
+  std::vector<CompareWindow*> windows;
+  CompareWindow* reference = nullptr;
+  QMdiSubWindow* active = frame.MdiArea().currentSubWindow();
+  for (QMdiSubWindow* window : frame.OpenWindows()) {
+    children.push_back(std::make_unique<FrameChild>(window));
+    windows.push_back(children.back().get());
+    if (window == active) reference = children.back().get();
+  }
+  StatusProgress progress(&frame);
+  const CompareOutcome outcome = FramesComparison(frame).Run(mode, windows, reference, progress);
+  if (outcome.result == CompareResult::Cancelled) {
+    // Stopping is the user's own choice, not an error.
+    platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
+                              platform::BoxButtons::Ok, platform::Beep::No});
+    return;
+  }
+  platform::ErrorBox(outcome.Message());
+}
+
+}  // namespace lorvane

@@ -1,0 +1,144 @@
+#include "dialogs_fixture.h"
+
+#include "progress/status_dialog.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+#include <QAbstractButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <fstream>
+
+namespace lorvane::testing {
+namespace {
+
+class CompareFrameTest : public DialogTest {
+ protected:
+  std::string WriteLines(const std::string& name, const std::vector<std::string>& lines) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\n";
+    return path;
+  }
+  static std::vector<std::string> Numbered(int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
+    return lines;
+  }
+  ViewWindow& Viewer(int index) {
+    return *qobject_cast<ViewWindow*>(frame_->OpenWindows()[index]->widget());
+  }
+  // Makes the first window the active one, the reference of the comparison.
+  void ActivateFirst() { frame_->MdiArea().setActiveSubWindow(frame_->OpenWindows()[0]); }
+};
+
+TEST_F(CompareFrameTest, IdenticalFilesReportNoDifferencesAndTheStatusDialogCloses) {
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("a.txt", Numbered(300))));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("b.txt", Numbered(300))));
+  frame.RunCommand(Command::CompareAllViews);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare - No differences found between all open files"});
+  EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
+  EXPECT_TRUE(frame.isEnabled());
+}
+
+TEST_F(CompareFrameTest, AShorterWindowStopsTheComparisonAndOnlyTheReferenceGetsANote) {
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("ten.txt", Numbered(10))));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("eight.txt", Numbered(8))));
+  ActivateFirst();
+  frame.RunCommand(Command::CompareAllViews);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 9"});
+  EXPECT_EQ(Viewer(0).List().StatusOverride(), " Compare: Original File line: 9");
+  EXPECT_EQ(Viewer(1).List().StatusOverride(), "");
+  EXPECT_EQ(Viewer(0).List().CurrentLine(), 9);
+}
+
+TEST_F(CompareFrameTest, ContinueCompareGoesOnAfterTheDifferenceWithAltC) {
+  std::vector<std::string> changed = Numbered(100);
+  changed[39] = "forty";
+  changed[69] = "seventy";
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("a.txt", Numbered(100))));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("b.txt", changed)));
+  ActivateFirst();
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(&frame, Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Compare Failed on line 40", "Compare Failed on line 70"}));
+  EXPECT_EQ(Viewer(1).List().StatusOverride(), " Compare: Failed on this file, line: 70");
+  EXPECT_EQ(Viewer(1).List().CurrentLine(), 70);
+}
+
+TEST_F(CompareFrameTest, OneViewerIsNotEnough) {
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("a.txt", Numbered(3))));
+  frame.RunCommand(Command::CompareAllViews);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must have at least 2 files being viewed!"});
+}
+
+TEST_F(CompareFrameTest, CancelMovesTheViewersBackAndDoesNotClaimTheFilesAgree) {
+  // Large enough that the comparison polls for Cancel many times.
+  const std::string content = [] {
+    std::string text;
+    for (int i = 0; text.size() < (48u << 20); ++i) text += "a line of some length, number " + std::to_string(i) + "\n";
+    return text;
+  }();
+  const std::string a = (dir_ / "a.txt").string();
+  const std::string b = (dir_ / "b.txt").string();
+  std::ofstream(a, std::ios::binary) << content;
+  std::ofstream(b, std::ios::binary) << content;
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, a));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, b));
+  QTimer presser;
+  presser.setInterval(1);
+  QObject::connect(&presser, &QTimer::timeout, [&presser] {
+    if (QWidget* status = StatusDialog::OpenDialog()) {
+      status->findChild<QAbstractButton*>("cancel")->click();
+      presser.stop();
+    }
+  });
+  presser.start();
+  frame.RunCommand(Command::CompareAllViews);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text.rfind("Compare cancelled at line ", 0), 0u) << boxes_[0].text;
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
+  EXPECT_EQ(Viewer(0).List().CurrentLine(), 1);
+  EXPECT_EQ(Viewer(1).List().CurrentLine(), 1);
+}
+
+struct SwitchCase {
+  const char* name;
+  const char* compareSwitch;
+};
+
+class CompareSwitchTest : public CompareFrameTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(CompareSwitchTest, OpensTheFilesThenComparesThem) {
+  const std::string a = WriteLines("a.txt", Numbered(20));
+  std::vector<std::string> changed = Numbered(20);
+  changed[4] = "five";
+  const std::string b = WriteLines("b.txt", changed);
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({QString::fromStdString(a), QString::fromStdString(b), GetParam().compareSwitch});
+  EXPECT_EQ(frame_->OpenWindowCount(), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 5"});
+}
+
+TEST_P(CompareSwitchTest, AloneReportsTooFewFiles) {
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({GetParam().compareSwitch});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must have at least 2 files being viewed!"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CompareSwitchTest,
+                         ::testing::Values(SwitchCase{"Backslash", "\\c"}, SwitchCase{"UpperCase", "\\C"},
+                                           SwitchCase{"LongForm", "--compare"}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& p) { return p.param.name; });
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,0 +1,212 @@
+#include "dialogs_fixture.h"
+
+#include "frame/preferences_dialog.h"
+#include "platform/windir.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/view_window.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace lorvane::testing {
+namespace {
+
+constexpr const char* kAbsent = "<absent>";
+
+class PreferencesTest : public DialogTest {
+ protected:
+  // Opens Preferences from the frame, lets `edit` fill the fields, presses OK and then
+  // Cancel when the dialog is still open. Returns whether OK left it open.
+  bool RunPreferences(const std::function<void(QDialog&)>& edit) {
+    bool stayedOpen = false;
+    const auto ran = WhenModal<PreferencesDialog>([&](PreferencesDialog& dialog) {
+      edit(dialog);
+      Button(dialog, 101).click();
+      stayedOpen = dialog.isVisible();
+      if (stayedOpen) Button(dialog, 2).click();
+    });
+    frame_->RunCommand(Command::Preferences);
+    EXPECT_TRUE(*ran);
+    return stayedOpen;
+  }
+};
+
+TEST_F(PreferencesTest, DialogShowsTheStoredSettings) {
+  WriteSettings({{"LineLength", "100"}, {"BackColor", "9"}, {"TextColor", "5"}, {"SelColor", "0"},
+                 {"PrintType", "Direct"}, {"AutoTile", "2"}, {"MaxViews", "10"},
+                 {"Recycle", "True"}, {"StartUpScreen", "False"}, {"DrivePrompt", "True"},
+                 {"ExpandTabs", "False"}, {"TabLength", "4"}});
+  MakeFrame();
+  const auto ran = WhenModal<PreferencesDialog>([this](PreferencesDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Lorvane - Preferences");
+    EXPECT_EQ(Edit(dialog, 301).text(), "100");
+    EXPECT_EQ(Combo(dialog, 302).currentText(), "Cyan");
+    EXPECT_EQ(Combo(dialog, 303).currentText(), "Lt Blue");
+    EXPECT_EQ(Combo(dialog, 304).currentText(), "Black");
+    EXPECT_EQ(Combo(dialog, 305).currentText(), "System");
+    EXPECT_EQ(Combo(dialog, 305).count(), 17);
+    EXPECT_TRUE(Button(dialog, 307).isChecked());
+    EXPECT_TRUE(Button(dialog, 309).isChecked());
+    EXPECT_EQ(Edit(dialog, 311).text(), "10");
+    EXPECT_TRUE(Button(dialog, 312).isChecked());
+    EXPECT_TRUE(Button(dialog, 313).isChecked());
+    EXPECT_TRUE(Button(dialog, 317).isChecked());
+    EXPECT_FALSE(Button(dialog, 314).isChecked());
+    EXPECT_EQ(Edit(dialog, 315).text(), "4");
+    EXPECT_EQ(Edit(dialog, 316).text().toStdString(),
+              (platform::WindowsDirectory() / "Lorvane").string());
+    Button(dialog, 2).click();
+  });
+  frame_->RunCommand(Command::Preferences);
+  EXPECT_TRUE(*ran);
+  EXPECT_EQ(ReadSetting("PrintType"), "Direct");
+}
+
+struct InvalidFieldCase {
+  const char* name;
+  std::map<int, const char*> fields;
+  const char* message;
+  std::map<std::string, std::string> settingsAfter;
+};
+
+class InvalidFieldTest : public PreferencesTest,
+                         public ::testing::WithParamInterface<InvalidFieldCase> {};
+
+TEST_P(InvalidFieldTest, StopsWithItsMessageAfterWritingTheFieldsBeforeIt) {
+  const InvalidFieldCase& row = GetParam();
+  MakeFrame();
+  const bool stayedOpen = RunPreferences([&row](QDialog& dialog) {
+    for (const auto& [id, text] : row.fields) {
+      if (auto* combo = dialog.findChild<QComboBox*>(QString("ctl_%1").arg(id))) {
+        combo->setEditText(text);
+      } else {
+        Edit(dialog, id).setText(text);
+      }
+    }
+  });
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, row.message);
+  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Stop);
+  for (const auto& [key, value] : row.settingsAfter) EXPECT_EQ(ReadSetting(key), value) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InOrder, InvalidFieldTest,
+    ::testing::Values(
+        InvalidFieldCase{"MaxViewsAboveTwentyFive", {{311, "26"}, {301, "19"}},
+                         "Maximum Views must be between 1 - 25",
+                         {{"PrintType", "PrintM"}, {"AutoTile", "1"}, {"Recycle", "False"},
+                          {"StartUpScreen", "True"}, {"MaxViews", kAbsent}, {"ExpandTabs", kAbsent}}},
+        InvalidFieldCase{"TabLengthZero", {{311, "7"}, {315, "0"}},
+                         "Tab Length must be between 1 - 25",
+                         {{"MaxViews", "7"}, {"ExpandTabs", "True"}, {"TabLength", kAbsent}}},
+        InvalidFieldCase{"ColourNameInLowerCase", {{302, "Yellow"}, {303, "black"}},
+                         "Invalid Text Color selected",
+                         {{"BackColor", "14"}, {"TextColor", kAbsent}}},
+        InvalidFieldCase{"EmptyHighlightBackground", {{304, ""}},
+                         "Invalid Highlighted Background Color selected", {{"SelColor", kAbsent}}},
+        InvalidFieldCase{"HighlightTextNotAName", {{305, "Lt blue"}},
+                         "Invalid Highlighted Text Color selected", {{"SelText", kAbsent}}},
+        InvalidFieldCase{"LineLength19WithTabLength4", {{301, "19"}, {315, "4"}},
+                         "Invalid Line Length <20-1024>",
+                         {{"TabLength", "4"}, {"LineLength", kAbsent}, {"TemporaryDir", kAbsent}}},
+        InvalidFieldCase{"LineLengthNotANumber", {{301, "wide"}}, "Invalid Line Length <20-1024>",
+                         {{"LineLength", kAbsent}}}),
+    [](const ::testing::TestParamInfo<InvalidFieldCase>& p) { return p.param.name; });
+
+TEST_F(PreferencesTest, OkWritesEveryFieldAndMakesTheTemporaryDirectory) {
+  MakeFrame();
+  const std::string temporary = (dir_ / "scratch").string();
+  const bool stayedOpen = RunPreferences([&temporary](QDialog& dialog) {
+    Edit(dialog, 301).setText("80");
+    Button(dialog, 307).click();
+    Combo(dialog, 302).setCurrentIndex(9);
+    Combo(dialog, 303).setEditText("White");
+    Edit(dialog, 311).setText("5");
+    Button(dialog, 312).click();
+    Button(dialog, 310).click();
+    Button(dialog, 317).click();
+    Button(dialog, 314).click();
+    Edit(dialog, 315).setText("3");
+    Edit(dialog, 316).setText(QString::fromStdString(temporary));
+  });
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_TRUE(boxes_.empty());
+  const std::map<std::string, std::string> expected = {
+      {"LineLength", "80"}, {"PrintType", "Direct"}, {"BackColor", "9"}, {"TextColor", "15"},
+      {"SelColor", kAbsent}, {"MaxViews", "5"}, {"Recycle", "True"}, {"AutoTile", "0"},
+      {"StartUpScreen", "False"}, {"ExpandTabs", "False"}, {"TabLength", "3"},
+      {"TemporaryDir", temporary}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(ReadSetting(key), value) << key;
+  EXPECT_TRUE(std::filesystem::is_directory(temporary));
+  const Settings& s = frame_->CurrentSettings();
+  EXPECT_EQ(s.backColor, 9);
+  EXPECT_EQ(s.maxViews, 5);
+  EXPECT_EQ(s.lineLength, 80);
+  EXPECT_FALSE(s.expandTabs);
+}
+
+TEST_F(PreferencesTest, UncheckedTabExpansionIsWrittenUnderItsOtherSpelling) {
+  MakeFrame();
+  RunPreferences([](QDialog& dialog) { Button(dialog, 314).click(); });
+  std::ifstream file(dir_ / "windows" / "QUENTARO.INI");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Expandtabs=False"), std::string::npos) << text;
+}
+
+struct RefreshCase {
+  const char* name;
+  int field;
+  const char* text;
+  ViewerRefresh refresh;
+  LineCount linesAfter;  // of a file with one line of 100 characters
+};
+
+class RefreshTest : public PreferencesTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RefreshTest, ViewersAreRepaintedOrRebuiltAsTheFieldsAsk) {
+  const RefreshCase& row = GetParam();
+  const std::string path = (dir_ / "long.txt").string();
+  std::ofstream(path) << std::string(100, 'x') << "\n";
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, path));
+  ASSERT_EQ(frame.ActiveViewer()->List().ShownLineCount(), 1);
+
+  // The dialog's own decision, on a copy of the settings so the frame still sees the change.
+  Settings copy = frame.CurrentSettings();
+  PreferencesDialog dialog(copy, frame.Store());
+  if (auto* combo = dialog.findChild<QComboBox*>(QString("ctl_%1").arg(row.field))) {
+    combo->setEditText(row.text);
+  } else {
+    Edit(dialog, row.field).setText(row.text);
+  }
+  Button(dialog, 101).click();
+  EXPECT_EQ(dialog.Refresh(), row.refresh);
+
+  // The same through the frame's command.
+  RunPreferences([&row](QDialog& shown) {
+    if (auto* combo = shown.findChild<QComboBox*>(QString("ctl_%1").arg(row.field))) {
+      combo->setEditText(row.text);
+    } else {
+      Edit(shown, row.field).setText(row.text);
+    }
+  });
+  EXPECT_EQ(frame.ActiveViewer()->List().ShownLineCount(), row.linesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, RefreshTest,
+    ::testing::Values(RefreshCase{"NothingChanged", 311, "25", ViewerRefresh::None, 1},
+                      RefreshCase{"OnlyAColour", 302, "Yellow", ViewerRefresh::Repaint, 1},
+                      RefreshCase{"LineLength", 301, "40", ViewerRefresh::Rebuild, 3}),
+    [](const ::testing::TestParamInfo<RefreshCase>& p) { return p.param.name; });
+
+}  // namespace
+}  // namespace lorvane::testing
