@@ -123,7 +123,9 @@ TEST_F(FrameTest, HelpPrintsEveryCommandLineFormWithoutADisplay) {
     const std::string output = RunWithoutDisplay(option, status);
     EXPECT_EQ(status, 0) << option;
     EXPECT_EQ(output.rfind("usage: lorvane", 0), 0u) << output;
-    for (const char* form : {"lorvane [FILE]", "lorvane --dump", "lorvane --list", "lorvane --help"}) {
+    for (const char* form : {"lorvane [FILE...]", "--compare", "--find-files", "--find-words",
+                             "lorvane --compare-lines", "lorvane --dump", "lorvane --list",
+                             "lorvane --print", "lorvane --disk-search", "lorvane --help"}) {
       EXPECT_NE(output.find(form), std::string::npos) << form << " missing from:\n" << output;
     }
   }
