@@ -221,7 +221,11 @@ TEST_F(WalkTest, OddNamesAndAVanishingDirectoryDoNotStopTheWalk) {
   host.victim = tree_.Root() / "b";
   SearchCriteria criteria = Files("*", "*");
   counts_ = RunDiskSearch(criteria, host);
-  EXPECT_EQ(host.Names(tree_.Start()), (Names{std::string("bad\xff\xfe name.txt"), "a/one.txt", "c/three.txt"}));
+  // "b" may have been read ahead before it went; either way the walk reaches "c".
+  Names found = host.Names(tree_.Start());
+  std::erase(found, "b/two.txt");
+  EXPECT_EQ(found, (Names{std::string("bad\xff\xfe name.txt"), "a/one.txt", "c/three.txt"}));
+  EXPECT_FALSE(fs::exists(host.victim));
 }
 
 TEST_F(WalkTest, AnUnreadableDirectoryIsPassedOver) {

@@ -1,0 +1,122 @@
+// disksearch_bench poll DIR    the mask walk with and without the status dialog's calls
+// disksearch_bench cancel DIR  how long an absent-word search takes to stop after Cancel
+// Prints key=value pairs on one line. Runs with QT_QPA_PLATFORM=offscreen.
+
+#include "disksearch/disk_search.h"
+#include "progress/status_dialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using lorvane::SearchCriteria;
+using lorvane::SearchHost;
+
+class BareHost : public SearchHost {
+ public:
+  void AddResult(const std::string& /*line*/) override { ++hits; }
+  long hits = 0;
+};
+
+// What the dialog does on every entry: PollCancel, and the status text per directory.
+class StatusHost : public BareHost {
+ public:
+  explicit StatusHost(lorvane::StatusDialog& status) : status_(status) {}
+  bool PollCancel() override { return status_.PollCancel(); }
+  void Status(const std::string& text) override { status_.Update(0, text); }
+
+ private:
+  lorvane::StatusDialog& status_;
+};
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+SearchCriteria Criteria(const char* dir) {
+  SearchCriteria criteria;
+  criteria.startDirectory = std::string(dir) + "/";
+  criteria.namePattern = "*";
+  criteria.extPattern = "TXT";
+  return criteria;
+}
+
+int Poll(const char* dir) {
+  QWidget owner;
+  owner.show();
+  const SearchCriteria criteria = Criteria(dir);
+  double bare = 1e9;
+  double withStatus = 1e9;
+  // Best of three each, interleaved, so both meet the same machine.
+  for (int round = 0; round < 3; ++round) {
+    BareHost plain;
+    auto start = Clock::now();
+    (void)lorvane::RunDiskSearch(criteria, plain);
+    bare = std::min(bare, Seconds(start));
+
+    lorvane::StatusDialog status(lorvane::StatusKind::Task);
+    if (!status.Open(&owner)) return 1;
+    StatusHost host(status);
+    start = Clock::now();
+    (void)lorvane::RunDiskSearch(criteria, host);
+    withStatus = std::min(withStatus, Seconds(start));
+    status.Close();
+  }
+  std::printf("bare_seconds=%.4f status_seconds=%.4f overhead_percent=%.2f\n", bare, withStatus,
+              (withStatus - bare) / bare * 100.0);
+  return 0;
+}
+
+int Cancel(const char* dir) {
+  QWidget owner;
+  owner.show();
+  SearchCriteria criteria = Criteria(dir);
+  criteria.mode = lorvane::SearchMode::Words;
+  criteria.word = "zzqqxxabsent";
+  lorvane::StatusDialog status(lorvane::StatusKind::Task);
+  if (!status.Open(&owner)) return 1;
+  StatusHost host(status);
+  const auto start = Clock::now();
+  Clock::time_point pressed{};
+  constexpr int kPressAfterMs = 300;
+  QTimer::singleShot(kPressAfterMs, [&pressed] {
+    pressed = Clock::now();
+    lorvane::StatusDialog::OpenDialog()->findChild<QPushButton*>("cancel")->click();
+  });
+  (void)lorvane::RunDiskSearch(criteria, host);
+  const auto end = Clock::now();
+  status.Close();
+  if (pressed == Clock::time_point{}) {
+    std::printf("search_seconds=%.3f cancel=not_reached\n", Seconds(start));
+    return 1;
+  }
+  // From the moment the button could first have been pressed to the search's return.
+  const auto due = start + std::chrono::milliseconds(kPressAfterMs);
+  std::printf("cancel_ms=%.1f pump_delay_ms=%.1f\n",
+              std::chrono::duration<double, std::milli>(end - due).count(),
+              std::chrono::duration<double, std::milli>(pressed - due).count());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: disksearch_bench poll|cancel DIR\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  if (std::strcmp(argv[1], "poll") == 0) return Poll(argv[2]);
+  if (std::strcmp(argv[1], "cancel") == 0) return Cancel(argv[2]);
+  return 2;
+}
