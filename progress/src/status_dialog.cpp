@@ -31,7 +31,10 @@ class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    x_ = std::max(1, metrics.averageCharWidth());
+    // The old rule: a quarter of the mean width of the 52 letters, here a fifth wider,
+    // since today's fonts set their labels wider than the old 8-point Helv did.
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    x_ = std::max(1, (letters * 6 + 5 * 52 - 1) / (5 * 52));
     y_ = std::max(1, metrics.height());
   }
   [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
