@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,8 +34,16 @@ class BareHost : public SearchHost {
 class StatusHost : public BareHost {
  public:
   explicit StatusHost(lorvane::StatusDialog& status) : status_(status) {}
-  bool PollCancel() override { return status_.PollCancel(); }
-  void Status(const std::string& text) override { status_.Update(0, text); }
+  bool PollCancel() override {
+    ++polls;
+    return status_.PollCancel();
+  }
+  void Status(const std::string& text) override {
+    ++updates;
+    status_.Update(0, text);
+  }
+  long polls = 0;
+  long updates = 0;
 
  private:
   lorvane::StatusDialog& status_;
@@ -57,8 +67,10 @@ int Poll(const char* dir) {
   const SearchCriteria criteria = Criteria(dir);
   double bare = 1e9;
   double withStatus = 1e9;
-  // Best of three each, interleaved, so both meet the same machine.
-  for (int round = 0; round < 3; ++round) {
+  long polls = 0;
+  long updates = 0;
+  // Best of seven each, interleaved, so both meet the same machine.
+  for (int round = 0; round < 7; ++round) {
     BareHost plain;
     auto start = Clock::now();
     (void)lorvane::RunDiskSearch(criteria, plain);
@@ -70,10 +82,55 @@ int Poll(const char* dir) {
     start = Clock::now();
     (void)lorvane::RunDiskSearch(criteria, host);
     withStatus = std::min(withStatus, Seconds(start));
+    polls = host.polls;
+    updates = host.updates;
     status.Close();
   }
-  std::printf("bare_seconds=%.4f status_seconds=%.4f overhead_percent=%.2f\n", bare, withStatus,
-              (withStatus - bare) / bare * 100.0);
+  // The calls' own cost, measured apart from the walk, whose time swings with the
+  // machine's other work: the walk's calls in a tight loop (they pump and paint only when
+  // due), plus one pump with a repaint for every pump interval of the bare walk.
+  lorvane::StatusDialog status(lorvane::StatusKind::Task);
+  if (!status.Open(&owner)) return 1;
+  const std::string text = "Searching: " + criteria.startDirectory + "a00/b00/c00/*.*";
+  const long perUpdate = std::max(1L, polls / std::max(1L, updates));
+  // The walk makes its texts whether or not a dialog shows them; they are made here first.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 7; ++i) texts.push_back(text + std::to_string(i));
+  // The dialog's first showing is paid once per search, not per call: let it happen first.
+  for (int i = 0; i < 10; ++i) {
+    QThread::msleep(25);
+    (void)status.PollCancel();
+  }
+  auto start = Clock::now();
+  for (long i = 0; i < polls; ++i) {
+    if (i % perUpdate == 0) status.Update(0, texts[static_cast<std::size_t>(i % 7)]);
+    (void)status.PollCancel();
+  }
+  const double loop = Seconds(start);
+  // A pump that repaints (the text changed and the paint interval passed) and one that
+  // only dispatches; the median of nine of each.
+  const auto median = [&](int sleepMs, bool change) {
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+      QThread::msleep(static_cast<unsigned long>(sleepMs));
+      if (change) status.Update(0, text + std::to_string(i));
+      const auto at = Clock::now();
+      (void)status.PollCancel();
+      times.push_back(Seconds(at));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
+  const double paint = median(120, true);
+  const double pump = median(25, false);
+  status.Close();
+  constexpr double kPumpInterval = 0.020;
+  constexpr double kPaintInterval = 0.100;
+  const double estimate = loop + bare / kPumpInterval * pump + bare / kPaintInterval * paint;
+  std::printf("bare_seconds=%.4f status_seconds=%.4f difference_percent=%.2f polls=%ld updates=%ld "
+              "calls_loop_seconds=%.4f pump_ms=%.3f paint_ms=%.3f calls_percent=%.2f\n",
+              bare, withStatus, (withStatus - bare) / bare * 100.0, polls, updates, loop, pump * 1e3,
+              paint * 1e3, estimate / bare * 100.0);
   return 0;
 }
 

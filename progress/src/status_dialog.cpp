@@ -23,8 +23,10 @@
 namespace lorvane {
 namespace {
 
-// How often a busy loop's Update and PollCancel calls actually reach the screen.
-constexpr std::chrono::milliseconds kRefreshInterval{15};
+// How often a busy loop's PollCancel calls actually dispatch the waiting events (so Cancel
+// is seen within this time), and how often its Update calls actually repaint.
+constexpr std::chrono::milliseconds kPumpInterval{20};
+constexpr std::chrono::milliseconds kPaintInterval{100};
 
 // Converts the templates' dialog units with the font the dialog uses.
 class DialogUnits {
@@ -106,7 +108,7 @@ class RefreshTicker {
  private:
   void Run() {
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, kRefreshInterval, [this] { return stopping_; })) {
+    while (!wake_.wait_for(lock, kPumpInterval, [this] { return stopping_; })) {
       due_.store(true, std::memory_order_relaxed);
     }
   }
@@ -117,6 +119,9 @@ class RefreshTicker {
   bool stopping_ = false;
   std::thread thread_;
 };
+
+// Program-wide: set by Cancel, read by PollCancel, cleared by the next Open.
+bool gCancel = false;
 
 class StatusWindow : public QDialog {
  public:
@@ -162,6 +167,14 @@ class StatusWindow : public QDialog {
     }
   }
 
+  // Shows the latest values, unless they were shown less than a paint interval ago.
+  void FlushIfDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush_ < kPaintInterval) return;
+    lastFlush_ = now;
+    Flush();
+  }
+
   void Flush() {
     if (percentPending_ && bar_ != nullptr) {
       bar_->SetPercent(pendingPercent_);
@@ -174,13 +187,11 @@ class StatusWindow : public QDialog {
     }
   }
 
-  bool cancelled = false;
-
  protected:
   // Esc and Alt+F4 only ask to stop, like the Cancel button.
-  void reject() override { cancelled = true; }
+  void reject() override { gCancel = true; }
   void closeEvent(QCloseEvent* event) override {
-    cancelled = true;
+    gCancel = true;
     event->ignore();
   }
 
@@ -198,7 +209,7 @@ class StatusWindow : public QDialog {
     cancel->setObjectName("cancel");
     cancel->setGeometry(where);
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+    connect(cancel, &QPushButton::clicked, this, [] { gCancel = true; });
   }
 
   StatusKind kind_;
@@ -209,11 +220,11 @@ class StatusWindow : public QDialog {
   bool percentPending_ = false;
   std::string pendingText_;
   bool textPending_ = false;
+  std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-// Program-wide: the open dialog and the cancel flag that outlives it.
+// Program-wide: the open dialog.
 QPointer<StatusWindow> gDialog;
-bool gCancel = false;
 
 // Runs only while a dialog is open.
 std::unique_ptr<RefreshTicker> gTicker;
@@ -245,7 +256,7 @@ void StatusDialog::Update(double percent, const std::string& text) {
   if (gDialog == nullptr) return;
   gDialog->SetPending(percent, text);
   // The flag stays set for PollCancel, which pumps and so paints.
-  if (gTicker != nullptr && gTicker->Due()) gDialog->Flush();
+  if (gTicker != nullptr && gTicker->Due()) gDialog->FlushIfDue();
 }
 
 void StatusDialog::SetCaption(const std::string& text) {
@@ -255,12 +266,12 @@ void StatusDialog::SetCaption(const std::string& text) {
 
 bool StatusDialog::PollCancel() {
   if (gTicker != nullptr) {
-    if (!gTicker->Due()) return gCancel || (gDialog != nullptr && gDialog->cancelled);
+    // The common case in a tight loop: two loads.
+    if (!gTicker->Due()) return gCancel;
     gTicker->Done();
   }
-  if (gDialog != nullptr) gDialog->Flush();
+  if (gDialog != nullptr) gDialog->FlushIfDue();
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-  if (gDialog != nullptr && gDialog->cancelled) gCancel = true;
   return gCancel;
 }
 
@@ -269,7 +280,6 @@ void StatusDialog::Close() {
   owner_ = nullptr;
   if (!holdsDialog_) return;
   if (gDialog != nullptr) {
-    if (gDialog->cancelled) gCancel = true;
     delete gDialog.data();
   }
   gDialog = nullptr;
@@ -280,7 +290,7 @@ void StatusDialog::Close() {
 QWidget* StatusDialog::OpenDialog() { return gDialog.data(); }
 
 bool StatusDialog::CancelRequested() {
-  return gCancel || (gDialog != nullptr && gDialog->cancelled);
+  return gCancel;
 }
 
 }  // namespace lorvane

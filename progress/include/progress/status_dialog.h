@@ -20,8 +20,8 @@ enum class StatusKind : unsigned char {
 // Calling order: Open; any number of Update, SetCaption and PollCancel; Close. With no
 // dialog open, Update and SetCaption do nothing and PollCancel still runs the pump.
 //
-// Update and PollCancel are cheap however often a tight loop calls them: the text and
-// the bar reach the screen, and waiting events are dispatched, at most about every 15 ms.
+// Update and PollCancel are cheap however often a tight loop calls them: waiting events
+// are dispatched about every 20 ms, and the text and the bar repainted at most every 100 ms.
 // The last values given are always shown at the next such moment.
 class StatusDialog {
  public:
