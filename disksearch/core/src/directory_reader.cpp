@@ -191,11 +191,20 @@ void DirectoryPool::Submit(const std::vector<std::shared_ptr<DirectoryJob>>& job
 bool DirectoryPool::Await(const std::shared_ptr<DirectoryJob>& job, int timeoutMs) {
   std::unique_lock lock(mutex_);
   if (job->state == DirectoryJob::State::Queued) {
-    // No thread has begun it: read it here rather than wait.
+    if (threads_.empty()) {
+      Run(*job, lock);
+      return true;
+    }
+    // The walk needs this one now: it goes on top, for the next free thread. The walk
+    // itself keeps waiting in slices, so a Cancel is seen however long the reading takes.
     const auto at = std::find(stack_.rbegin(), stack_.rend(), job);
-    if (at != stack_.rend()) stack_.erase(std::next(at).base());
-    Run(*job, lock);
-    return true;
+    if (at == stack_.rend()) {
+      stack_.push_back(job);  // a root, never submitted
+      work_.notify_one();
+    } else if (at != stack_.rbegin()) {
+      stack_.erase(std::next(at).base());
+      stack_.push_back(job);
+    }
   }
   return finished_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&job] { return job->state == DirectoryJob::State::Done; });

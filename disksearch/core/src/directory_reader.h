@@ -70,7 +70,7 @@ void ReadDirectory(DirectoryJob& job, const ReadSettings& settings, const std::a
 
 // Threads that read directories ahead of the walk. Jobs are taken newest first and each
 // batch of siblings in its own order, so the threads work where the depth-first walk goes
-// next. The walk waits for the job it needs and reads it itself when no thread has begun.
+// next. The walk waits for the job it needs in short slices, polling for Cancel between.
 class DirectoryPool {
  public:
   DirectoryPool(const ReadSettings& settings, unsigned threads);
@@ -79,8 +79,8 @@ class DirectoryPool {
   DirectoryPool& operator=(const DirectoryPool&) = delete;
 
   void Submit(const std::vector<std::shared_ptr<DirectoryJob>>& jobs);
-  // True once `job` is done (run here when no thread had taken it); false after
-  // `timeoutMs` without that, so the caller can poll for Cancel.
+  // True once `job` is done; false after `timeoutMs` without that, so the caller can poll
+  // for Cancel. A job no thread has begun moves to the front of the queue.
   [[nodiscard]] bool Await(const std::shared_ptr<DirectoryJob>& job, int timeoutMs);
   // Drops every queued job and waits until the running ones have given up.
   void Abandon();
