@@ -38,9 +38,9 @@ class StatusHost : public BareHost {
     ++polls;
     return status_.PollCancel();
   }
-  void Status(const std::string& text) override {
+  void Status(std::string text) override {
     ++updates;
-    status_.Update(0, text);
+    status_.Update(0, std::move(text));
   }
   long polls = 0;
   long updates = 0;
@@ -95,15 +95,20 @@ int Poll(const char* dir) {
   const long perUpdate = std::max(1L, polls / std::max(1L, updates));
   // The walk makes its texts whether or not a dialog shows them; they are made here first.
   std::vector<std::string> texts;
-  for (int i = 0; i < 7; ++i) texts.push_back(text + std::to_string(i));
+  for (long i = 0; i < updates; ++i) texts.push_back(text + std::to_string(i % 7));
   // The dialog's first showing is paid once per search, not per call: let it happen first.
   for (int i = 0; i < 10; ++i) {
     QThread::msleep(25);
     (void)status.PollCancel();
   }
   auto start = Clock::now();
+  long untilUpdate = 0;
+  std::size_t next = 0;
   for (long i = 0; i < polls; ++i) {
-    if (i % perUpdate == 0) status.Update(0, texts[static_cast<std::size_t>(i % 7)]);
+    if (--untilUpdate <= 0) {
+      untilUpdate = perUpdate;
+      if (next < texts.size()) status.Update(0, std::move(texts[next++]));
+    }
     (void)status.PollCancel();
   }
   const double loop = Seconds(start);
@@ -121,11 +126,11 @@ int Poll(const char* dir) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
   };
-  const double paint = median(120, true);
+  const double paint = median(220, true);
   const double pump = median(25, false);
   status.Close();
   constexpr double kPumpInterval = 0.020;
-  constexpr double kPaintInterval = 0.100;
+  constexpr double kPaintInterval = 0.200;
   const double estimate = loop + bare / kPumpInterval * pump + bare / kPaintInterval * paint;
   std::printf("bare_seconds=%.4f status_seconds=%.4f difference_percent=%.2f polls=%ld updates=%ld "
               "calls_loop_seconds=%.4f pump_ms=%.3f paint_ms=%.3f calls_percent=%.2f\n",

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace lorvane {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 // How often a busy loop's PollCancel calls actually dispatch the waiting events (so Cancel
 // is seen within this time), and how often its Update calls actually repaint.
 constexpr std::chrono::milliseconds kPumpInterval{20};
-constexpr std::chrono::milliseconds kPaintInterval{100};
+constexpr std::chrono::milliseconds kPaintInterval{200};
 
 // Converts the templates' dialog units with the font the dialog uses.
 class DialogUnits {
@@ -156,13 +157,13 @@ class StatusWindow : public QDialog {
   }
 
   // Called from the work loop; the widgets change only when the ticker says so.
-  void SetPending(double percent, const std::string& text) {
+  void SetPending(double percent, std::string&& text) {
     if (kind_ == StatusKind::Percent) {
       pendingPercent_ = std::clamp(percent, 0.0, 100.0);
       percentPending_ = true;
     }
     if (!text.empty()) {
-      pendingText_ = text;
+      pendingText_ = std::move(text);
       textPending_ = true;
     }
   }
@@ -252,9 +253,9 @@ bool StatusDialog::Open(QWidget* owner) {
   return true;
 }
 
-void StatusDialog::Update(double percent, const std::string& text) {
+void StatusDialog::Update(double percent, std::string text) {
   if (gDialog == nullptr) return;
-  gDialog->SetPending(percent, text);
+  gDialog->SetPending(percent, std::move(text));
   // The flag stays set for PollCancel, which pumps and so paints.
   if (gTicker != nullptr && gTicker->Due()) gDialog->FlushIfDue();
 }

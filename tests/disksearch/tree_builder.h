@@ -40,7 +40,7 @@ class RecordingHost : public SearchHost {
     answers.erase(answers.begin());
     return answer;
   }
-  void Status(const std::string& text) override { statuses.push_back(text); }
+  void Status(std::string text) override { statuses.push_back(std::move(text)); }
   bool PollCancel() override {
     ++polls;
     return cancelAfterPolls >= 0 && polls > cancelAfterPolls;

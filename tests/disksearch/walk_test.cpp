@@ -214,7 +214,7 @@ TEST_F(WalkTest, OddNamesAndAVanishingDirectoryDoNotStopTheWalk) {
   // Take "b" away while "a" is being walked.
   struct Vanishing : RecordingHost {
     fs::path victim;
-    void Status(const std::string& text) override {
+    void Status(std::string text) override {
       if (text.find("/a/") != std::string::npos) fs::remove_all(victim);
     }
   } host;

@@ -42,7 +42,7 @@ class StatusDialogTest : public ::testing::Test {
   // values are on screen even on a busy machine.
   bool Settle() {
     bool cancelled = false;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 14; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       cancelled = status_.PollCancel();
     }

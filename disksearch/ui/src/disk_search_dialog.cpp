@@ -77,7 +77,7 @@ class FileManSearchDialog::Host : public SearchHost {
   Host(FileManSearchDialog& dialog, StatusDialog& status) : dialog_(dialog), status_(status) {}
 
   bool PollCancel() override { return status_.PollCancel(); }
-  void Status(const std::string& text) override { status_.Update(0, text); }
+  void Status(std::string text) override { status_.Update(0, std::move(text)); }
   bool Ask(const std::string& question) override { return platform::QuestionBox(question); }
   void AddResult(const std::string& line) override { dialog_.AddResult(line); }
   [[nodiscard]] bool ArchivesAvailable() const override { return ArchivesLoaded(); }

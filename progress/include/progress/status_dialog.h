@@ -21,7 +21,7 @@ enum class StatusKind : unsigned char {
 // dialog open, Update and SetCaption do nothing and PollCancel still runs the pump.
 //
 // Update and PollCancel are cheap however often a tight loop calls them: waiting events
-// are dispatched about every 20 ms, and the text and the bar repainted at most every 100 ms.
+// are dispatched about every 20 ms, and the text and the bar repainted at most every 200 ms.
 // The last values given are always shown at the next such moment.
 class StatusDialog {
  public:
@@ -40,8 +40,9 @@ class StatusDialog {
   // are). Clears the cancel flag. `owner` may be null (no window is disabled).
   [[nodiscard]] bool Open(QWidget* owner);
   // `percent` 0-100 sets the bar and the percentage (kind Percent only; clamped); a
-  // non-empty `text` replaces the message.
-  void Update(double percent, const std::string& text);
+  // non-empty `text` replaces the message. The text is taken by value: a loop that makes
+  // a new text for every call hands it over without a copy.
+  void Update(double percent, std::string text);
   void SetCaption(const std::string& text);
   // Dispatches the program's waiting events, then returns the cancel flag.
   [[nodiscard]] bool PollCancel();

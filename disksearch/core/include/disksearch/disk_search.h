@@ -28,7 +28,7 @@ class SearchHost {
   virtual bool PollCancel() { return false; }
   // The status text: the directory or file at hand. A host without a status line says
   // so, and the walk then spares itself making the texts.
-  virtual void Status(const std::string& /*text*/) {}
+  virtual void Status(std::string /*text*/) {}
   [[nodiscard]] virtual bool ShowsStatus() const { return true; }
   // A Yes/No question; true for Yes.
   virtual bool Ask(const std::string& /*question*/) { return true; }
