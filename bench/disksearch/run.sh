@@ -72,7 +72,7 @@ printf '  (same hits: grep %s, lorvane %s)\n' "$(grep -rlF "$present" "$tree" | 
 compare grep -rliF "$present" "$tree" -- "$lorvane" --disk-search --words "$present" "$tree"
 report "Word near the start of every file, case ignored:" "$ours" "$theirs" "grep -rliF" "no bar"
 
-echo "Status dialog calls (PollCancel per entry, status text per directory), best of 3:"
+echo "Status dialog calls (PollCancel per entry, status text per directory), walks best of 7:"
 echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" poll "$tree") (bar < 1 %)"
 echo "Cancel during a word search over the tree:"
 echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" cancel "$tree") (bar < 100 ms)"

@@ -103,18 +103,17 @@ class RefreshTicker {
   RefreshTicker(const RefreshTicker&) = delete;
   RefreshTicker& operator=(const RefreshTicker&) = delete;
 
-  [[nodiscard]] bool Due() const { return due_.load(std::memory_order_relaxed); }
-  void Done() { due_.store(false, std::memory_order_relaxed); }
+  [[nodiscard]] bool Due() const { return status_state::pumpDue.load(std::memory_order_relaxed); }
+  void Done() { status_state::pumpDue.store(false, std::memory_order_relaxed); }
 
  private:
   void Run() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, kPumpInterval, [this] { return stopping_; })) {
-      due_.store(true, std::memory_order_relaxed);
+      status_state::pumpDue.store(true, std::memory_order_relaxed);
     }
   }
 
-  std::atomic<bool> due_{true};
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
@@ -122,7 +121,7 @@ class RefreshTicker {
 };
 
 // Program-wide: set by Cancel, read by PollCancel, cleared by the next Open.
-bool gCancel = false;
+bool& gCancel = status_state::cancel;
 
 class StatusWindow : public QDialog {
  public:
@@ -242,7 +241,9 @@ bool StatusDialog::Open(QWidget* owner) {
   owner_ = owner;
   gDialog = new StatusWindow(owner, kind);
   holdsDialog_ = true;
+  status_state::pumpDue.store(true, std::memory_order_relaxed);
   gTicker = std::make_unique<RefreshTicker>();
+  status_state::ticking = true;
   gDialog->setAttribute(Qt::WA_DeleteOnClose, false);
   gDialog->show();
   if (owner_ != nullptr) {
@@ -265,9 +266,8 @@ void StatusDialog::SetCaption(const std::string& text) {
   gDialog->setWindowTitle(QString::fromStdString(text));
 }
 
-bool StatusDialog::PollCancel() {
+bool StatusDialog::PumpAndPoll() {
   if (gTicker != nullptr) {
-    // The common case in a tight loop: two loads.
     if (!gTicker->Due()) return gCancel;
     gTicker->Done();
   }
@@ -284,6 +284,7 @@ void StatusDialog::Close() {
     delete gDialog.data();
   }
   gDialog = nullptr;
+  status_state::ticking = false;
   gTicker.reset();
   holdsDialog_ = false;
 }

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class QWidget;
 
 namespace lorvane {
+
+// The state PollCancel reads on every call, shared with its inline fast path; only
+// status_dialog.cpp changes it.
+namespace status_state {
+inline std::atomic<bool> pumpDue{true};  // set every pump interval, cleared by a pump
+inline bool ticking = false;             // a dialog is open and the interval runs
+inline bool cancel = false;              // the cancel flag
+}  // namespace status_state
 
 // The two layouts of the progress dialog.
 enum class StatusKind : unsigned char {
@@ -44,8 +53,14 @@ class StatusDialog {
   // a new text for every call hands it over without a copy.
   void Update(double percent, std::string text);
   void SetCaption(const std::string& text);
-  // Dispatches the program's waiting events, then returns the cancel flag.
-  [[nodiscard]] bool PollCancel();
+  // Dispatches the program's waiting events, then returns the cancel flag. Between pump
+  // intervals it only reads the flag, inline, so a loop may call it on every step.
+  [[nodiscard]] bool PollCancel() {
+    if (status_state::ticking && !status_state::pumpDue.load(std::memory_order_relaxed)) {
+      return status_state::cancel;
+    }
+    return PumpAndPoll();
+  }
   // Enables the owner again and destroys the dialog. Safe to call twice.
   void Close();
 
@@ -55,6 +70,8 @@ class StatusDialog {
   [[nodiscard]] static bool CancelRequested();
 
  private:
+  bool PumpAndPoll();
+
   QWidget* owner_ = nullptr;
   bool holdsDialog_ = false;
 };
