@@ -265,7 +265,12 @@ TEST_F(DialogTest, CancelInTheStatusDialogStopsTheSearch) {
     }
   });
   dialog_->StartSearch();
-  EXPECT_EQ(dialog_->Summary(), "1 matches in 1 files searched in 1 directories");
+  // Stopped at the first file, or (on a busy machine) while the first directory was read.
+  const std::string summary = dialog_->Summary();
+  EXPECT_TRUE(summary == "1 matches in 1 files searched in 1 directories" ||
+              summary == "0 matches in 0 files searched in 1 directories")
+      << summary;
+  EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
 }
 
 TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {

@@ -186,7 +186,7 @@ TEST_F(WalkTest, CancelHandlesTheEntryAtHandThenStops) {
   tree_.File("a.txt");
   tree_.File("b.txt");
   tree_.File("sub/c.txt");
-  host_.cancelAfterPolls = 0;
+  host_.cancelOnceListed = true;
   EXPECT_EQ(Run(Files("*", "*")), Names{"a.txt"});
   EXPECT_EQ(Summary(), "1 matches in 1 files searched in 1 directories");
 }
@@ -310,7 +310,7 @@ TEST_F(WalkTest, CancelDuringAllDrivesTakesNoFurtherDrive) {
   tree_.File("d/two.txt");
   host_.roots = {tree_.Start() + "c/", tree_.Start() + "d/"};
   host_.drivePrompt = true;
-  host_.cancelAfterPolls = 0;
+  host_.cancelOnceListed = true;
   SearchCriteria criteria = Files("*", "*");
   criteria.allDrives = true;
   EXPECT_EQ(Run(criteria), Names{"c/one.txt"});
