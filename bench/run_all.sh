@@ -13,5 +13,7 @@ for bench in core search viewer_ui printing compare; do
 done
 echo "== archive"
 "$root/bench/archive/run.sh" "$build/bin"
+echo "== disksearch"
+"$root/bench/disksearch/run.sh" "$build"
 echo "== image"
 "$root/bench/image/run.sh" "$build"

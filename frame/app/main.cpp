@@ -79,6 +79,8 @@ int DiskSearchCommand(const std::vector<std::string>& args) {
     }
   }
 #endif
+  // Many thousands of lines may follow; they need not wait for C stdio.
+  std::ios::sync_with_stdio(false);
   return lorvane::RunDiskSearchCommand(args, archives, std::cout, std::cerr);
 }
 

@@ -19,19 +19,25 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace lorvane {
 namespace {
 
-// How often a busy loop's Update and PollCancel calls actually reach the screen.
-constexpr std::chrono::milliseconds kRefreshInterval{15};
+// How often a busy loop's PollCancel calls actually dispatch the waiting events (so Cancel
+// is seen within this time), and how often its Update calls actually repaint.
+constexpr std::chrono::milliseconds kPumpInterval{20};
+constexpr std::chrono::milliseconds kPaintInterval{200};
 
 // Converts the templates' dialog units with the font the dialog uses.
 class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    x_ = std::max(1, metrics.averageCharWidth());
+    // The old rule: a quarter of the mean width of the 52 letters, here a fifth wider,
+    // since today's fonts set their labels wider than the old 8-point Helv did.
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    x_ = std::max(1, (letters * 6 + 5 * 52 - 1) / (5 * 52));
     y_ = std::max(1, metrics.height());
   }
   [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
@@ -97,23 +103,25 @@ class RefreshTicker {
   RefreshTicker(const RefreshTicker&) = delete;
   RefreshTicker& operator=(const RefreshTicker&) = delete;
 
-  [[nodiscard]] bool Due() const { return due_.load(std::memory_order_relaxed); }
-  void Done() { due_.store(false, std::memory_order_relaxed); }
+  [[nodiscard]] bool Due() const { return status_state::pumpDue.load(std::memory_order_relaxed); }
+  void Done() { status_state::pumpDue.store(false, std::memory_order_relaxed); }
 
  private:
   void Run() {
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, kRefreshInterval, [this] { return stopping_; })) {
-      due_.store(true, std::memory_order_relaxed);
+    while (!wake_.wait_for(lock, kPumpInterval, [this] { return stopping_; })) {
+      status_state::pumpDue.store(true, std::memory_order_relaxed);
     }
   }
 
-  std::atomic<bool> due_{true};
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::thread thread_;
 };
+
+// Program-wide: set by Cancel, read by PollCancel, cleared by the next Open.
+bool& gCancel = status_state::cancel;
 
 class StatusWindow : public QDialog {
  public:
@@ -148,15 +156,23 @@ class StatusWindow : public QDialog {
   }
 
   // Called from the work loop; the widgets change only when the ticker says so.
-  void SetPending(double percent, const std::string& text) {
+  void SetPending(double percent, std::string&& text) {
     if (kind_ == StatusKind::Percent) {
       pendingPercent_ = std::clamp(percent, 0.0, 100.0);
       percentPending_ = true;
     }
     if (!text.empty()) {
-      pendingText_ = text;
+      pendingText_ = std::move(text);
       textPending_ = true;
     }
+  }
+
+  // Shows the latest values, unless they were shown less than a paint interval ago.
+  void FlushIfDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush_ < kPaintInterval) return;
+    lastFlush_ = now;
+    Flush();
   }
 
   void Flush() {
@@ -171,13 +187,11 @@ class StatusWindow : public QDialog {
     }
   }
 
-  bool cancelled = false;
-
  protected:
   // Esc and Alt+F4 only ask to stop, like the Cancel button.
-  void reject() override { cancelled = true; }
+  void reject() override { gCancel = true; }
   void closeEvent(QCloseEvent* event) override {
-    cancelled = true;
+    gCancel = true;
     event->ignore();
   }
 
@@ -195,7 +209,7 @@ class StatusWindow : public QDialog {
     cancel->setObjectName("cancel");
     cancel->setGeometry(where);
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+    connect(cancel, &QPushButton::clicked, this, [] { gCancel = true; });
   }
 
   StatusKind kind_;
@@ -206,11 +220,11 @@ class StatusWindow : public QDialog {
   bool percentPending_ = false;
   std::string pendingText_;
   bool textPending_ = false;
+  std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-// Program-wide: the open dialog and the cancel flag that outlives it.
+// Program-wide: the open dialog.
 QPointer<StatusWindow> gDialog;
-bool gCancel = false;
 
 // Runs only while a dialog is open.
 std::unique_ptr<RefreshTicker> gTicker;
@@ -227,7 +241,9 @@ bool StatusDialog::Open(QWidget* owner) {
   owner_ = owner;
   gDialog = new StatusWindow(owner, kind);
   holdsDialog_ = true;
+  status_state::pumpDue.store(true, std::memory_order_relaxed);
   gTicker = std::make_unique<RefreshTicker>();
+  status_state::ticking = true;
   gDialog->setAttribute(Qt::WA_DeleteOnClose, false);
   gDialog->show();
   if (owner_ != nullptr) {
@@ -238,11 +254,11 @@ bool StatusDialog::Open(QWidget* owner) {
   return true;
 }
 
-void StatusDialog::Update(double percent, const std::string& text) {
+void StatusDialog::Update(double percent, std::string text) {
   if (gDialog == nullptr) return;
-  gDialog->SetPending(percent, text);
+  gDialog->SetPending(percent, std::move(text));
   // The flag stays set for PollCancel, which pumps and so paints.
-  if (gTicker != nullptr && gTicker->Due()) gDialog->Flush();
+  if (gTicker != nullptr && gTicker->Due()) gDialog->FlushIfDue();
 }
 
 void StatusDialog::SetCaption(const std::string& text) {
@@ -250,14 +266,13 @@ void StatusDialog::SetCaption(const std::string& text) {
   gDialog->setWindowTitle(QString::fromStdString(text));
 }
 
-bool StatusDialog::PollCancel() {
+bool StatusDialog::PumpAndPoll() {
   if (gTicker != nullptr) {
-    if (!gTicker->Due()) return gCancel || (gDialog != nullptr && gDialog->cancelled);
+    if (!gTicker->Due()) return gCancel;
     gTicker->Done();
   }
-  if (gDialog != nullptr) gDialog->Flush();
+  if (gDialog != nullptr) gDialog->FlushIfDue();
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-  if (gDialog != nullptr && gDialog->cancelled) gCancel = true;
   return gCancel;
 }
 
@@ -266,10 +281,10 @@ void StatusDialog::Close() {
   owner_ = nullptr;
   if (!holdsDialog_) return;
   if (gDialog != nullptr) {
-    if (gDialog->cancelled) gCancel = true;
     delete gDialog.data();
   }
   gDialog = nullptr;
+  status_state::ticking = false;
   gTicker.reset();
   holdsDialog_ = false;
 }
@@ -277,7 +292,7 @@ void StatusDialog::Close() {
 QWidget* StatusDialog::OpenDialog() { return gDialog.data(); }
 
 bool StatusDialog::CancelRequested() {
-  return gCancel || (gDialog != nullptr && gDialog->cancelled);
+  return gCancel;
 }
 
 }  // namespace lorvane

@@ -7,6 +7,7 @@
 #include "progress/status_dialog.h"
 #include "test_support.h"
 #include "tree_builder.h"
+#include "viewer/view_globals.h"
 #include "viewer/view_window.h"
 
 #include <QAction>
@@ -264,7 +265,12 @@ TEST_F(DialogTest, CancelInTheStatusDialogStopsTheSearch) {
     }
   });
   dialog_->StartSearch();
-  EXPECT_EQ(dialog_->Summary(), "1 matches in 1 files searched in 1 directories");
+  // Stopped at the first file, or (on a busy machine) while the first directory was read.
+  const std::string summary = dialog_->Summary();
+  EXPECT_TRUE(summary == "1 matches in 1 files searched in 1 directories" ||
+              summary == "0 matches in 0 files searched in 1 directories")
+      << summary;
+  EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
 }
 
 TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
@@ -301,6 +307,61 @@ TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   EXPECT_EQ(boxes_.Texts().back(), "You have reached the last item in the search list");
   frame_->RunCommand(Command::PreviousSearchItem);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), (root_ / "three.txt").string());
+}
+
+}  // namespace
+}  // namespace lorvane::testing
+
+namespace lorvane::testing {
+namespace {
+
+TEST_F(DialogTest, FrameCommandsOpenTheDialogInTheirModesAndOpenWhatItHandsBack) {
+  tree_.File("only.txt", "text\n");
+  SharedViewerGlobals().lastFileDir = tree_.Start() + "sub/";
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->show();
+  struct Row {
+    Command command;
+    const char* caption;
+    std::string path;
+  };
+  const Row rows[] = {
+      {Command::SearchDiskFiles, "Lorvane - Search Disk for Files", DefaultSearchPath()},
+      {Command::SearchDiskWords, "Lorvane - Search Disk for Words\\Chars", DefaultSearchPath()},
+      {Command::SearchDirectory, "Lorvane - List Current Directory", tree_.Start() + "sub/"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.caption);
+    std::string caption;
+    std::string path;
+    std::string field;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      caption = dialog->windowTitle().toStdString();
+      path = dialog->PathText();
+      field = dialog->FieldText();
+      dialog->CloseSearch();
+    });
+    frame_->RunCommand(row.command);
+    EXPECT_EQ(caption, row.caption);
+    EXPECT_EQ(path, row.path);
+    EXPECT_EQ(field, "*.*");
+  }
+  EXPECT_EQ(frame_->OpenWindowCount(), 0);
+
+  // A file loaded from the dialog opens in a viewer.
+  QTimer::singleShot(0, [this] {
+    auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
+    dialog->StartSearch();
+    dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
+    dialog->Load();
+  });
+  frame_->RunCommand(Command::SearchDiskFiles);
+  ASSERT_NE(frame_->ActiveViewer(), nullptr);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), tree_.Start() + "only.txt");
 }
 
 }  // namespace

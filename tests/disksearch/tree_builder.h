@@ -40,9 +40,10 @@ class RecordingHost : public SearchHost {
     answers.erase(answers.begin());
     return answer;
   }
-  void Status(const std::string& text) override { statuses.push_back(text); }
+  void Status(std::string text) override { statuses.push_back(std::move(text)); }
   bool PollCancel() override {
     ++polls;
+    if (cancelOnceListed && !statuses.empty()) return true;
     return cancelAfterPolls >= 0 && polls > cancelAfterPolls;
   }
   [[nodiscard]] bool DrivePrompt() const override { return drivePrompt; }
@@ -57,6 +58,9 @@ class RecordingHost : public SearchHost {
   std::vector<bool> answers;  // Yes/No, in order; Yes once they run out
   int polls = 0;
   int cancelAfterPolls = -1;
+  // Cancel from the first file of the first directory on (the walk may poll before that
+  // while a directory is still being read).
+  bool cancelOnceListed = false;
   bool drivePrompt = false;
   std::vector<std::string> roots;
 };

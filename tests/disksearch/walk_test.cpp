@@ -186,7 +186,7 @@ TEST_F(WalkTest, CancelHandlesTheEntryAtHandThenStops) {
   tree_.File("a.txt");
   tree_.File("b.txt");
   tree_.File("sub/c.txt");
-  host_.cancelAfterPolls = 0;
+  host_.cancelOnceListed = true;
   EXPECT_EQ(Run(Files("*", "*")), Names{"a.txt"});
   EXPECT_EQ(Summary(), "1 matches in 1 files searched in 1 directories");
 }
@@ -214,14 +214,18 @@ TEST_F(WalkTest, OddNamesAndAVanishingDirectoryDoNotStopTheWalk) {
   // Take "b" away while "a" is being walked.
   struct Vanishing : RecordingHost {
     fs::path victim;
-    void Status(const std::string& text) override {
+    void Status(std::string text) override {
       if (text.find("/a/") != std::string::npos) fs::remove_all(victim);
     }
   } host;
   host.victim = tree_.Root() / "b";
   SearchCriteria criteria = Files("*", "*");
   counts_ = RunDiskSearch(criteria, host);
-  EXPECT_EQ(host.Names(tree_.Start()), (Names{std::string("bad\xff\xfe name.txt"), "a/one.txt", "c/three.txt"}));
+  // "b" may have been read ahead before it went; either way the walk reaches "c".
+  Names found = host.Names(tree_.Start());
+  std::erase(found, "b/two.txt");
+  EXPECT_EQ(found, (Names{std::string("bad\xff\xfe name.txt"), "a/one.txt", "c/three.txt"}));
+  EXPECT_FALSE(fs::exists(host.victim));
 }
 
 TEST_F(WalkTest, AnUnreadableDirectoryIsPassedOver) {
@@ -306,7 +310,7 @@ TEST_F(WalkTest, CancelDuringAllDrivesTakesNoFurtherDrive) {
   tree_.File("d/two.txt");
   host_.roots = {tree_.Start() + "c/", tree_.Start() + "d/"};
   host_.drivePrompt = true;
-  host_.cancelAfterPolls = 0;
+  host_.cancelOnceListed = true;
   SearchCriteria criteria = Files("*", "*");
   criteria.allDrives = true;
   EXPECT_EQ(Run(criteria), Names{"c/one.txt"});

@@ -38,10 +38,15 @@ class StatusDialogTest : public ::testing::Test {
     owner_.reset();
   }
 
-  // Lets the refresh interval pass and pumps once, so the last values are on screen.
+  // Lets the pump and paint intervals pass several times, pumping each time, so the last
+  // values are on screen even on a busy machine.
   bool Settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    return status_.PollCancel();
+    bool cancelled = false;
+    for (int i = 0; i < 14; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      cancelled = status_.PollCancel();
+    }
+    return cancelled;
   }
   static QString Text(const char* name) {
     auto* label = StatusDialog::OpenDialog()->findChild<QLabel*>(name);

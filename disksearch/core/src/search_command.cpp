@@ -12,6 +12,7 @@ class CommandHost : public SearchHost {
   explicit CommandHost(const ArchiveSearch& archives) : archives_(archives) {}
 
   void AddResult(const std::string& line) override { results.Insert(line); }
+  [[nodiscard]] bool ShowsStatus() const override { return false; }
   [[nodiscard]] bool ArchivesAvailable() const override { return static_cast<bool>(archives_); }
   bool ArchiveHolds(ArchiveType type, const std::string& path, const std::string& namePattern,
                     const std::string& extPattern) override {

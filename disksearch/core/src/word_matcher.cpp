@@ -72,10 +72,15 @@ std::optional<std::size_t> WordMatcher::Find(std::string_view data) const {
 
 WordScan ScanFileForWord(const std::string& path, const WordMatcher& matcher,
                          const std::atomic<bool>* stop) {
+  return ScanFileForWordAt(AT_FDCWD, path.c_str(), matcher, stop);
+}
+
+WordScan ScanFileForWordAt(int directoryFd, const char* name, const WordMatcher& matcher,
+                           const std::atomic<bool>* stop) {
   WordScan scan;
   // O_NONBLOCK: should the name have turned into a FIFO since it was listed, opening it
   // must not wait for a writer. O_NOFOLLOW: a link put in its place is not followed.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::openat(directoryFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     scan.end = WordScanEnd::Unreadable;
     return scan;
@@ -94,7 +99,10 @@ WordScan ScanFileForWord(const std::string& path, const WordMatcher& matcher,
   buffer.resize(kBlock + keep);
   std::size_t carried = 0;
   std::size_t want = kFirstBlock;
-  for (;;) {
+  std::int64_t total = 0;
+  // The file as it stood when opened: once that many bytes are read, the scan is done.
+  // A file that reports no size is read to its end.
+  while (scan.size == 0 || total < scan.size) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       scan.end = WordScanEnd::Stopped;
       return scan;
@@ -106,6 +114,7 @@ WordScan ScanFileForWord(const std::string& path, const WordMatcher& matcher,
       return scan;
     }
     if (got == 0) break;
+    total += got;
     const std::size_t filled = carried + static_cast<std::size_t>(got);
     const std::string_view data(buffer.data(), filled);
     if (const auto at = matcher.Find(data)) {

@@ -36,7 +36,10 @@ class Units {
  public:
   Units(const QFont& font, int top) : top_(top) {
     const QFontMetrics metrics(font);
-    x_ = std::max(1, metrics.averageCharWidth());
+    // The old rule: a quarter of the mean width of the 52 letters, here a fifth wider,
+    // since today's fonts set their labels wider than the old 8-point Helv did.
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    x_ = std::max(1, (letters * 6 + 5 * 52 - 1) / (5 * 52));
     y_ = std::max(1, metrics.height());
   }
   [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
@@ -74,7 +77,7 @@ class FileManSearchDialog::Host : public SearchHost {
   Host(FileManSearchDialog& dialog, StatusDialog& status) : dialog_(dialog), status_(status) {}
 
   bool PollCancel() override { return status_.PollCancel(); }
-  void Status(const std::string& text) override { status_.Update(0, text); }
+  void Status(std::string text) override { status_.Update(0, std::move(text)); }
   bool Ask(const std::string& question) override { return platform::QuestionBox(question); }
   void AddResult(const std::string& line) override { dialog_.AddResult(line); }
   [[nodiscard]] bool ArchivesAvailable() const override { return ArchivesLoaded(); }
@@ -171,6 +174,7 @@ void FileManSearchDialog::Build() {
   list_->setGeometry(du.Rect(3, 84, 265, 67));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
+  list_->setTextElideMode(Qt::ElideNone);
   summary_ = label("", du.Rect(4, 155, 264, 10), Qt::AlignHCenter);
   summary_->setObjectName("summary");
   start_ = button("start", "&Start Search", du.Rect(41, 168, 60, 13));

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class QWidget;
 
 namespace lorvane {
+
+// The state PollCancel reads on every call, shared with its inline fast path; only
+// status_dialog.cpp changes it.
+namespace status_state {
+inline std::atomic<bool> pumpDue{true};  // set every pump interval, cleared by a pump
+inline bool ticking = false;             // a dialog is open and the interval runs
+inline bool cancel = false;              // the cancel flag
+}  // namespace status_state
 
 // The two layouts of the progress dialog.
 enum class StatusKind : unsigned char {
@@ -20,8 +29,8 @@ enum class StatusKind : unsigned char {
 // Calling order: Open; any number of Update, SetCaption and PollCancel; Close. With no
 // dialog open, Update and SetCaption do nothing and PollCancel still runs the pump.
 //
-// Update and PollCancel are cheap however often a tight loop calls them: the text and
-// the bar reach the screen, and waiting events are dispatched, at most about every 15 ms.
+// Update and PollCancel are cheap however often a tight loop calls them: waiting events
+// are dispatched about every 20 ms, and the text and the bar repainted at most every 200 ms.
 // The last values given are always shown at the next such moment.
 class StatusDialog {
  public:
@@ -40,11 +49,18 @@ class StatusDialog {
   // are). Clears the cancel flag. `owner` may be null (no window is disabled).
   [[nodiscard]] bool Open(QWidget* owner);
   // `percent` 0-100 sets the bar and the percentage (kind Percent only; clamped); a
-  // non-empty `text` replaces the message.
-  void Update(double percent, const std::string& text);
+  // non-empty `text` replaces the message. The text is taken by value: a loop that makes
+  // a new text for every call hands it over without a copy.
+  void Update(double percent, std::string text);
   void SetCaption(const std::string& text);
-  // Dispatches the program's waiting events, then returns the cancel flag.
-  [[nodiscard]] bool PollCancel();
+  // Dispatches the program's waiting events, then returns the cancel flag. Between pump
+  // intervals it only reads the flag, inline, so a loop may call it on every step.
+  [[nodiscard]] bool PollCancel() {
+    if (status_state::ticking && !status_state::pumpDue.load(std::memory_order_relaxed)) {
+      return status_state::cancel;
+    }
+    return PumpAndPoll();
+  }
   // Enables the owner again and destroys the dialog. Safe to call twice.
   void Close();
 
@@ -54,6 +70,8 @@ class StatusDialog {
   [[nodiscard]] static bool CancelRequested();
 
  private:
+  bool PumpAndPoll();
+
   QWidget* owner_ = nullptr;
   bool holdsDialog_ = false;
 };

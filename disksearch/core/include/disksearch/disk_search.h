@@ -26,8 +26,10 @@ class SearchHost {
   // True once the user has asked to stop. Called once per entry of each file pass; it
   // must be cheap.
   virtual bool PollCancel() { return false; }
-  // The status text: the directory or file at hand.
-  virtual void Status(const std::string& /*text*/) {}
+  // The status text: the directory or file at hand. A host without a status line says
+  // so, and the walk then spares itself making the texts.
+  virtual void Status(std::string /*text*/) {}
+  [[nodiscard]] virtual bool ShowsStatus() const { return true; }
   // A Yes/No question; true for Yes.
   virtual bool Ask(const std::string& /*question*/) { return true; }
   // One result line, in the order the walk finds them.
@@ -47,6 +49,11 @@ class SearchHost {
   // the mount points of the real file systems in mount-table order.
   [[nodiscard]] virtual std::vector<std::string> DriveRoots() const;
 };
+
+// The result line of a file: the path, the archive tag, two spaces, the file's date, its
+// size and " bytes".
+[[nodiscard]] std::string ResultLine(std::string_view path, std::string_view tag, std::int64_t size,
+                                     std::int64_t modified);
 
 // Runs the search over the file system. Result lines go to the host as they are found;
 // each line is the path, an archive tag, two spaces, the file's date, its size and

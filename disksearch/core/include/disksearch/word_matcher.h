@@ -46,6 +46,9 @@ struct WordScan {
 };
 [[nodiscard]] WordScan ScanFileForWord(const std::string& path, const WordMatcher& matcher,
                                       const std::atomic<bool>* stop = nullptr);
+// The same for `name` inside the open directory `directoryFd`.
+[[nodiscard]] WordScan ScanFileForWordAt(int directoryFd, const char* name, const WordMatcher& matcher,
+                                        const std::atomic<bool>* stop = nullptr);
 
 // The printable text around a hit at `offset` of length `length` in `data`: the run of
 // printable bytes that holds it, at most `reach` bytes either side.

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The disk search against find and grep on a generated tree (200 000 files in 20 000
+# directories, about 1 GiB of text), warm cache. Prints ratios (ours over theirs; lower is
+# better). Each side runs once per round, the two sides taking turns, and the best of
+# BENCH_ROUNDS rounds (default 3) counts: on a machine others share, a single run mostly
+# measures who else was busy. BENCH_ROUNDS=1 gives one run each. Then it prints then the cost of the status dialog's calls and how fast Cancel
+# stops a search. Usage: bench/disksearch/run.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/release}
+if [ ! -x "$build/bin/lorvane" ] || [ ! -x "$build/bin/disksearch_bench" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target lorvane disksearch_bench >/dev/null
+fi
+lorvane=$build/bin/lorvane
+
+# LORVANE_DISKSEARCH_TREE names a tree made earlier by make_tree.py, to time it again.
+if [ -n "${LORVANE_DISKSEARCH_TREE:-}" ] && [ -d "$LORVANE_DISKSEARCH_TREE" ]; then
+  tree=$LORVANE_DISKSEARCH_TREE
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/lorvane-disksearch-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  tree=$work/tree
+  echo "generating the tree: $(python3 "$root/bench/disksearch/make_tree.py" "$tree")"
+fi
+
+rounds=${BENCH_ROUNDS:-3}
+now() { date +%s.%N; }
+timeit() { local s e; s=$(now); "$@" >/dev/null 2>&1 || true; e=$(now); echo "$e - $s" | bc -l; }
+min() { printf '%s\n' "$@" | sort -g | head -1; }
+# compare "theirs command" -- "ours command": sets $theirs and $ours to the best times.
+compare() {
+  local split t=() o=() i
+  for ((split = 1; split <= $#; split++)); do [ "${!split}" = -- ] && break; done
+  local -a peer=("${@:1:split-1}") mine=("${@:split+1}")
+  for ((i = 0; i < rounds; i++)); do
+    t+=("$(timeit "${peer[@]}")")
+    o+=("$(timeit "${mine[@]}")")
+  done
+  theirs=$(min "${t[@]}")
+  ours=$(min "${o[@]}")
+}
+ratio() { echo "$1 / $2" | bc -l; }
+report() {  # label ours theirs peer bar
+  printf '%-58s lorvane %.3fs, %s %.3fs, ratio %.2f (%s)\n' "$1" "$2" "$4" "$3" "$(ratio "$2" "$3")" "$5"
+}
+
+# Warm the cache: every directory and every byte.
+find "$tree" -type f >/dev/null
+LC_ALL=C grep -rlF warmingpass "$tree" >/dev/null || true
+
+absent=zzqqxxabsent
+present=lorvanemark
+export LC_ALL=C
+
+compare find "$tree" -type f -iname '*.txt' -- "$lorvane" --disk-search '*.TXT' "$tree"
+report "Files by mask *.TXT:" "$ours" "$theirs" "find -iname" "bar <= 1"
+printf '  (same hits: find %s, lorvane %s)\n' "$(find "$tree" -type f -iname '*.txt' | wc -l)" \
+  "$("$lorvane" --disk-search '*.TXT' "$tree" | tail -1)"
+
+compare grep -rlF "$absent" "$tree" -- "$lorvane" --disk-search --words --case "$absent" "$tree"
+report "Absent word, case kept, 1 GiB:" "$ours" "$theirs" "grep -rlF" "bar <= 1"
+
+compare grep -rliF "$absent" "$tree" -- "$lorvane" --disk-search --words "$absent" "$tree"
+report "Absent word, case ignored, 1 GiB:" "$ours" "$theirs" "grep -rliF" "no bar"
+
+compare grep -rlF "$present" "$tree" -- "$lorvane" --disk-search --words --case "$present" "$tree"
+report "Word near the start of every file, case kept:" "$ours" "$theirs" "grep -rlF" "bar < 1"
+printf '  (same hits: grep %s, lorvane %s)\n' "$(grep -rlF "$present" "$tree" | wc -l)" \
+  "$("$lorvane" --disk-search --words --case "$present" "$tree" | tail -1)"
+
+compare grep -rliF "$present" "$tree" -- "$lorvane" --disk-search --words "$present" "$tree"
+report "Word near the start of every file, case ignored:" "$ours" "$theirs" "grep -rliF" "no bar"
+
+echo "Status dialog calls (PollCancel per entry, status text per directory), walks best of 7:"
+echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" poll "$tree") (bar < 1 %)"
+echo "Cancel during a word search over the tree:"
+echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" cancel "$tree") (bar < 100 ms)"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Takes docs/screenshots/disk-search.png: the real program under Xvfb, F4 (Search Disk For
+# Files) over a small tree of sources with a ZIP and an LZH archive, the mask *.H with
+# "Search for file within Zip,Lzh Compressed files." checked, after Start Search.
+#   docs/screenshots/make_disksearch_screenshot.sh [path/to/lorvane]
+# liblorvazip.so must lie beside the program; zip and lha must be installed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The tree stands in for the home directory, where the dialog's search path starts.
+home=$work/home
+mkdir -p "$work/windows" "$home/progress" "$home/disksearch/core" "$home/disksearch/ui" "$home/archives"
+cp "$root"/progress/include/progress/*.h "$root"/progress/src/*.cpp "$home/progress/"
+cp "$root"/disksearch/core/include/disksearch/*.h "$root"/disksearch/core/src/*.cpp "$home/disksearch/core/"
+cp "$root"/disksearch/ui/include/disksearch/*.h "$home/disksearch/ui/"
+(cd "$root/frame/ui/include/frame" && zip -q "$home/archives/frame-headers.zip" frame_window.h commands.h)
+(cd "$root/viewer/core/include/viewer" && lha aq "$home/archives/viewer-headers.lzh" document.h >/dev/null)
+(cd "$root" && zip -q "$home/archives/readme.zip" README.md)
+cat > "$work/windows/QUENTARO.INI" <<INI
+[Lorvane]
+StartUpScreen=False
+WinLeft=0
+WinTop=0
+WinRight=1100
+WinBottom=760
+INI
+
+export LORVANE_WINDIR="$work/windows" HOME="$home"
+cd "$work"
+xvfb-run -a -s "-screen 0 1100x760x24" bash -c '
+  set -u
+  "$0" &
+  pid=$!
+  find_window() {
+    for _ in $(seq 50); do
+      w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+      [ -n "$w" ] && { echo "$w"; return; }
+      sleep 0.2
+    done
+  }
+  frame=$(find_window "^Lorvane$")
+  xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame" || true
+  sleep 0.5
+  xdotool key F4
+  dlg=$(find_window "Search Disk for Files")
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type "*.H"
+  # From the mask field to the archive box (the greyed Case Sensitive box takes no focus).
+  for _ in $(seq 12); do xdotool key Tab; done
+  xdotool key space
+  xdotool key Return
+  sleep 1.5
+  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab Down Down
+  sleep 0.5
+  import -window root "$1"
+  kill "$pid"
+' "$lorvane" "$here/disk-search.png"
+echo "wrote $here/disk-search.png"
