@@ -62,9 +62,7 @@ std::string ExtensionOf(std::string_view path) {
 }
 
 std::string LoadErrorMessage(const LoadResult& result, const std::string& path) {
-  if (result.error == LoadError::TooLarge) {
-    return "Error loading " + path + ": the file is larger than 4 GB - 1 byte (4294967295 bytes), the largest file that can be viewed";
-  }
+  if (result.error == LoadError::OutOfMemory) return "not enough memory to load " + path;
   return "Error loading " + path;
 }
 
@@ -74,6 +72,7 @@ constexpr std::size_t kSignatureBlock = 8192;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
+constexpr FileSize kSplitProbe = FileSize{4} << 20;
 
 // Set bits of a 16-bit mask: the baseline x86-64 target has no popcount instruction, and
 // the library call it falls back to costs more than the rest of the scan.
@@ -98,10 +97,11 @@ struct Chunk {
   FileOffset begin = 0;
   FileOffset end = 0;
   bool lastChunk = false;
-  OffsetArray starts;
+  LineIndex starts;
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
   std::vector<std::uint16_t> records;
   bool failed = false;
+  bool outOfMemory = false;
 };
 
 class ChunkIndexer {
@@ -110,6 +110,8 @@ class ChunkIndexer {
       : options_(options), chunk_(chunk), builder_(options), lineStart_(chunk.begin) {
     fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit;
     countTabs_ = options_.expandTabs && !options_.replace;
+    textOnly_ = options_.mode == ViewMode::TextOnly;
+    fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit;
   }
 
   void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
@@ -119,14 +121,22 @@ class ChunkIndexer {
         i = ScanLines(buf, i, n, base);
         if (i >= n) break;
       }
+      if (fastRaw_ && base + static_cast<FileOffset>(i) == lineStart_) i = WrapRaw(buf, i, n, base);
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
         const unsigned char byte = buf[i];
+        if (textOnly_ && byte == 0 && builder_.Length() < static_cast<std::size_t>(options_.lineLength)) {
+          // Text-only lines drop zero bytes, and runs of them are common in binary files.
+          i = SkipZeros(buf, i, n) - 1;
+          continue;
+        }
         const FileOffset at = base + static_cast<FileOffset>(i);
         TextLineBuilder::Step step = builder_.Feed(byte);
         if (step == TextLineBuilder::Step::EmitBefore) {
           EmitBuilt(at);
           lineStart_ = at;
+          // A wrapped line starts afresh: the scan takes over again from this byte.
+          if (fastAscii_ || fastRaw_) break;
           step = builder_.Feed(byte);
         }
         if (step == TextLineBuilder::Step::EmitAfter) {
@@ -144,6 +154,31 @@ class ChunkIndexer {
   }
 
  private:
+  static std::size_t SkipZeros(const unsigned char* buf, std::size_t i, std::size_t n) {
+    while (i < n && (i & 7) != 0 && buf[i] == 0) ++i;
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, buf + i, 8);
+      if (word != 0) break;
+      i += 8;
+    }
+    while (i < n && buf[i] == 0) ++i;
+    return i;
+  }
+
+  // RawAscii without edit marks: every byte but an expanded tab is one cell, so a stretch
+  // of LineLength bytes without a tab, with more bytes after it, is one whole line. Returns
+  // where the builder has to go on.
+  std::size_t WrapRaw(const unsigned char* buf, std::size_t i, std::size_t n, FileOffset base) {
+    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    while (n - i > lineLength && (!countTabs_ || std::memchr(buf + i, '\t', lineLength) == nullptr)) {
+      Emit(base + static_cast<FileOffset>(i), lineLength);
+      i += lineLength;
+    }
+    lineStart_ = base + static_cast<FileOffset>(i);
+    return i;
+  }
+
   // The fast path of Ascii mode without edit marks: whole lines whose width is known from
   // their byte and tab counts are emitted without the builder. Returns where it stopped:
   // the start of a line that needs the builder (too wide with tabs in it, or not ended
@@ -181,6 +216,16 @@ class ChunkIndexer {
         tabs = 0;
       }
     }
+    // A run without a line feed that is longer than a line wraps every LineLength bytes
+    // when each byte is one cell; what stays shorter than a line goes on in the builder.
+    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    if (tabs == 0) {
+      while (n - lineBegin > lineLength) {
+        Emit(base + static_cast<FileOffset>(lineBegin), lineLength);
+        lineBegin += lineLength;
+      }
+      lineStart_ = base + static_cast<FileOffset>(lineBegin);
+    }
     return lineBegin;
   }
 
@@ -211,7 +256,7 @@ class ChunkIndexer {
   }
 
   void Emit(FileOffset start, std::size_t length) {
-    chunk_.starts.push_back(static_cast<std::uint32_t>(start));
+    chunk_.starts.Append(start);
     if (length > longest_) {
       longest_ = length;
       chunk_.records.push_back(static_cast<std::uint16_t>(length));
@@ -220,7 +265,7 @@ class ChunkIndexer {
 
   void EmitBuilt(FileOffset end) {
     if (end - lineStart_ > kLongSpan) {
-      chunk_.longTexts.emplace_back(chunk_.starts.size(), builder_.Text());
+      chunk_.longTexts.emplace_back(chunk_.starts.Size(), builder_.Text());
     }
     Emit(lineStart_, builder_.Length());
     builder_.Reset();
@@ -233,10 +278,12 @@ class ChunkIndexer {
   std::size_t longest_ = 0;
   bool fastAscii_ = false;
   bool countTabs_ = false;
+  bool textOnly_ = false;
+  bool fastRaw_ = false;
 };
 
-void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
-                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
+void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
+                       std::atomic<FileSize>& progress, const std::function<void()>& afterRead) {
   ChunkIndexer indexer(options, chunk);
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
       std::min<FileOffset>(static_cast<FileOffset>(kReadChunk), chunk.end - chunk.begin)));
@@ -258,6 +305,19 @@ void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& 
     if (afterRead) afterRead();
   }
   if (chunk.lastChunk) indexer.Finish(chunk.end);
+  chunk.starts.Finish();
+}
+
+// Indexes one stretch; running out of memory marks the stretch instead of escaping, so
+// that it can happen on any thread.
+void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
+                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
+  try {
+    IndexChunkOrThrow(file, options, chunk, progress, afterRead);
+  } catch (const std::bad_alloc&) {
+    chunk.outOfMemory = true;
+    chunk.failed = true;
+  }
 }
 
 // Splits [0, size) into stretches that each begin just after a line feed, so that each can
@@ -267,7 +327,9 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, 
   std::vector<unsigned char> probe(64 * 1024);
   for (int k = 1; k < parts; ++k) {
     const FileOffset target = size * k / parts;
-    const FileOffset limit = size * (k + 1) / parts;
+    // A split point is looked for near its target only: a file without line feeds (a disk
+    // image) is then not read once more just to find none.
+    const FileOffset limit = std::min(size * (k + 1) / parts, target + kSplitProbe);
     FileOffset pos = std::max(target, bounds.back());
     bool found = false;
     while (pos < limit && !found) {
@@ -303,9 +365,15 @@ class DocumentLoader {
       return result;
     }
     result.fileSize = st.st_size;
-    if (result.fileSize > kMaxFileSize) {
-      result.error = LoadError::TooLarge;
-      return result;
+    if (result.fileSize == 0) {
+      // Files the system makes up as they are read report no size; their content is
+      // whatever reading them to the end gives.
+      const FileSize read = file->ReadWholeIntoMemory();
+      if (read < 0) {
+        result.error = LoadError::ReadFailed;
+        return result;
+      }
+      result.fileSize = read;
     }
     unsigned char first[kSignatureBlock];
     const ssize_t firstRead = file->ReadAt(first, sizeof first, 0);
@@ -316,16 +384,42 @@ class DocumentLoader {
     result.typeCode = RecognizeFileType(first, static_cast<std::size_t>(firstRead));
 
     platform::WaitCursor wait;
+    const FileIdentity identity = file->InMemory() ? FileIdentity{} : IdentityOf(st);
+    // A text index of this very file stays aside while it is shown in Hex.
+    std::optional<LineStore::KeptIndex> kept;
+    if (options.mode == ViewMode::Hex && store.options_.mode != ViewMode::Hex && store.file_ &&
+        store.indexedEnd_ == store.fileSize_ && store.identity_.Known() && store.identity_ == identity) {
+      kept = LineStore::KeptIndex{std::move(store.index_), store.options_, store.count_,
+                                  store.maxLineExtent_};
+    } else if (options.mode == ViewMode::Hex && store.kept_ && store.identity_ == identity) {
+      kept = std::move(store.kept_);
+    }
+    const bool reuse = options.mode != ViewMode::Hex && store.kept_ && identity.Known() &&
+                       store.identity_ == identity && store.kept_->options == options;
+    if (reuse) kept = std::move(store.kept_);
     store.Clear();
     store.file_ = file;
     store.options_ = options;
+    store.identity_ = identity;
+    store.fileSize_ = result.fileSize;
     const FileSize size = result.fileSize;
+    store.hexGroups_ = HexAddressGroupsFor(size - 1);
     if (size == 0) return result;
 
     if (options.mode == ViewMode::Hex) {
+      store.kept_ = std::move(kept);
       store.count_ = (size + 15) / 16;
       store.indexedEnd_ = size;
-      result.maxLineExtent = static_cast<int>(kHexLineLength) + 1;
+      result.maxLineExtent = static_cast<int>(store.HexLineLength()) + 1;
+      store.maxLineExtent_ = result.maxLineExtent;
+      if (progress) progress(100);
+      return result;
+    }
+    if (reuse) {
+      store.index_ = std::move(kept->index);
+      store.count_ = kept->count;
+      store.indexedEnd_ = size;
+      store.maxLineExtent_ = result.maxLineExtent = kept->maxLineExtent;
       if (progress) progress(100);
       return result;
     }
@@ -333,13 +427,10 @@ class DocumentLoader {
       // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
       const FileSize lineLength = options.lineLength;
       store.count_ = (size + lineLength - 1) / lineLength;
-      OffsetArray starts;
-      for (FileSize s = 0; s < size; s += lineLength) starts.push_back(static_cast<std::uint32_t>(s));
-      store.pieces_.push_back(std::move(starts));
-      store.pieceFirst_.push_back(0);
+      store.index_.stride = lineLength;
       store.indexedEnd_ = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
-      result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
+      store.maxLineExtent_ = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
       if (progress) progress(100);
       return result;
     }
@@ -364,13 +455,18 @@ class DocumentLoader {
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<std::thread> workers;
+    std::vector<std::size_t> here;  // stretches no thread could be started for
     for (std::size_t k = 1; k < chunks.size(); ++k) {
-      workers.emplace_back([&, k] {
-        IndexChunk(*file, options, chunks[k], done);
-        std::lock_guard lock(mutex);
-        finished.fetch_add(1);
-        wake.notify_one();
-      });
+      try {
+        workers.emplace_back([&, k] {
+          IndexChunk(*file, options, chunks[k], done);
+          std::lock_guard lock(mutex);
+          finished.fetch_add(1);
+          wake.notify_one();
+        });
+      } catch (const std::system_error&) {
+        here.push_back(k);
+      }
     }
     // The first stretch is indexed here, with progress reported between its reads.
     int lastPercent = -1;
@@ -380,6 +476,7 @@ class DocumentLoader {
       lastPercent = percent;
     };
     IndexChunk(*file, options, chunks[0], done, report);
+    for (std::size_t k : here) IndexChunk(*file, options, chunks[k], done, report);
     {
       std::unique_lock lock(mutex);
       while (finished.load() < workers.size()) {
@@ -392,17 +489,24 @@ class DocumentLoader {
     for (std::thread& t : workers) t.join();
     report();
 
+    for (const Chunk& c : chunks) {
+      if (c.outOfMemory) {
+        store.Clear();
+        result.error = LoadError::OutOfMemory;
+        return result;
+      }
+    }
     // Hand the stretches over as they are, up to and including the first that failed.
     LineCount total = 0;
     int extent = 1;
     for (Chunk& c : chunks) {
       for (auto& [index, text] : c.longTexts) {
-        store.longLines_.emplace(total + static_cast<LineNumber>(index) + 1, std::move(text));
+        store.index_.longLines.emplace(total + static_cast<LineNumber>(index) + 1, std::move(text));
       }
       FoldExtent(extent, c.records);
-      store.pieceFirst_.push_back(total);
-      total += static_cast<LineCount>(c.starts.size());
-      store.pieces_.push_back(std::move(c.starts));
+      store.index_.pieceFirst.push_back(total);
+      total += static_cast<LineCount>(c.starts.Size());
+      store.index_.pieces.push_back(std::move(c.starts));
       store.indexedEnd_ = c.end;
       if (c.failed) {
         result.error = LoadError::ReadFailed;
@@ -410,14 +514,30 @@ class DocumentLoader {
       }
     }
     store.count_ = total;
-    result.maxLineExtent = extent;
+    store.maxLineExtent_ = result.maxLineExtent = extent;
     return result;
+  }
+
+ private:
+  using FileIdentity = LineStore::FileIdentity;
+  static FileIdentity IdentityOf(const struct stat& st) {
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::int64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 };
 
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress) {
-  return DocumentLoader::Load(path, options, store, progress);
+  try {
+    return DocumentLoader::Load(path, options, store, progress);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out, the store is left empty and consistent, and the viewer usable.
+    store.Clear();
+    LoadResult result;
+    result.error = LoadError::OutOfMemory;
+    return result;
+  }
 }
 
 }  // namespace lorvane

@@ -177,8 +177,7 @@ bool ViewWindow::LoadIntoView() {
   const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + path_ : path_);
   setWindowTitle(name);
   if (!result.Ok()) {
-    platform::ErrorBox(result.error == LoadError::TooLarge ? LoadErrorMessage(result, path_)
-                                                           : "Error loading " + path_);
+    platform::ErrorBox(LoadErrorMessage(result, path_));
     // The store may hold earlier lines or part of the file; the list must only address
     // the lines it really has.
     list_->SetLineCount(store.Count());
