@@ -69,7 +69,7 @@ std::string LoadErrorMessage(const LoadResult& result, const std::string& path) 
 namespace {
 
 constexpr std::size_t kSignatureBlock = 8192;
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;

@@ -147,9 +147,21 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
   FileOffset bufferStart = 0;
   std::size_t bufferLength = 0;
   DisplayLine line;
+  // Line bounds come from the index a run at a time, which costs far less than one
+  // lookup per line.
+  constexpr std::size_t kBoundsRun = 4096;
+  std::vector<FileOffset> bounds(kBoundsRun + 1);
+  LineNumber boundsFirst = 0;
+  std::size_t boundsCount = 0;
   for (LineNumber n = first; n <= last; ++n) {
-    const FileOffset start = StartOfLine(n);
-    const FileOffset end = EndOfLine(n);
+    if (n >= boundsFirst + static_cast<LineNumber>(boundsCount)) {
+      boundsFirst = n;
+      boundsCount = static_cast<std::size_t>(std::min<LineNumber>(kBoundsRun, last - n + 1));
+      LineBounds(n, boundsCount, bounds.data());
+    }
+    const auto at = static_cast<std::size_t>(n - boundsFirst);
+    const FileOffset start = bounds[at];
+    const FileOffset end = std::max(bounds[at + 1], start);
     if (options_.mode == ViewMode::Hex) {
       line.offset = start;
     } else {
