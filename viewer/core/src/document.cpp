@@ -96,6 +96,7 @@ void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
 struct Chunk {
   FileOffset begin = 0;
   FileOffset end = 0;
+  FileOffset textEnd = 0;  // where the last line ends, when the stretch ends the file
   bool lastChunk = false;
   LineIndex starts;
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
@@ -150,7 +151,14 @@ class ChunkIndexer {
   }
 
   void Finish(FileOffset end) {
-    if (builder_.Length() > 0) EmitBuilt(end);
+    if (builder_.Length() > 0) {
+      EmitBuilt(end);
+      chunk_.textEnd = end;
+    } else {
+      // Bytes after the last line that place nothing (text-only's dropped bytes) belong to
+      // no line, so fetching the last line never reads them.
+      chunk_.textEnd = lineStart_;
+    }
   }
 
  private:
@@ -428,6 +436,7 @@ class DocumentLoader {
       const FileSize lineLength = options.lineLength;
       store.count_ = (size + lineLength - 1) / lineLength;
       store.index_.stride = lineLength;
+      store.index_.end = size;
       store.indexedEnd_ = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
       store.maxLineExtent_ = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
@@ -508,6 +517,7 @@ class DocumentLoader {
       total += static_cast<LineCount>(c.starts.Size());
       store.index_.pieces.push_back(std::move(c.starts));
       store.indexedEnd_ = c.end;
+      store.index_.end = c.lastChunk || c.failed ? c.textEnd : c.end;
       if (c.failed) {
         result.error = LoadError::ReadFailed;
         break;

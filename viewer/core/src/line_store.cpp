@@ -76,7 +76,7 @@ FileOffset LineStore::EndOfLine(LineNumber n) const {
   if (options_.mode == ViewMode::Hex) {
     return std::min<FileOffset>(n * static_cast<FileOffset>(kHexBytesPerLine), indexedEnd_);
   }
-  return n < count_ ? StartAt(n) : indexedEnd_;
+  return n < count_ ? StartAt(n) : std::min(index_.end, indexedEnd_);
 }
 
 LineNumber LineStore::LineOfOffset(FileOffset offset) const {

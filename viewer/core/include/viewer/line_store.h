@@ -96,6 +96,7 @@ class LineStore {
   // k's first line.
   struct TextIndex {
     FileSize stride = 0;
+    FileOffset end = 0;  // where the last line ends
     std::vector<LineIndex> pieces;
     std::vector<LineCount> pieceFirst;
     // Text-only lines whose bytes span far more than their text (long runs of dropped
