@@ -74,15 +74,14 @@ constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;
 
-// Set bits of a 16-bit mask: the baseline x86-64 target has no popcount instruction, and
-// the library call it falls back to costs more than the rest of the scan.
-constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
-  std::array<std::uint8_t, 256> counts{};
-  for (int v = 0; v < 256; ++v) counts[v] = static_cast<std::uint8_t>((v & 1) + counts[v >> 1]);
-  return counts;
+// Set bits of a 64-bit mask without branches: the baseline x86-64 target has no popcount
+// instruction, and the library call it falls back to costs more than the rest of the scan.
+inline std::size_t CountBits64(std::uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ULL);
+  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<std::size_t>((v * 0x0101010101010101ULL) >> 56);
 }
-constexpr auto kBitCounts = MakeBitCounts();
-inline std::size_t CountBits16(unsigned mask) { return kBitCounts[mask & 255] + kBitCounts[(mask >> 8) & 255]; }
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -196,30 +195,42 @@ class ChunkIndexer {
     std::size_t tabs = 0;
     std::size_t j = i;
 #if defined(__SSE2__)
+    // 64 bytes at a time: one mask of line feeds and one of tabs per block.
     const __m128i lineFeeds = _mm_set1_epi8('\n');
     const __m128i tabChars = _mm_set1_epi8('\t');
-    for (; j + 16 <= n; j += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + j));
-      auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds)));
-      auto tb = countTabs_ ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabChars))) : 0u;
+    auto masks = [&](const unsigned char* p, std::uint64_t& lf, std::uint64_t& tb) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+      auto bits = [](__m128i v, __m128i x) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, x))));
+      };
+      lf = bits(a, lineFeeds) | bits(b, lineFeeds) << 16 | bits(c, lineFeeds) << 32 | bits(d, lineFeeds) << 48;
+      tb = countTabs_ ? bits(a, tabChars) | bits(b, tabChars) << 16 | bits(c, tabChars) << 32 | bits(d, tabChars) << 48
+                      : 0;
+    };
+    for (; j + 64 <= n; j += 64) {
+      std::uint64_t lf, tb;
+      masks(buf + j, lf, tb);
       while (lf != 0) {
-        const auto bit = static_cast<unsigned>(__builtin_ctz(lf));
-        const unsigned below = (1u << bit) - 1;
-        tabs += CountBits16(tb & below);
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(lf));
+        const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+        tabs += CountBits64(tb & below);
         tb &= ~below;
-        if (!EmitKnownLine(buf, lineBegin, j + bit, tabs, base)) return lineBegin;
+        if (!EmitKnownLine(buf, lineBegin, j + bit, tabs, base)) return Stop(lineBegin, base);
         lineBegin = j + bit + 1;
         tabs = 0;
         lf &= lf - 1;
       }
-      tabs += CountBits16(tb);
+      tabs += CountBits64(tb);
     }
 #endif
     for (; j < n; ++j) {
       if (buf[j] == '\t') {
         tabs += countTabs_ ? 1 : 0;
       } else if (buf[j] == '\n') {
-        if (!EmitKnownLine(buf, lineBegin, j, tabs, base)) return lineBegin;
+        if (!EmitKnownLine(buf, lineBegin, j, tabs, base)) return Stop(lineBegin, base);
         lineBegin = j + 1;
         tabs = 0;
       }
@@ -232,21 +243,25 @@ class ChunkIndexer {
         Emit(base + static_cast<FileOffset>(lineBegin), lineLength);
         lineBegin += lineLength;
       }
-      lineStart_ = base + static_cast<FileOffset>(lineBegin);
     }
+    return Stop(lineBegin, base);
+  }
+
+  std::size_t Stop(std::size_t lineBegin, FileOffset base) {
+    lineStart_ = base + static_cast<FileOffset>(lineBegin);
     return lineBegin;
   }
 
   // Emits the line buf[begin, end) ended by the line feed at `end`, when its layout follows
-  // from its counts alone; returns false when it needs the builder.
-  bool EmitKnownLine(const unsigned char* buf, std::size_t begin, std::size_t end, std::size_t tabs,
+  // from its counts alone; returns false when it needs the builder. The caller moves
+  // lineStart_ on.
+  [[gnu::always_inline]] bool EmitKnownLine(const unsigned char* buf, std::size_t begin, std::size_t end, std::size_t tabs,
                      FileOffset base) {
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
     const std::size_t seg = end - begin;
     const std::size_t width = seg + tabs * static_cast<std::size_t>(options_.tabLength - 1);
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
     const FileOffset pos = base + static_cast<FileOffset>(begin);
-    const FileOffset next = base + static_cast<FileOffset>(end) + 1;
     if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
@@ -259,11 +274,10 @@ class ChunkIndexer {
     } else {
       return false;
     }
-    lineStart_ = next;
     return true;
   }
 
-  void Emit(FileOffset start, std::size_t length) {
+  [[gnu::always_inline]] void Emit(FileOffset start, std::size_t length) {
     chunk_.starts.Append(start);
     if (length > longest_) {
       longest_ = length;

@@ -24,27 +24,41 @@ std::uint64_t SumDistances(const unsigned char* at, std::size_t count) {
 void LineIndex::Flush() {
   if (pendingCount_ == 0) return;
   // Neighbouring starts differ by at least one byte, so the distance less one is stored.
-  std::uint64_t widest = 0;
-  for (std::size_t k = 1; k < pendingCount_; ++k) {
-    widest = std::max(widest, static_cast<std::uint64_t>(pending_[k] - pending_[k - 1] - 1));
-  }
-  const unsigned code = widest <= 0xFF ? 0 : widest <= 0xFFFF ? 1 : widest <= 0xFFFFFFFFu ? 2 : 3;
-  const std::size_t width = std::size_t{1} << code;
   const std::size_t count = pendingCount_ - 1;
+  std::uint64_t distances[kBlockLines];
+  std::uint64_t all = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    distances[k] = static_cast<std::uint64_t>(pending_[k + 1] - pending_[k] - 1);
+    all |= distances[k];
+  }
+  const unsigned code = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : all <= 0xFFFFFFFFu ? 2 : 3;
+  const std::size_t width = std::size_t{1} << code;
   // Both arrays grow before either changes, so running out of memory leaves the index whole.
   blocks_.Reserve(1);
   deltas_.Reserve(count * width);
   blocks_.PushBack(Block{pending_[0], static_cast<std::uint64_t>(deltas_.Size()) << 2 | code});
   unsigned char* out = deltas_.Extend(count * width);
-  for (std::size_t k = 1; k < pendingCount_; ++k) {
-    const auto d = static_cast<std::uint64_t>(pending_[k] - pending_[k - 1] - 1);
-    switch (code) {
-      case 0: out[k - 1] = static_cast<unsigned char>(d); break;
-      case 1: { const auto v = static_cast<std::uint16_t>(d); std::memcpy(out + (k - 1) * 2, &v, 2); break; }
-      case 2: { const auto v = static_cast<std::uint32_t>(d); std::memcpy(out + (k - 1) * 4, &v, 4); break; }
-      default: std::memcpy(out + (k - 1) * 8, &d, 8); break;
-    }
+  switch (code) {
+    case 0:
+      for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<unsigned char>(distances[k]);
+      break;
+    case 1:
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto v = static_cast<std::uint16_t>(distances[k]);
+        std::memcpy(out + k * 2, &v, 2);
+      }
+      break;
+    case 2:
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto v = static_cast<std::uint32_t>(distances[k]);
+        std::memcpy(out + k * 4, &v, 4);
+      }
+      break;
+    default:
+      std::memcpy(out, distances, count * 8);
+      break;
   }
+  size_ += pendingCount_;
   pendingCount_ = 0;
 }
 
@@ -118,7 +132,7 @@ std::size_t LineIndex::CountAtOrBefore(FileOffset offset) const {
   }
   if (after == first) return 0;
   const auto block = static_cast<std::size_t>(after - first - 1);
-  const std::size_t lines = std::min(kBlockLines, size_ - block * kBlockLines);
+  const std::size_t lines = std::min(kBlockLines, Size() - block * kBlockLines);
   count = block * kBlockLines + 1;
   for (std::size_t k = 1; k < lines && InBlock(blocks_[block], k) <= offset; ++k) ++count;
   return count;

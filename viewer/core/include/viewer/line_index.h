@@ -80,14 +80,13 @@ class LineIndex {
   // Appends the start of the next line; starts must increase strictly.
   void Append(FileOffset start) {
     pending_[pendingCount_++] = start;
-    ++size_;
     if (pendingCount_ == kBlockLines) Flush();
   }
   // Packs the last partial block and gives back the spare room; call when appending ends.
   void Finish();
 
-  [[nodiscard]] std::size_t Size() const { return size_; }
-  [[nodiscard]] bool Empty() const { return size_ == 0; }
+  [[nodiscard]] std::size_t Size() const { return size_ + pendingCount_; }
+  [[nodiscard]] bool Empty() const { return Size() == 0; }
   // The start of line i (0-based) of this stretch.
   [[nodiscard]] FileOffset At(std::size_t i) const;
   // Fills out[0...count) with the starts of lines from...from + count - 1, which must exist;
@@ -110,7 +109,7 @@ class LineIndex {
   PlainArray<unsigned char> deltas_;
   FileOffset pending_[kBlockLines] = {};
   std::size_t pendingCount_ = 0;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0;  // starts packed into blocks
 };
 
 }  // namespace lorvane
