@@ -4,7 +4,6 @@
 #include "platform/ui.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +13,10 @@
 #include <emmintrin.h>
 #endif
 #include <mutex>
+#include <new>
+#include <optional>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +13,11 @@
 namespace lorvane {
 namespace {
 
-// Lines a worker turns into text in one go; large enough that handing slices around costs
-// nothing, small enough that the first text is out at once.
-constexpr std::size_t kSliceLines = 16384;
-// Ranges shorter than this are written on the calling thread.
-constexpr LineCount kParallelLines = 4 * kSliceLines;
+// The text a worker makes in one go, at most; large enough that handing slices around costs
+// nothing, small enough that the first text is out at once and the buffers stay small.
+constexpr std::size_t kSliceText = std::size_t{2} << 20;
+// Ranges of fewer slices than this are written on the calling thread.
+constexpr LineCount kParallelSlices = 4;
 constexpr FileOffset kLongSpan = 64 * 1024;
 
 // For every byte value: its two upper-case hex digits and a space, and its character in
@@ -203,18 +202,27 @@ class DisplayLineWriter {
  public:
   explicit DisplayLineWriter(const LineStore& store) : store_(store), formatter_(store.options_) {}
 
-  // Appends the saved text of lines first...last to `text`.
-  void Slice(LineNumber first, LineNumber last, std::vector<char>& text) const {
-    text.clear();
-    if (store_.Mode() == ViewMode::Hex) {
-      HexSlice(first, last, text);
-    } else {
-      TextSlice(first, last, text);
-    }
+  // Lines in one slice: as many as fit kSliceText at their longest.
+  [[nodiscard]] LineCount SliceLines() const {
+    const std::size_t longest = store_.Mode() == ViewMode::Hex ? store_.HexLineLength() + 3 : LineRoom();
+    return static_cast<LineCount>(std::max<std::size_t>(256, kSliceText / longest));
+  }
+
+  // Puts the saved text of lines first...last at the start of `text`, which only grows so
+  // that it is reused without clearing; returns its length.
+  std::size_t Slice(LineNumber first, LineNumber last, std::vector<char>& text) const {
+    return store_.Mode() == ViewMode::Hex ? HexSlice(first, last, text) : TextSlice(first, last, text);
   }
 
  private:
-  void HexSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
+  [[nodiscard]] std::size_t LineRoom() const {
+    return static_cast<std::size_t>(store_.options_.Normalized().lineLength) + 2;
+  }
+  static void Grow(std::vector<char>& text, std::size_t size) {
+    if (text.size() < size) text.resize(size);
+  }
+
+  std::size_t HexSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
     const int groups = store_.hexGroups_;
     const FileOffset begin = store_.StartOfLine(first);
     const FileOffset end = std::min<FileOffset>(last * static_cast<FileOffset>(kHexBytesPerLine),
@@ -224,7 +232,7 @@ class DisplayLineWriter {
     const std::size_t got = store_.ReadBytes(begin, bytes.data(), want);
     // Bytes the file no longer holds show as blanks, as on screen.
     const auto lines = static_cast<std::size_t>(last - first + 1);
-    text.resize(lines * (HexLineLengthFor(groups) + 3));
+    Grow(text, lines * (HexLineLengthFor(groups) + 3));
     std::size_t used = 0;
     for (std::size_t k = 0; k < lines; ++k) {
       const std::size_t i = k * kHexBytesPerLine;
@@ -232,20 +240,20 @@ class DisplayLineWriter {
       used += FormatSavedHexLine(text.data() + used, begin + static_cast<FileOffset>(i), groups,
                                  bytes.data() + i, count);
     }
-    text.resize(used);
+    return used;
   }
 
-  void TextSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
+  std::size_t TextSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
     const auto lines = static_cast<std::size_t>(last - first + 1);
     std::vector<FileOffset> bounds(lines + 1);
     store_.LineBounds(first, lines, bounds.data());
-    const std::size_t lineRoom = static_cast<std::size_t>(store_.options_.Normalized().lineLength) + 2;
+    const std::size_t lineRoom = LineRoom();
     const auto& longLines = store_.index_.longLines;
     std::vector<unsigned char> buffer;
     FileOffset bufferStart = 0;
     std::size_t bufferLength = 0;
     std::size_t used = 0;
-    text.resize(lines * lineRoom);
+    Grow(text, lines * lineRoom);
     for (std::size_t k = 0; k < lines; ++k) {
       const FileOffset start = bounds[k];
       const FileOffset end = std::max(bounds[k + 1], start);
@@ -275,7 +283,7 @@ class DisplayLineWriter {
       text[used++] = '\r';
       text[used++] = '\n';
     }
-    text.resize(used);
+    return used;
   }
 
   static constexpr FileOffset kReadBlock = FileOffset{4} << 20;
@@ -290,11 +298,13 @@ namespace {
 // ring; a worker fills the slot of the next unclaimed slice when the writer has emptied it.
 bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumber last,
                      const TextSink& sink) {
-  const auto slices = static_cast<std::size_t>((last - first) / static_cast<LineCount>(kSliceLines) + 1);
+  const LineCount sliceLines = writer.SliceLines();
+  const auto slices = static_cast<std::size_t>((last - first) / sliceLines + 1);
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
   const std::size_t ringSize = 2 * threads;
   struct Slot {
     std::vector<char> text;
+    std::size_t length = 0;
     std::size_t slice = 0;
     bool ready = false;
   };
@@ -315,11 +325,12 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
         slice = nextSlice++;
       }
       Slot& slot = ring[slice % ringSize];
-      const LineNumber from = first + static_cast<LineNumber>(slice * kSliceLines);
-      const LineNumber to = std::min(last, from + static_cast<LineNumber>(kSliceLines) - 1);
+      const LineNumber from = first + static_cast<LineNumber>(slice) * sliceLines;
+      const LineNumber to = std::min(last, from + sliceLines - 1);
       std::vector<char> text = std::move(slot.text);
+      std::size_t length = 0;
       try {
-        writer.Slice(from, to, text);
+        length = writer.Slice(from, to, text);
       } catch (const std::bad_alloc&) {
         std::lock_guard lock(mutex);
         stop = true;
@@ -328,6 +339,7 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
       }
       std::lock_guard lock(mutex);
       slot.text = std::move(text);
+      slot.length = length;
       slot.slice = slice;
       slot.ready = true;
       changed.notify_all();
@@ -354,7 +366,7 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
       }
       slot = &ring[written % ringSize];
     }
-    ok = sink(slot->text.data(), slot->text.size());
+    ok = sink(slot->text.data(), slot->length);
     std::lock_guard lock(mutex);
     slot->ready = false;
     ++written;
@@ -372,9 +384,9 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
     std::vector<char> text;
     ok = true;
     for (std::size_t slice = 0; ok && slice < slices; ++slice) {
-      const LineNumber from = first + static_cast<LineNumber>(slice * kSliceLines);
-      writer.Slice(from, std::min(last, from + static_cast<LineNumber>(kSliceLines) - 1), text);
-      ok = sink(text.data(), text.size());
+      const LineNumber from = first + static_cast<LineNumber>(slice) * sliceLines;
+      const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - 1), text);
+      ok = sink(text.data(), length);
     }
   }
   return ok;
@@ -404,11 +416,12 @@ bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last
     return ok;
   }
   const DisplayLineWriter writer(store);
-  if (last - first + 1 >= kParallelLines) return WriteInParallel(writer, first, last, sink);
+  const LineCount sliceLines = writer.SliceLines();
+  if (last - first + 1 >= kParallelSlices * sliceLines) return WriteInParallel(writer, first, last, sink);
   std::vector<char> text;
-  for (LineNumber from = first; from <= last; from += static_cast<LineNumber>(kSliceLines)) {
-    writer.Slice(from, std::min(last, from + static_cast<LineNumber>(kSliceLines) - 1), text);
-    if (!sink(text.data(), text.size())) return false;
+  for (LineNumber from = first; from <= last; from += sliceLines) {
+    const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - 1), text);
+    if (!sink(text.data(), length)) return false;
   }
   return true;
 }
