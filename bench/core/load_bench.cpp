@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   }
   // Touch the last line so a lazy store cannot hide work.
   const auto last = store.LineAt(store.Count());
-  std::printf("seconds=%.4f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu index_bytes=%zu\n", seconds,
+  std::printf("seconds=%.6f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu index_bytes=%zu\n", seconds,
               static_cast<long long>(store.Count()), ResidentKiB(), before, last ? last->text.size() : 0,
               store.IndexMemoryBytes());
   if (argc == 4 && std::strcmp(argv[3], "--back-from-hex") == 0) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     };
     const double toHex = timed(hex);
     const double back = timed(options);
-    std::printf("to_hex_seconds=%.4f back_seconds=%.4f lines=%lld\n", toHex, back,
+    std::printf("to_hex_seconds=%.6f back_seconds=%.6f lines=%lld\n", toHex, back,
                 static_cast<long long>(store.Count()));
   }
   return 0;

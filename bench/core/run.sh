@@ -66,7 +66,7 @@ open_text() {
 open_text "$text" "1 GiB text"
 
 back=$("$build/bin/load_bench" ascii "$text" --back-from-hex | tail -1)
-printf 'back from Hex to Ascii on 1 GiB: %.1f ms (bar < 20 ms); to Hex %.1f ms\n' \
+printf 'back from Hex to Ascii on 1 GiB: %.3f ms (bar < 20 ms); to Hex %.3f ms\n' \
   "$(echo "$(field back_seconds "$back") * 1000" | bc -l)" "$(echo "$(field to_hex_seconds "$back") * 1000" | bc -l)"
 
 for f in "$rand" "$text"; do
@@ -96,7 +96,7 @@ if [ "${LORVANE_BENCH_SKIP_6G:-0}" != 1 ]; then
   fi
   open_text "$big" "6 GiB log"
   hex_line=$("$build/bin/load_bench" hex "$big")
-  printf 'open 6 GiB log in Hex: %.1f ms (bar < 20 ms)\n' "$(echo "$(field seconds "$hex_line") * 1000" | bc -l)"
+  printf 'open 6 GiB log in Hex: %.3f ms (bar < 20 ms)\n' "$(echo "$(field seconds "$hex_line") * 1000" | bc -l)"
   if [ -x "$build/bin/lorvane_bench_viewer_ui" ]; then
     work=$(mktemp -d)
     QT_QPA_PLATFORM=offscreen "$build/bin/lorvane_bench_viewer_ui" "$big" "$work/QUENTARO.INI" 2>&1 |
