@@ -128,3 +128,34 @@ TEST(BlockWriter, WritesEditedHexLinesAsEdited) {
   EXPECT_EQ(text, LineWalk(store, 1, store.Count()));
   EXPECT_NE(text.find("0000:0010  42 41"), std::string::npos);
 }
+
+// The clipboard's rule, line by line: joined by CR LF, stopping before a line (not the
+// first) that would pass the capacity.
+std::string JoinedByWalk(const LineStore& store, LineNumber first, LineNumber last, std::size_t capacity) {
+  std::string text;
+  for (LineNumber n = first; n <= std::min(last, store.Count()); ++n) {
+    const std::string line = store.LineAt(n)->text;
+    if (n != first && text.size() + 2 + line.size() > capacity) break;
+    if (n != first) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+TEST(JoinedLines, FollowTheClipboardRuleAtEveryCapacity) {
+  TempDir dir;
+  const std::string path = dir.Write("any", AnyBytes(200000, 99));
+  for (ViewMode mode : {ViewMode::Ascii, ViewMode::RawAscii, ViewMode::Hex, ViewMode::TextOnly}) {
+    LineStore store;
+    ASSERT_TRUE(lorvane::LoadDocument(path, {.mode = mode}, store).Ok());
+    const std::string all = JoinedByWalk(store, 1, store.Count(), std::string::npos - 2);
+    for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{300}, std::size_t{4097},
+                                 all.size() / 2, all.size() - 1, all.size(), all.size() + 1}) {
+      for (LineNumber first : {LineNumber{1}, LineNumber{17}}) {
+        EXPECT_EQ(lorvane::JoinedDisplayLines(store, first, store.Count(), capacity),
+                  JoinedByWalk(store, first, store.Count(), capacity))
+            << "mode " << static_cast<int>(mode) << " capacity " << capacity << " from " << first;
+      }
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -424,6 +425,40 @@ bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last
     if (!sink(text.data(), length)) return false;
   }
   return true;
+}
+
+std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
+                               std::size_t capacity) {
+  first = std::max<LineNumber>(first, 1);
+  last = std::min(last, store.Count());
+  // Built with CR LF after every line; a line after the first fits while the text without
+  // its last CR LF stays within the capacity.
+  std::string body;
+  const std::size_t limit = capacity + 2;
+  const bool hex = store.Mode() == ViewMode::Hex;
+  const std::size_t longest = (hex ? store.HexLineLength() : static_cast<std::size_t>(store.Options().Normalized().lineLength)) + 2;
+  LineNumber n = first;
+  while (n <= last) {
+    const std::size_t room = body.size() < limit ? limit - body.size() : 0;
+    const auto sure = static_cast<LineCount>(room / longest);
+    if (!hex && sure > 0) {
+      // Lines that fit whatever their length go through the block writer in one run.
+      const LineNumber to = std::min(last, n + sure - 1);
+      WriteDisplayLines(store, n, to, [&body](const char* text, std::size_t length) {
+        body.append(text, length);
+        return true;
+      });
+      n = to + 1;
+      continue;
+    }
+    const std::string text = store.TextAt(n).value_or(std::string());
+    if (n != first && body.size() + text.size() + 2 > limit) break;
+    body += text;
+    body += "\r\n";
+    ++n;
+  }
+  if (body.size() >= 2) body.resize(body.size() - 2);
+  return body;
 }
 
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last, std::FILE* out) {

@@ -98,15 +98,8 @@ void CopyToClipboard(ViewWindow& viewer) {
   LgListBox& list = viewer.List();
   const LineNumber first = std::max<LineNumber>(1, list.SelectionStart());
   const LineNumber last = std::min(list.SelectionEnd(), list.ShownLineCount());
-  std::string text;
-  if (first <= last) {
-    viewer.Lines().VisitLines(first, last, [&text, first](LineNumber n, const DisplayLine& line) {
-      if (n != first && text.size() + 2 + line.text.size() > kClipboardCapacity) return false;
-      if (n != first) text += "\r\n";
-      text += line.text;
-      return true;
-    });
-  }
+  const std::string text = first <= last ? JoinedDisplayLines(viewer.Lines(), first, last, kClipboardCapacity)
+                                          : std::string();
   const std::u32string characters = ClipboardCharacters(text);
   QGuiApplication::clipboard()->setText(
       QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));

@@ -54,4 +54,10 @@ using TextSink = std::function<bool(const char* text, std::size_t length)>;
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
                        const TextSink& sink);
 
+// Lines first...last as the clipboard takes them: joined by CR LF, with none after the
+// last, and ending before the first line after `first` that would make the text longer
+// than `capacity`. Hex lines keep their tabs. Text lines come from the block writer.
+[[nodiscard]] std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
+                                             std::size_t capacity);
+
 }  // namespace lorvane
