@@ -114,6 +114,8 @@ class ChunkIndexer {
     countTabs_ = options_.expandTabs && !options_.replace;
     textOnly_ = options_.mode == ViewMode::TextOnly;
     fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit;
+    lineLength_ = static_cast<std::size_t>(options_.lineLength);
+    tabExtra_ = static_cast<std::size_t>(options_.tabLength - 1);
   }
 
   void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
@@ -215,6 +217,21 @@ class ChunkIndexer {
     for (; j + 64 <= n; j += 64) {
       std::uint64_t lf, tb;
       masks(buf + j, lf, tb);
+      if ((tb | tabs) == 0) {
+        // No tab on these lines: a line's width is its byte count.
+        for (; lf != 0; lf &= lf - 1) {
+          const std::size_t end = j + static_cast<unsigned>(__builtin_ctzll(lf));
+          const std::size_t seg = end - lineBegin;
+          if (seg <= lineLength_) {
+            const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
+            Emit(base + static_cast<FileOffset>(lineBegin), seg - cr);
+          } else if (!EmitKnownLine(buf, lineBegin, end, 0, base)) {
+            return Stop(lineBegin, base);
+          }
+          lineBegin = end + 1;
+        }
+        continue;
+      }
       while (lf != 0) {
         const auto bit = static_cast<unsigned>(__builtin_ctzll(lf));
         const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
@@ -259,9 +276,9 @@ class ChunkIndexer {
   // lineStart_ on.
   [[gnu::always_inline]] bool EmitKnownLine(const unsigned char* buf, std::size_t begin, std::size_t end, std::size_t tabs,
                      FileOffset base) {
-    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    const std::size_t lineLength = lineLength_;
     const std::size_t seg = end - begin;
-    const std::size_t width = seg + tabs * static_cast<std::size_t>(options_.tabLength - 1);
+    const std::size_t width = seg + tabs * tabExtra_;
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
     const FileOffset pos = base + static_cast<FileOffset>(begin);
     if (width <= lineLength) {
@@ -304,6 +321,8 @@ class ChunkIndexer {
   bool countTabs_ = false;
   bool textOnly_ = false;
   bool fastRaw_ = false;
+  std::size_t lineLength_ = 0;
+  std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
 };
 
 void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
