@@ -8,6 +8,7 @@ corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
 mkdir -p "$corpus"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target load_bench >/dev/null
+[ -n "$(ninja -C "$build" -t targets all 2>/dev/null | grep "^lorvane_bench_viewer_ui:")" ] && cmake --build "$build" --target lorvane_bench_viewer_ui >/dev/null
 targets=$(ninja -C "$build" -t targets all 2>/dev/null | grep -c '^lorvane:' || true)
 [ "$targets" -gt 0 ] && cmake --build "$build" --target lorvane >/dev/null
 
@@ -36,17 +37,37 @@ fi
 
 now() { date +%s.%N; }
 timeit() { local s e; s=$(now); "$@" >/dev/null; e=$(now); echo "$e - $s" | bc -l; }
+field() { sed -E "s/.*$1=([0-9.]+).*/\1/" <<<"$2"; }
+ratio() { echo "$1 / $2" | bc -l; }
+empty="$corpus/empty"
+: > "$empty"
+# The process's own peak with nothing loaded: the memory figures count what a file adds.
+base_peak=$(field peak_kib "$("$build/bin/load_bench" ascii "$empty")")
+one_core="taskset -c 0"
 
 cat "$text" "$rand" > /dev/null  # warm cache
 
-wc_time=$(timeit wc -l "$text")
-load_line=$("$build/bin/load_bench" ascii "$text")
-load_time=$(sed -E 's/.*seconds=([0-9.]+).*/\1/' <<<"$load_line")
-lines=$(sed -E 's/.*lines=([0-9]+).*/\1/' <<<"$load_line")
-peak=$(sed -E 's/.*peak_kib=([0-9]+).*/\1/' <<<"$load_line")
-printf 'open 1 GiB text (Ascii): %.3fs, wc -l %.3fs, ratio %.2f (bar <= 3)\n' "$load_time" "$wc_time" "$(echo "$load_time / $wc_time" | bc -l)"
-printf 'memory for %d lines: peak %d KiB = %.2f bytes/line beyond 64 MiB (bar <= 16)\n' "$lines" "$peak" \
-  "$(echo "($peak - 65536) * 1024 / $lines" | bc -l)"
+# Opening in Ascii, on all cores and pinned to one, against wc -l.
+open_text() {
+  local file=$1 label=$2
+  local wc_time load_line load_time lines peak wc1 load1
+  wc_time=$(timeit wc -l "$file")
+  load_line=$("$build/bin/load_bench" ascii "$file")
+  load_time=$(field seconds "$load_line")
+  lines=$(field lines "$load_line")
+  peak=$(field peak_kib "$load_line")
+  wc1=$(timeit $one_core wc -l "$file")
+  load1=$(field seconds "$($one_core "$build/bin/load_bench" ascii "$file")")
+  printf 'open %s (Ascii): %.3fs, wc -l %.3fs, ratio %.2f (bar <= 1)\n' "$label" "$load_time" "$wc_time" "$(ratio "$load_time" "$wc_time")"
+  printf 'open %s (Ascii) on one core: %.3fs, wc -l %.3fs, ratio %.2f (bar <= 2)\n' "$label" "$load1" "$wc1" "$(ratio "$load1" "$wc1")"
+  printf 'index memory for %d lines of %s: peak %d KiB over an empty file'"'"'s %d KiB = %.2f bytes/line (bar <= 1.5)\n' \
+    "$lines" "$label" "$peak" "$base_peak" "$(echo "($peak - $base_peak) * 1024 / $lines" | bc -l)"
+}
+open_text "$text" "1 GiB text"
+
+back=$("$build/bin/load_bench" ascii "$text" --back-from-hex | tail -1)
+printf 'back from Hex to Ascii on 1 GiB: %.3f ms (bar < 20 ms); to Hex %.3f ms\n' \
+  "$(echo "$(field back_seconds "$back") * 1000" | bc -l)" "$(echo "$(field to_hex_seconds "$back") * 1000" | bc -l)"
 
 for f in "$rand" "$text"; do
   hex_line=$("$build/bin/load_bench" hex "$f")
@@ -56,8 +77,31 @@ done
 if [ -x "$build/bin/lorvane" ]; then
   xxd_time=$(timeit xxd "$rand")
   dump_time=$(timeit "$build/bin/lorvane" --dump hex "$rand")
-  printf 'dump hex 256 MiB: lorvane %.3fs, xxd %.3fs, speed-up %.2f (bar >= 4)\n' "$dump_time" "$xxd_time" \
-    "$(echo "$xxd_time / $dump_time" | bc -l)"
+  printf 'dump hex 256 MiB: lorvane %.3fs, xxd %.3fs, speed-up %.2f (bar >= 8)\n' "$dump_time" "$xxd_time" \
+    "$(ratio "$xxd_time" "$dump_time")"
+  expand_time=$(timeit expand "$text")
+  dump_time=$(timeit "$build/bin/lorvane" --dump ascii "$text")
+  printf 'dump ascii 1 GiB: lorvane %.3fs, expand %.3fs, ratio %.2f (bar <= 0.5)\n' "$dump_time" "$expand_time" \
+    "$(ratio "$dump_time" "$expand_time")"
 else
-  echo "dump hex: lorvane not built in $build"
+  echo "dump: lorvane not built in $build"
+fi
+
+# A 6 GiB log written out in full (no holes): open it in Ascii and Hex. Skipped with
+# LORVANE_BENCH_SKIP_6G=1; removed afterwards unless LORVANE_BENCH_KEEP=1.
+if [ "${LORVANE_BENCH_SKIP_6G:-0}" != 1 ]; then
+  big="$corpus/log-6g.txt"
+  if [ ! -f "$big" ]; then
+    for _ in 1 2 3 4 5 6; do cat "$text"; done > "$big"
+  fi
+  open_text "$big" "6 GiB log"
+  hex_line=$("$build/bin/load_bench" hex "$big")
+  printf 'open 6 GiB log in Hex: %.3f ms (bar < 20 ms)\n' "$(echo "$(field seconds "$hex_line") * 1000" | bc -l)"
+  if [ -x "$build/bin/lorvane_bench_viewer_ui" ]; then
+    work=$(mktemp -d)
+    QT_QPA_PLATFORM=offscreen "$build/bin/lorvane_bench_viewer_ui" "$big" "$work/QUENTARO.INI" 2>&1 |
+      grep -v -e XDG_RUNTIME_DIR -e propagateSizeHints | sed 's/^/6 GiB log: /'
+    rm -rf "$work"
+  fi
+  [ "${LORVANE_BENCH_KEEP:-0}" = 1 ] || rm -f "$big"
 fi

@@ -82,6 +82,18 @@ int main(int argc, char** argv) {
     bar->setSliderDown(false);
   });
 
+  // Go To Line with the last line's number, as the dialog's answer does.
+  const lorvane::LineNumber lastLine = list.ShownLineCount();
+  timer.restart();
+  list.SetCurrentLine(lastLine, lorvane::Selection::Drop);
+  list.SetTopLine(lastLine);
+  list.viewport()->repaint();
+  const double gotoMs = Milliseconds(timer);
+  const auto lastText = list.Lines().TextAt(lastLine);
+  std::printf("go to last     %9.3f ms  line %lld (%s, %zu characters)\n", gotoMs,
+              static_cast<long long>(lastLine), list.CurrentLine() == lastLine && lastText ? "shown" : "MISSING",
+              lastText ? lastText->size() : 0);
+
   // Place the current line in the middle of the file, switch to Hex and back.
   list.SetCurrentLine(list.ShownLineCount() / 2, lorvane::Selection::Drop);
   const auto before = list.Lines().LineAt(list.CurrentLine())->offset;

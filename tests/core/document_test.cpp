@@ -4,7 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fstream>
+#include <malloc.h>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using lorvane::LineBuildOptions;
@@ -185,26 +189,98 @@ TEST(LoadFailures, KeepThePreviousLinesAndSayWhy) {
   }
 }
 
-TEST(LoadFailures, AFileBeyondFourGigabytesIsRefusedNamingTheLimit) {
+TEST(HexAddresses, KeepTheirShortFormUpToFourGigabytesLessOne) {
   TempDir dir;
-  const std::string path = dir.File("huge");
-  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  const std::string path = dir.File("largest-short");
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, 0x100000000LL), 0);  // sparse: costs no disk
+  ASSERT_EQ(::ftruncate(fd, 0xFFFFFFFFLL), 0);  // sparse: costs no disk
   ::close(fd);
   LineStore store;
-  const lorvane::LoadResult r = LoadDocument(path, {.mode = ViewMode::Hex}, store);
-  EXPECT_EQ(r.error, lorvane::LoadError::TooLarge);
-  EXPECT_NE(lorvane::LoadErrorMessage(r, path).find("4294967295"), std::string::npos);
-  EXPECT_EQ(store.Count(), 0);
-
-  // One byte less is the largest file, and its last address is right.
-  fd = ::open(path.c_str(), O_WRONLY);
-  ASSERT_EQ(::ftruncate(fd, 0xFFFFFFFFLL), 0);
-  ::close(fd);
   ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
   EXPECT_EQ(store.Count(), 0x10000000);
-  EXPECT_EQ(store.LineAt(store.Count())->text.substr(0, 9), "FFFF:FFF0");
+  EXPECT_EQ(store.HexAddressGroups(), 2);
+  const std::string last = store.LineAt(store.Count())->text;
+  EXPECT_EQ(last.size(), lorvane::kHexLineLength);
+  EXPECT_EQ(last.substr(0, 9), "FFFF:FFF0");
+}
+
+TEST(LoadFailures, RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#endif
+#endif
+  TempDir dir;
+  // 48 Mi empty lines, split into stretches that worker threads index side by side.
+  const std::string path = dir.Write("lines", std::string(std::size_t{48} << 20, '\n'));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for what the process holds now and a little more, far less than the index needs.
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{24} << 20);
+    const rlimit cap{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(10);
+    // Large blocks from fresh mappings, which the limit governs, rather than from heap room
+    // that earlier tests left reserved in this process.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    LineStore store;
+    const lorvane::LoadResult r = LoadDocument(path, {}, store);
+    if (r.error != lorvane::LoadError::OutOfMemory) ::_exit(11);
+    if (lorvane::LoadErrorMessage(r, path) != "not enough memory to load " + path) ::_exit(12);
+    if (store.Count() != 0 || store.LineAt(1)) ::_exit(13);
+    // The store is usable afterwards: a small file loads.
+    const std::string small = dir.Write("small", "one\ntwo\n");
+    if (!LoadDocument(small, {}, store).Ok() || store.Count() != 2) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died from signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(LoadedFiles, WhoseSizeTheSystemDoesNotKnowShowTheirWholeContent) {
+  // /proc/self/status reports a size of 0 and always has several lines.
+  LineStore store;
+  const lorvane::LoadResult r = LoadDocument("/proc/self/status", {}, store);
+  ASSERT_TRUE(r.Ok());
+  EXPECT_GT(r.fileSize, 0);
+  EXPECT_GT(store.Count(), 5);
+  EXPECT_EQ(store.LineAt(1)->text.rfind("Name:", 0), 0u);
+  LineStore hex;
+  ASSERT_TRUE(LoadDocument("/proc/self/status", {.mode = ViewMode::Hex}, hex).Ok());
+  EXPECT_EQ(hex.LineAt(1)->text.substr(61, 5), "Name:");
+}
+
+TEST(ViewModes, GoingToHexAndBackKeepsTheTextIndexOfAnUnchangedFile) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += "line " + std::to_string(i) + "\n";
+  const std::string path = dir.Write("f", bytes);
+  LineStore store;
+  ASSERT_TRUE(LoadDocument(path, {}, store).Ok());
+  const std::string before = *store.TextAt(1234);
+  ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
+  EXPECT_GT(store.IndexMemoryBytes(), 0u) << "the text index went with the switch";
+  ASSERT_TRUE(LoadDocument(path, {}, store).Ok());
+  EXPECT_EQ(store.Count(), 5000);
+  EXPECT_EQ(*store.TextAt(1234), before);
+
+  // Other options, or a changed file, index afresh.
+  ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
+  ASSERT_TRUE(LoadDocument(path, {.lineLength = 20, .showEdit = true}, store).Ok());
+  EXPECT_EQ(*store.TextAt(1), "line 0[LF]");
+  ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
+  dir.Write("f", "changed\n" + bytes);
+  ASSERT_TRUE(LoadDocument(path, {}, store).Ok());
+  EXPECT_EQ(store.Count(), 5001);
+  EXPECT_EQ(*store.TextAt(1), "changed");
 }
 
 TEST(LoadedFiles, ThatShrinkOrVanishNeverShowBytesTheyNoLongerHold) {

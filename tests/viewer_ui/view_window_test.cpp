@@ -36,17 +36,26 @@ TEST_F(ViewWindowTest, AFileThatCannotBeReadIsReportedAndTheViewerStaysUsable) {
   EXPECT_TRUE(viewer.Dispatch(ViewerMessage::SelectAll));
 }
 
-TEST_F(ViewWindowTest, AFileBeyondFourGigabytesIsRefusedWithAMessageNamingTheLimit) {
+TEST_F(ViewWindowTest, AFileBeyondFourGigabytesOpensInHexWithWiderAddressesThroughout) {
   const std::string huge = (dir_ / "huge.bin").string();
   {
     std::ofstream make(huge, std::ios::binary);
   }
-  std::filesystem::resize_file(huge, 0x100000000ULL);  // sparse: costs no disk
+  std::filesystem::resize_file(huge, 0x100000010ULL);  // sparse: costs no disk
+  settings_.viewType = ViewMode::Hex;
   ViewWindow& viewer = OpenViewer(huge);
-  ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts().front().rfind("Error loading " + huge, 0), 0u);
-  EXPECT_NE(BoxTexts().front().find("4294967295"), std::string::npos);
-  EXPECT_EQ(viewer.List().ShownLineCount(), 0);
+  EXPECT_TRUE(BoxTexts().empty());
+  LgListBox& list = viewer.List();
+  ASSERT_EQ(list.ShownLineCount(), 0x10000001);
+  viewer.Dispatch(ViewerMessage::SelectLine, 0x10000001);
+  EXPECT_EQ(list.CurrentLine(), 0x10000001);
+  EXPECT_EQ(list.GetLineText(list.CurrentLine()).substr(0, 15), "0001:0000:0000 ");
+  EXPECT_EQ(list.GetLineText(1).substr(0, 15), "0000:0000:0000 ");
+  EXPECT_NE(list.GetStatusText().find("Size: 4294967312 chars / 0001:0000:0010 hex"), std::string::npos)
+      << list.GetStatusText();
+  // The byte columns move right by the five characters the address grew.
+  EXPECT_EQ(ComputeHexTabStops(8, 3)[0], ComputeHexTabStops(8)[0] + 5 * 8);
+  EXPECT_EQ(ComputeHexTabStops(8, 3)[17], ComputeHexTabStops(8)[17] + 5 * 8);
 }
 
 struct LoadFailureRow {

@@ -4,7 +4,6 @@
 #include "platform/ui.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +13,10 @@
 #include <emmintrin.h>
 #endif
 #include <mutex>
+#include <new>
+#include <optional>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -62,28 +64,26 @@ std::string ExtensionOf(std::string_view path) {
 }
 
 std::string LoadErrorMessage(const LoadResult& result, const std::string& path) {
-  if (result.error == LoadError::TooLarge) {
-    return "Error loading " + path + ": the file is larger than 4 GB - 1 byte (4294967295 bytes), the largest file that can be viewed";
-  }
+  if (result.error == LoadError::OutOfMemory) return "not enough memory to load " + path;
   return "Error loading " + path;
 }
 
 namespace {
 
 constexpr std::size_t kSignatureBlock = 8192;
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
+constexpr FileSize kSplitProbe = FileSize{4} << 20;
 
-// Set bits of a 16-bit mask: the baseline x86-64 target has no popcount instruction, and
-// the library call it falls back to costs more than the rest of the scan.
-constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
-  std::array<std::uint8_t, 256> counts{};
-  for (int v = 0; v < 256; ++v) counts[v] = static_cast<std::uint8_t>((v & 1) + counts[v >> 1]);
-  return counts;
+// Set bits of a 64-bit mask without branches: the baseline x86-64 target has no popcount
+// instruction, and the library call it falls back to costs more than the rest of the scan.
+inline std::size_t CountBits64(std::uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ULL);
+  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<std::size_t>((v * 0x0101010101010101ULL) >> 56);
 }
-constexpr auto kBitCounts = MakeBitCounts();
-inline std::size_t CountBits16(unsigned mask) { return kBitCounts[mask & 255] + kBitCounts[(mask >> 8) & 255]; }
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -97,11 +97,13 @@ void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
 struct Chunk {
   FileOffset begin = 0;
   FileOffset end = 0;
+  FileOffset textEnd = 0;  // where the last line ends, when the stretch ends the file
   bool lastChunk = false;
-  OffsetArray starts;
+  LineIndex starts;
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
   std::vector<std::uint16_t> records;
   bool failed = false;
+  bool outOfMemory = false;
 };
 
 class ChunkIndexer {
@@ -110,6 +112,10 @@ class ChunkIndexer {
       : options_(options), chunk_(chunk), builder_(options), lineStart_(chunk.begin) {
     fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit;
     countTabs_ = options_.expandTabs && !options_.replace;
+    textOnly_ = options_.mode == ViewMode::TextOnly;
+    fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit;
+    lineLength_ = static_cast<std::size_t>(options_.lineLength);
+    tabExtra_ = static_cast<std::size_t>(options_.tabLength - 1);
   }
 
   void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
@@ -119,14 +125,22 @@ class ChunkIndexer {
         i = ScanLines(buf, i, n, base);
         if (i >= n) break;
       }
+      if (fastRaw_ && base + static_cast<FileOffset>(i) == lineStart_) i = WrapRaw(buf, i, n, base);
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
         const unsigned char byte = buf[i];
+        if (textOnly_ && byte == 0 && builder_.Length() < static_cast<std::size_t>(options_.lineLength)) {
+          // Text-only lines drop zero bytes, and runs of them are common in binary files.
+          i = SkipZeros(buf, i, n) - 1;
+          continue;
+        }
         const FileOffset at = base + static_cast<FileOffset>(i);
         TextLineBuilder::Step step = builder_.Feed(byte);
         if (step == TextLineBuilder::Step::EmitBefore) {
           EmitBuilt(at);
           lineStart_ = at;
+          // A wrapped line starts afresh: the scan takes over again from this byte.
+          if (fastAscii_ || fastRaw_) break;
           step = builder_.Feed(byte);
         }
         if (step == TextLineBuilder::Step::EmitAfter) {
@@ -140,10 +154,42 @@ class ChunkIndexer {
   }
 
   void Finish(FileOffset end) {
-    if (builder_.Length() > 0) EmitBuilt(end);
+    if (builder_.Length() > 0) {
+      EmitBuilt(end);
+      chunk_.textEnd = end;
+    } else {
+      // Bytes after the last line that place nothing (text-only's dropped bytes) belong to
+      // no line, so fetching the last line never reads them.
+      chunk_.textEnd = lineStart_;
+    }
   }
 
  private:
+  static std::size_t SkipZeros(const unsigned char* buf, std::size_t i, std::size_t n) {
+    while (i < n && (i & 7) != 0 && buf[i] == 0) ++i;
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, buf + i, 8);
+      if (word != 0) break;
+      i += 8;
+    }
+    while (i < n && buf[i] == 0) ++i;
+    return i;
+  }
+
+  // RawAscii without edit marks: every byte but an expanded tab is one cell, so a stretch
+  // of LineLength bytes without a tab, with more bytes after it, is one whole line. Returns
+  // where the builder has to go on.
+  std::size_t WrapRaw(const unsigned char* buf, std::size_t i, std::size_t n, FileOffset base) {
+    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    while (n - i > lineLength && (!countTabs_ || std::memchr(buf + i, '\t', lineLength) == nullptr)) {
+      Emit(base + static_cast<FileOffset>(i), lineLength);
+      i += lineLength;
+    }
+    lineStart_ = base + static_cast<FileOffset>(i);
+    return i;
+  }
+
   // The fast path of Ascii mode without edit marks: whole lines whose width is known from
   // their byte and tab counts are emitted without the builder. Returns where it stopped:
   // the start of a line that needs the builder (too wide with tabs in it, or not ended
@@ -153,47 +199,88 @@ class ChunkIndexer {
     std::size_t tabs = 0;
     std::size_t j = i;
 #if defined(__SSE2__)
+    // 64 bytes at a time: one mask of line feeds and one of tabs per block.
     const __m128i lineFeeds = _mm_set1_epi8('\n');
     const __m128i tabChars = _mm_set1_epi8('\t');
-    for (; j + 16 <= n; j += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + j));
-      auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds)));
-      auto tb = countTabs_ ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabChars))) : 0u;
+    auto masks = [&](const unsigned char* p, std::uint64_t& lf, std::uint64_t& tb) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+      auto bits = [](__m128i v, __m128i x) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, x))));
+      };
+      lf = bits(a, lineFeeds) | bits(b, lineFeeds) << 16 | bits(c, lineFeeds) << 32 | bits(d, lineFeeds) << 48;
+      tb = countTabs_ ? bits(a, tabChars) | bits(b, tabChars) << 16 | bits(c, tabChars) << 32 | bits(d, tabChars) << 48
+                      : 0;
+    };
+    for (; j + 64 <= n; j += 64) {
+      std::uint64_t lf, tb;
+      masks(buf + j, lf, tb);
+      if ((tb | tabs) == 0) {
+        // No tab on these lines: a line's width is its byte count.
+        for (; lf != 0; lf &= lf - 1) {
+          const std::size_t end = j + static_cast<unsigned>(__builtin_ctzll(lf));
+          const std::size_t seg = end - lineBegin;
+          if (seg <= lineLength_) {
+            const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
+            Emit(base + static_cast<FileOffset>(lineBegin), seg - cr);
+          } else if (!EmitKnownLine(buf, lineBegin, end, 0, base)) {
+            return Stop(lineBegin, base);
+          }
+          lineBegin = end + 1;
+        }
+        continue;
+      }
       while (lf != 0) {
-        const auto bit = static_cast<unsigned>(__builtin_ctz(lf));
-        const unsigned below = (1u << bit) - 1;
-        tabs += CountBits16(tb & below);
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(lf));
+        const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+        tabs += CountBits64(tb & below);
         tb &= ~below;
-        if (!EmitKnownLine(buf, lineBegin, j + bit, tabs, base)) return lineBegin;
+        if (!EmitKnownLine(buf, lineBegin, j + bit, tabs, base)) return Stop(lineBegin, base);
         lineBegin = j + bit + 1;
         tabs = 0;
         lf &= lf - 1;
       }
-      tabs += CountBits16(tb);
+      tabs += CountBits64(tb);
     }
 #endif
     for (; j < n; ++j) {
       if (buf[j] == '\t') {
         tabs += countTabs_ ? 1 : 0;
       } else if (buf[j] == '\n') {
-        if (!EmitKnownLine(buf, lineBegin, j, tabs, base)) return lineBegin;
+        if (!EmitKnownLine(buf, lineBegin, j, tabs, base)) return Stop(lineBegin, base);
         lineBegin = j + 1;
         tabs = 0;
       }
     }
+    // A run without a line feed that is longer than a line wraps every LineLength bytes
+    // when each byte is one cell; what stays shorter than a line goes on in the builder.
+    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    if (tabs == 0) {
+      while (n - lineBegin > lineLength) {
+        Emit(base + static_cast<FileOffset>(lineBegin), lineLength);
+        lineBegin += lineLength;
+      }
+    }
+    return Stop(lineBegin, base);
+  }
+
+  std::size_t Stop(std::size_t lineBegin, FileOffset base) {
+    lineStart_ = base + static_cast<FileOffset>(lineBegin);
     return lineBegin;
   }
 
   // Emits the line buf[begin, end) ended by the line feed at `end`, when its layout follows
-  // from its counts alone; returns false when it needs the builder.
-  bool EmitKnownLine(const unsigned char* buf, std::size_t begin, std::size_t end, std::size_t tabs,
+  // from its counts alone; returns false when it needs the builder. The caller moves
+  // lineStart_ on.
+  [[gnu::always_inline]] bool EmitKnownLine(const unsigned char* buf, std::size_t begin, std::size_t end, std::size_t tabs,
                      FileOffset base) {
-    const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+    const std::size_t lineLength = lineLength_;
     const std::size_t seg = end - begin;
-    const std::size_t width = seg + tabs * static_cast<std::size_t>(options_.tabLength - 1);
+    const std::size_t width = seg + tabs * tabExtra_;
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
     const FileOffset pos = base + static_cast<FileOffset>(begin);
-    const FileOffset next = base + static_cast<FileOffset>(end) + 1;
     if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
@@ -206,12 +293,11 @@ class ChunkIndexer {
     } else {
       return false;
     }
-    lineStart_ = next;
     return true;
   }
 
-  void Emit(FileOffset start, std::size_t length) {
-    chunk_.starts.push_back(static_cast<std::uint32_t>(start));
+  [[gnu::always_inline]] void Emit(FileOffset start, std::size_t length) {
+    chunk_.starts.Append(start);
     if (length > longest_) {
       longest_ = length;
       chunk_.records.push_back(static_cast<std::uint16_t>(length));
@@ -220,7 +306,7 @@ class ChunkIndexer {
 
   void EmitBuilt(FileOffset end) {
     if (end - lineStart_ > kLongSpan) {
-      chunk_.longTexts.emplace_back(chunk_.starts.size(), builder_.Text());
+      chunk_.longTexts.emplace_back(chunk_.starts.Size(), builder_.Text());
     }
     Emit(lineStart_, builder_.Length());
     builder_.Reset();
@@ -233,10 +319,14 @@ class ChunkIndexer {
   std::size_t longest_ = 0;
   bool fastAscii_ = false;
   bool countTabs_ = false;
+  bool textOnly_ = false;
+  bool fastRaw_ = false;
+  std::size_t lineLength_ = 0;
+  std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
 };
 
-void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
-                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
+void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
+                       std::atomic<FileSize>& progress, const std::function<void()>& afterRead) {
   ChunkIndexer indexer(options, chunk);
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
       std::min<FileOffset>(static_cast<FileOffset>(kReadChunk), chunk.end - chunk.begin)));
@@ -258,6 +348,19 @@ void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& 
     if (afterRead) afterRead();
   }
   if (chunk.lastChunk) indexer.Finish(chunk.end);
+  chunk.starts.Finish();
+}
+
+// Indexes one stretch; running out of memory marks the stretch instead of escaping, so
+// that it can happen on any thread.
+void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
+                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
+  try {
+    IndexChunkOrThrow(file, options, chunk, progress, afterRead);
+  } catch (const std::bad_alloc&) {
+    chunk.outOfMemory = true;
+    chunk.failed = true;
+  }
 }
 
 // Splits [0, size) into stretches that each begin just after a line feed, so that each can
@@ -267,7 +370,9 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, 
   std::vector<unsigned char> probe(64 * 1024);
   for (int k = 1; k < parts; ++k) {
     const FileOffset target = size * k / parts;
-    const FileOffset limit = size * (k + 1) / parts;
+    // A split point is looked for near its target only: a file without line feeds (a disk
+    // image) is then not read once more just to find none.
+    const FileOffset limit = std::min(size * (k + 1) / parts, target + kSplitProbe);
     FileOffset pos = std::max(target, bounds.back());
     bool found = false;
     while (pos < limit && !found) {
@@ -303,9 +408,15 @@ class DocumentLoader {
       return result;
     }
     result.fileSize = st.st_size;
-    if (result.fileSize > kMaxFileSize) {
-      result.error = LoadError::TooLarge;
-      return result;
+    if (result.fileSize == 0) {
+      // Files the system makes up as they are read report no size; their content is
+      // whatever reading them to the end gives.
+      const FileSize read = file->ReadWholeIntoMemory();
+      if (read < 0) {
+        result.error = LoadError::ReadFailed;
+        return result;
+      }
+      result.fileSize = read;
     }
     unsigned char first[kSignatureBlock];
     const ssize_t firstRead = file->ReadAt(first, sizeof first, 0);
@@ -316,16 +427,42 @@ class DocumentLoader {
     result.typeCode = RecognizeFileType(first, static_cast<std::size_t>(firstRead));
 
     platform::WaitCursor wait;
+    const FileIdentity identity = file->InMemory() ? FileIdentity{} : IdentityOf(st);
+    // A text index of this very file stays aside while it is shown in Hex.
+    std::optional<LineStore::KeptIndex> kept;
+    if (options.mode == ViewMode::Hex && store.options_.mode != ViewMode::Hex && store.file_ &&
+        store.indexedEnd_ == store.fileSize_ && store.identity_.Known() && store.identity_ == identity) {
+      kept = LineStore::KeptIndex{std::move(store.index_), store.options_, store.count_,
+                                  store.maxLineExtent_};
+    } else if (options.mode == ViewMode::Hex && store.kept_ && store.identity_ == identity) {
+      kept = std::move(store.kept_);
+    }
+    const bool reuse = options.mode != ViewMode::Hex && store.kept_ && identity.Known() &&
+                       store.identity_ == identity && store.kept_->options == options;
+    if (reuse) kept = std::move(store.kept_);
     store.Clear();
     store.file_ = file;
     store.options_ = options;
+    store.identity_ = identity;
+    store.fileSize_ = result.fileSize;
     const FileSize size = result.fileSize;
+    store.hexGroups_ = HexAddressGroupsFor(size - 1);
     if (size == 0) return result;
 
     if (options.mode == ViewMode::Hex) {
+      store.kept_ = std::move(kept);
       store.count_ = (size + 15) / 16;
       store.indexedEnd_ = size;
-      result.maxLineExtent = static_cast<int>(kHexLineLength) + 1;
+      result.maxLineExtent = static_cast<int>(store.HexLineLength()) + 1;
+      store.maxLineExtent_ = result.maxLineExtent;
+      if (progress) progress(100);
+      return result;
+    }
+    if (reuse) {
+      store.index_ = std::move(kept->index);
+      store.count_ = kept->count;
+      store.indexedEnd_ = size;
+      store.maxLineExtent_ = result.maxLineExtent = kept->maxLineExtent;
       if (progress) progress(100);
       return result;
     }
@@ -333,13 +470,11 @@ class DocumentLoader {
       // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
       const FileSize lineLength = options.lineLength;
       store.count_ = (size + lineLength - 1) / lineLength;
-      OffsetArray starts;
-      for (FileSize s = 0; s < size; s += lineLength) starts.push_back(static_cast<std::uint32_t>(s));
-      store.pieces_.push_back(std::move(starts));
-      store.pieceFirst_.push_back(0);
+      store.index_.stride = lineLength;
+      store.index_.end = size;
       store.indexedEnd_ = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
-      result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
+      store.maxLineExtent_ = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
       if (progress) progress(100);
       return result;
     }
@@ -364,13 +499,18 @@ class DocumentLoader {
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<std::thread> workers;
+    std::vector<std::size_t> here;  // stretches no thread could be started for
     for (std::size_t k = 1; k < chunks.size(); ++k) {
-      workers.emplace_back([&, k] {
-        IndexChunk(*file, options, chunks[k], done);
-        std::lock_guard lock(mutex);
-        finished.fetch_add(1);
-        wake.notify_one();
-      });
+      try {
+        workers.emplace_back([&, k] {
+          IndexChunk(*file, options, chunks[k], done);
+          std::lock_guard lock(mutex);
+          finished.fetch_add(1);
+          wake.notify_one();
+        });
+      } catch (const std::system_error&) {
+        here.push_back(k);
+      }
     }
     // The first stretch is indexed here, with progress reported between its reads.
     int lastPercent = -1;
@@ -380,6 +520,7 @@ class DocumentLoader {
       lastPercent = percent;
     };
     IndexChunk(*file, options, chunks[0], done, report);
+    for (std::size_t k : here) IndexChunk(*file, options, chunks[k], done, report);
     {
       std::unique_lock lock(mutex);
       while (finished.load() < workers.size()) {
@@ -392,32 +533,56 @@ class DocumentLoader {
     for (std::thread& t : workers) t.join();
     report();
 
+    for (const Chunk& c : chunks) {
+      if (c.outOfMemory) {
+        store.Clear();
+        result.error = LoadError::OutOfMemory;
+        return result;
+      }
+    }
     // Hand the stretches over as they are, up to and including the first that failed.
     LineCount total = 0;
     int extent = 1;
     for (Chunk& c : chunks) {
       for (auto& [index, text] : c.longTexts) {
-        store.longLines_.emplace(total + static_cast<LineNumber>(index) + 1, std::move(text));
+        store.index_.longLines.emplace(total + static_cast<LineNumber>(index) + 1, std::move(text));
       }
       FoldExtent(extent, c.records);
-      store.pieceFirst_.push_back(total);
-      total += static_cast<LineCount>(c.starts.size());
-      store.pieces_.push_back(std::move(c.starts));
+      store.index_.pieceFirst.push_back(total);
+      total += static_cast<LineCount>(c.starts.Size());
+      store.index_.pieces.push_back(std::move(c.starts));
       store.indexedEnd_ = c.end;
+      store.index_.end = c.lastChunk || c.failed ? c.textEnd : c.end;
       if (c.failed) {
         result.error = LoadError::ReadFailed;
         break;
       }
     }
     store.count_ = total;
-    result.maxLineExtent = extent;
+    store.maxLineExtent_ = result.maxLineExtent = extent;
     return result;
+  }
+
+ private:
+  using FileIdentity = LineStore::FileIdentity;
+  static FileIdentity IdentityOf(const struct stat& st) {
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::int64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 };
 
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress) {
-  return DocumentLoader::Load(path, options, store, progress);
+  try {
+    return DocumentLoader::Load(path, options, store, progress);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out, the store is left empty and consistent, and the viewer usable.
+    store.Clear();
+    LoadResult result;
+    result.error = LoadError::OutOfMemory;
+    return result;
+  }
 }
 
 }  // namespace lorvane

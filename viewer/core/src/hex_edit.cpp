@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,10 +68,32 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
+// Writes to a new file, leaving holes where whole blocks are zero, so that saving an edit
+// of a large sparse file (a disk image) neither fills the disk nor takes minutes.
+class SparseWriter {
+ public:
+  explicit SparseWriter(int fd) : fd_(fd) {}
+  bool Write(const unsigned char* bytes, std::size_t count) {
+    if (count >= 4096 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0) {
+      if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) return false;
+      size_ += static_cast<FileOffset>(count);
+      return true;
+    }
+    size_ += static_cast<FileOffset>(count);
+    return WriteAll(fd_, bytes, count);
+  }
+  // Gives the file its length, which a final hole alone does not.
+  bool Finish() { return ::ftruncate(fd_, static_cast<off_t>(size_)) == 0; }
+
+ private:
+  int fd_;
+  FileOffset size_ = 0;
+};
+
 // Streams the bytes of the hex lines to `fd`. Unedited lines are the file's own bytes and
 // are copied in large blocks; edited lines are read pair by pair. The first blank pair,
 // edited or at the short end of the file, ends the data.
-bool StreamHexLines(const LineStore& store, int fd) {
+bool StreamHexLines(const LineStore& store, SparseWriter& out) {
   constexpr std::size_t kCopyBlock = std::size_t{4} << 20;
   std::vector<unsigned char> buffer(kCopyBlock);
   const auto& edits = store.EditedLines();
@@ -87,7 +110,7 @@ bool StreamHexLines(const LineStore& store, int fd) {
       while (pos < end) {
         const auto want = static_cast<std::size_t>(std::min<FileOffset>(kCopyBlock, end - pos));
         const std::size_t got = store.ReadBytes(pos, buffer.data(), want);
-        if (!WriteAll(fd, buffer.data(), got)) return false;
+        if (!out.Write(buffer.data(), got)) return false;
         // A short read means the file shrank: the lines now end in blanks there.
         if (got < want) return true;
         pos += static_cast<FileOffset>(got);
@@ -103,7 +126,7 @@ bool StreamHexLines(const LineStore& store, int fd) {
     std::size_t used = 0;
     bool ended = false;
     for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
-      const std::size_t at = kHexFieldStart + 3 * k;
+      const std::size_t at = HexFieldStartIn(text.size()) + 3 * k;
       const Pair pair = at + 1 < text.size() ? ReadPair(text[at], text[at + 1]) : Pair{Pair::Kind::Blank};
       if (pair.kind == Pair::Kind::Byte) {
         bytes[used++] = pair.value;
@@ -113,7 +136,7 @@ bool StreamHexLines(const LineStore& store, int fd) {
       ended = true;
       break;
     }
-    if (!WriteAll(fd, bytes, used)) return false;
+    if (!out.Write(bytes, used)) return false;
     if (ended) return true;
     ++edit;
     ++line;
@@ -132,7 +155,7 @@ std::string RealTarget(const std::string& target) {
 
 std::string HexFieldOf(std::string_view line) {
   if (line.size() < kHexFieldStart + kHexFieldLength) return {};
-  std::string field(line.substr(kHexFieldStart, kHexFieldLength));
+  std::string field(line.substr(HexFieldStartIn(line.size()), kHexFieldLength));
   std::replace(field.begin(), field.end(), '\t', ' ');
   return field;
 }
@@ -212,7 +235,7 @@ HexEditOutcome AcceptHexEdit(std::string_view hex, std::string_view chars, std::
 
 std::string ReplaceHexFields(std::string line, std::string_view hexField, std::string_view charField) {
   if (line.size() < kHexLineLength) line.resize(kHexLineLength, ' ');
-  line.replace(kHexFieldStart, kHexFieldLength, hexField.substr(0, kHexFieldLength));
+  line.replace(HexFieldStartIn(line.size()), kHexFieldLength, hexField.substr(0, kHexFieldLength));
   line.replace(line.size() - kCharFieldLength, kCharFieldLength, charField.substr(0, kCharFieldLength));
   return line;
 }
@@ -226,7 +249,8 @@ bool WriteHexLines(const LineStore& store, const std::string& target) {
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
 
-  bool ok = StreamHexLines(store, fd);
+  SparseWriter out(fd);
+  bool ok = StreamHexLines(store, out) && out.Finish();
   struct stat old {};
   if (ok && ::stat(real.c_str(), &old) == 0) {
     // The new file takes the place of the old one with its permissions and, where the

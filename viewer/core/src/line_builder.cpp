@@ -90,15 +90,27 @@ TextLineBuilder::Step TextLineBuilder::Feed(unsigned char b) {
   return Step::Placed;
 }
 
-std::string HexAddress(std::uint32_t offset) {
+std::string HexAddress(FileOffset offset, int groups) {
+  const auto value = static_cast<std::uint64_t>(offset);
   std::string s;
-  s.reserve(9);
-  AppendHexByte(s, static_cast<unsigned char>(offset >> 24));
-  AppendHexByte(s, static_cast<unsigned char>(offset >> 16));
-  s.push_back(':');
-  AppendHexByte(s, static_cast<unsigned char>(offset >> 8));
-  AppendHexByte(s, static_cast<unsigned char>(offset));
+  s.reserve(static_cast<std::size_t>(groups) * 5);
+  for (int g = groups - 1; g >= 0; --g) {
+    const auto group = static_cast<unsigned>(g < 4 ? (value >> (16 * g)) & 0xFFFF : 0);
+    AppendHexByte(s, static_cast<unsigned char>(group >> 8));
+    AppendHexByte(s, static_cast<unsigned char>(group));
+    if (g > 0) s.push_back(':');
+  }
   return s;
+}
+
+int HexAddressGroupsFor(FileOffset largest) {
+  int groups = 2;
+  auto rest = static_cast<std::uint64_t>(std::max<FileOffset>(largest, 0)) >> 32;
+  while (rest != 0) {
+    ++groups;
+    rest >>= 16;
+  }
+  return groups;
 }
 
 void AppendHexByte(std::string& out, unsigned char b) {
@@ -107,10 +119,10 @@ void AppendHexByte(std::string& out, unsigned char b) {
   out.push_back(kDigits[b & 15]);
 }
 
-std::string BuildHexLine(std::uint32_t address, const unsigned char* bytes, std::size_t count) {
+std::string BuildHexLine(FileOffset address, const unsigned char* bytes, std::size_t count, int groups) {
   count = std::min(count, kHexBytesPerLine);
-  std::string line = HexAddress(address);
-  line.reserve(kHexLineLength);
+  std::string line = HexAddress(address, groups);
+  line.reserve(HexLineLengthFor(groups));
   line += " \t";
   for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
     if (k < count) AppendHexByte(line, bytes[k]);

@@ -18,10 +18,24 @@ void LineStore::Clear() {
   file_.reset();
   count_ = 0;
   indexedEnd_ = 0;
-  pieces_.clear();
-  pieceFirst_.clear();
-  longLines_.clear();
+  hexGroups_ = 2;
+  maxLineExtent_ = 1;
+  index_ = TextIndex{};
+  kept_.reset();
+  identity_ = FileIdentity{};
+  fileSize_ = 0;
   edits_.clear();
+}
+
+std::size_t LineStore::HexLineLength() const { return HexLineLengthFor(hexGroups_); }
+
+std::size_t LineStore::IndexMemoryBytes() const {
+  auto of = [](const TextIndex& index) {
+    std::size_t bytes = index.pieces.capacity() * sizeof(LineIndex);
+    for (const LineIndex& piece : index.pieces) bytes += piece.MemoryBytes();
+    return bytes;
+  };
+  return of(index_) + (kept_ ? of(kept_->index) : 0);
 }
 
 FileOffset LineStore::StartOfLine(LineNumber n) const {
@@ -30,18 +44,39 @@ FileOffset LineStore::StartOfLine(LineNumber n) const {
   return StartAt(n - 1);
 }
 
-std::uint32_t LineStore::StartAt(LineCount index) const {
+FileOffset LineStore::StartAt(LineCount index) const {
+  if (index_.stride > 0) return index * index_.stride;
   // At most a few dozen pieces: a short search, whatever the size of the file.
-  const auto it = std::upper_bound(pieceFirst_.begin(), pieceFirst_.end(), index);
-  const auto piece = static_cast<std::size_t>(it - pieceFirst_.begin() - 1);
-  return pieces_[piece][static_cast<std::size_t>(index - pieceFirst_[piece])];
+  const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
+  const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
+  return index_.pieces[piece].At(static_cast<std::size_t>(index - index_.pieceFirst[piece]));
+}
+
+void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out) const {
+  const LineCount from = first - 1;
+  if (options_.mode == ViewMode::Hex || index_.stride > 0) {
+    for (std::size_t k = 0; k < count; ++k) out[k] = StartOfLine(first + static_cast<LineNumber>(k));
+  } else {
+    std::size_t done = 0;
+    while (done < count) {
+      const LineCount index = from + static_cast<LineCount>(done);
+      const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
+      const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
+      const LineIndex& lines = index_.pieces[piece];
+      const auto at = static_cast<std::size_t>(index - index_.pieceFirst[piece]);
+      const std::size_t take = std::min(count - done, lines.Size() - at);
+      lines.Starts(at, take, out + done);
+      done += take;
+    }
+  }
+  out[count] = EndOfLine(first + static_cast<LineNumber>(count) - 1);
 }
 
 FileOffset LineStore::EndOfLine(LineNumber n) const {
   if (options_.mode == ViewMode::Hex) {
     return std::min<FileOffset>(n * static_cast<FileOffset>(kHexBytesPerLine), indexedEnd_);
   }
-  return n < count_ ? static_cast<FileOffset>(StartAt(n)) : indexedEnd_;
+  return n < count_ ? StartAt(n) : std::min(index_.end, indexedEnd_);
 }
 
 LineNumber LineStore::LineOfOffset(FileOffset offset) const {
@@ -50,17 +85,16 @@ LineNumber LineStore::LineOfOffset(FileOffset offset) const {
   if (options_.mode == ViewMode::Hex) {
     return std::min<LineNumber>(offset / static_cast<FileOffset>(kHexBytesPerLine) + 1, count_);
   }
+  if (index_.stride > 0) return std::min<LineNumber>(offset / index_.stride + 1, count_);
   // The last line that starts at or before the offset.
   LineNumber line = 0;
-  for (std::size_t k = 0; k < pieces_.size(); ++k) {
-    const OffsetArray& piece = pieces_[k];
-    if (piece.empty()) continue;
-    if (static_cast<FileOffset>(piece[0]) > offset) break;
-    const auto* it = std::upper_bound(piece.begin(), piece.end(), static_cast<std::uint64_t>(offset),
-                                      [](std::uint64_t value, std::uint32_t start) { return value < start; });
-    line = pieceFirst_[k] + (it - piece.begin());
+  for (std::size_t k = 0; k < index_.pieces.size(); ++k) {
+    const LineIndex& piece = index_.pieces[k];
+    if (piece.Empty()) continue;
+    if (piece.At(0) > offset) break;
+    line = index_.pieceFirst[k] + static_cast<LineCount>(piece.CountAtOrBefore(offset));
   }
-  return std::max<LineNumber>(1, line);
+  return std::clamp<LineNumber>(line, 1, count_);
 }
 
 std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t count) const {
@@ -85,12 +119,11 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
     }
     unsigned char bytes[kHexBytesPerLine];
     const ssize_t got = file_->ReadAt(bytes, static_cast<std::size_t>(EndOfLine(n) - start), start);
-    line.text = BuildHexLine(static_cast<std::uint32_t>(start), bytes,
-                             got > 0 ? static_cast<std::size_t>(got) : 0);
+    line.text = BuildHexLine(start, bytes, got > 0 ? static_cast<std::size_t>(got) : 0, hexGroups_);
     return line;
   }
   line.offset = start + 1;
-  if (auto known = longLines_.find(n); known != longLines_.end()) {
+  if (auto known = index_.longLines.find(n); known != index_.longLines.end()) {
     line.text = known->second;
     return line;
   }
@@ -114,17 +147,29 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
   FileOffset bufferStart = 0;
   std::size_t bufferLength = 0;
   DisplayLine line;
+  // Line bounds come from the index a run at a time, which costs far less than one
+  // lookup per line.
+  constexpr std::size_t kBoundsRun = 4096;
+  std::vector<FileOffset> bounds(kBoundsRun + 1);
+  LineNumber boundsFirst = 0;
+  std::size_t boundsCount = 0;
   for (LineNumber n = first; n <= last; ++n) {
-    const FileOffset start = StartOfLine(n);
-    const FileOffset end = EndOfLine(n);
+    if (n >= boundsFirst + static_cast<LineNumber>(boundsCount)) {
+      boundsFirst = n;
+      boundsCount = static_cast<std::size_t>(std::min<LineNumber>(kBoundsRun, last - n + 1));
+      LineBounds(n, boundsCount, bounds.data());
+    }
+    const auto at = static_cast<std::size_t>(n - boundsFirst);
+    const FileOffset start = bounds[at];
+    const FileOffset end = std::max(bounds[at + 1], start);
     if (options_.mode == ViewMode::Hex) {
       line.offset = start;
     } else {
       line.offset = start + 1;
     }
-    const bool replaced = options_.mode == ViewMode::Hex ? edits_.count(n) != 0 : longLines_.count(n) != 0;
+    const bool replaced = options_.mode == ViewMode::Hex ? edits_.count(n) != 0 : index_.longLines.count(n) != 0;
     if (replaced) {
-      line.text = options_.mode == ViewMode::Hex ? edits_.at(n) : longLines_.at(n);
+      line.text = options_.mode == ViewMode::Hex ? edits_.at(n) : index_.longLines.at(n);
     } else {
       if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
         // Refill from this line on, with room for at least the whole line.
@@ -139,7 +184,7 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
       const std::size_t have = from < bufferLength ? bufferLength - from : 0;
       const std::size_t count = std::min<std::size_t>(have, static_cast<std::size_t>(end - start));
       if (options_.mode == ViewMode::Hex) {
-        line.text = BuildHexLine(static_cast<std::uint32_t>(start), buffer.data() + from, count);
+        line.text = BuildHexLine(start, buffer.data() + from, count, hexGroups_);
       } else {
         line.text = BuildTextLine(buffer.data() + from, count);
       }

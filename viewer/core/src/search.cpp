@@ -32,8 +32,8 @@ std::string_view First(std::string_view text, std::size_t count) {
 }
 
 // One pass of the search over one line, with the ends of the previous line carried in.
-// Hex lines hold the 47-character hexadecimal field at 11...57 and the character field in
-// their last 16 positions; a line of another shape gives only what it has.
+// Hex lines hold the 47-character hexadecimal field after the address (at 11...57 with the
+// short address) and the character field in their last 16 positions; a line of another shape gives only what it has.
 class LineMatcher {
  public:
   LineMatcher(const SearchRequest& request, SearchKind kind) : request_(request), kind_(kind) {}
@@ -86,7 +86,7 @@ class LineMatcher {
   void SplitFields(std::string_view text) {
     pairs_.clear();
     if (text.size() > 11) {
-      for (char c : First(text.substr(11), 47)) pairs_.push_back(c == '\t' ? ' ' : c);
+      for (char c : First(text.substr(HexFieldStartIn(text.size())), 47)) pairs_.push_back(c == '\t' ? ' ' : c);
     }
     chars_.assign(Last(text, kHexBytesPerLine));
   }

@@ -1,14 +1,25 @@
 #include "viewer/document.h"
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace lorvane {
 namespace {
 
-constexpr std::size_t kDumpBlock = std::size_t{1} << 20;
+// The text a worker makes in one go, at most; large enough that handing slices around costs
+// nothing, small enough that the first text is out at once and the buffers stay small.
+constexpr std::size_t kSliceText = std::size_t{2} << 20;
+// Ranges of fewer slices than this are written on the calling thread.
+constexpr LineCount kParallelSlices = 4;
+constexpr FileOffset kLongSpan = 64 * 1024;
 
 // For every byte value: its two upper-case hex digits and a space, and its character in
 // the character field. Tables keep the bulk hex writer at memory speed.
@@ -29,20 +40,22 @@ constexpr HexTables MakeHexTables() {
 constexpr HexTables kHex = MakeHexTables();
 
 // Formats one saved hex line (tabs already as spaces, CR LF at the end) into `out`, which
-// must have room for 80 characters; returns the number written (79). Matches BuildHexLine
-// character for character.
-std::size_t FormatSavedHexLine(char* out, std::uint32_t address, const unsigned char* bytes,
+// must have room for HexLineLengthFor(groups) + 3 characters; returns the number written.
+// Matches BuildHexLine character for character.
+std::size_t FormatSavedHexLine(char* out, FileOffset address, int groups, const unsigned char* bytes,
                                std::size_t count) {
   char* p = out;
   auto pair = [&p](unsigned char b) {
     std::memcpy(p, kHex.triple[b].data(), 2);
     p += 2;
   };
-  pair(static_cast<unsigned char>(address >> 24));
-  pair(static_cast<unsigned char>(address >> 16));
-  *p++ = ':';
-  pair(static_cast<unsigned char>(address >> 8));
-  pair(static_cast<unsigned char>(address));
+  const auto value = static_cast<std::uint64_t>(address);
+  for (int g = groups - 1; g >= 0; --g) {
+    const auto group = static_cast<unsigned>(g < 4 ? (value >> (16 * g)) & 0xFFFF : 0);
+    pair(static_cast<unsigned char>(group >> 8));
+    pair(static_cast<unsigned char>(group));
+    if (g > 0) *p++ = ':';
+  }
   *p++ = ' ';
   *p++ = ' ';
   if (count == kHexBytesPerLine) {
@@ -68,54 +81,391 @@ std::size_t FormatSavedHexLine(char* out, std::uint32_t address, const unsigned 
   return static_cast<std::size_t>(p - out);
 }
 
+// The text of one text-mode line straight into a character buffer: the same rules as
+// TextLineBuilder, fed the line's bytes until it would end the line, without a string.
+class TextLineFormatter {
+ public:
+  explicit TextLineFormatter(const LineBuildOptions& options)
+      : o_(options.Normalized()),
+        lineLength_(static_cast<std::size_t>(o_.lineLength)),
+        tabLength_(static_cast<std::size_t>(o_.tabLength)),
+        raw_(o_.mode == ViewMode::RawAscii),
+        textOnly_(o_.mode == ViewMode::TextOnly),
+        plain_(!o_.showEdit && !o_.replace && !textOnly_) {}
+
+  // Writes the line's characters to `out` (room for LineLength characters); returns how many.
+  std::size_t Format(const unsigned char* b, std::size_t n, char* out) const {
+    return plain_ ? FormatPlain(b, n, out) : FormatAny(b, n, out);
+  }
+
+ private:
+  void Tab(char* out, std::size_t& len) const {
+    if (o_.expandTabs && len + tabLength_ <= lineLength_) {
+      std::memset(out + len, ' ', tabLength_);
+      len += tabLength_;
+    } else {
+      out[len++] = '\t';
+    }
+  }
+
+  // No marks, no replacement, not text-only: bytes are copied but for zero, tab, and the
+  // line feed that ends the line.
+  std::size_t FormatPlain(const unsigned char* b, std::size_t n, char* out) const {
+    std::size_t len = 0;
+    bool lastCR = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = b[i];
+      if (c > 13) {
+        if (len >= lineLength_) break;
+        out[len++] = static_cast<char>(c);
+        lastCR = false;
+        continue;
+      }
+      const bool lf = c == 10;
+      if (len >= lineLength_ && (!lf || raw_)) break;
+      if (lf && !raw_) {
+        if (lastCR && len > 0) --len;
+        break;
+      }
+      if (c == 9) {
+        Tab(out, len);
+        lastCR = false;
+        continue;
+      }
+      out[len++] = c == 0 ? ' ' : static_cast<char>(c);
+      lastCR = c == 13;
+    }
+    return len;
+  }
+
+  std::size_t FormatAny(const unsigned char* b, std::size_t n, char* out) const {
+    static constexpr const char* kMarks[] = {"[BS]", "[TB]", "[LF]", "[VT]", "[FF]", "[CR]"};
+    std::size_t len = 0;
+    bool lastCR = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = b[i];
+      const bool lf = c == 10;
+      if (len >= lineLength_ && (!lf || raw_)) break;
+      if (lf && !raw_) {
+        if (!o_.showEdit) {
+          if (lastCR && len > 0) --len;
+        } else if (len > 0 && len + 5 <= lineLength_) {
+          std::memcpy(out + len, "[LF]", 4);
+          len += 4;
+        }
+        break;
+      }
+      if (textOnly_) {
+        if (c == 9) {
+          Tab(out, len);
+          lastCR = false;
+        } else if (c == 13 || c == 20 || (c >= 32 && c <= 126)) {
+          out[len++] = static_cast<char>(c);
+          lastCR = c == 13;
+        }
+        continue;
+      }
+      const bool room = len + 5 <= lineLength_;
+      if (o_.showEdit && room && c >= 8 && c <= 13) {
+        std::memcpy(out + len, kMarks[c - 8], 4);
+        len += 4;
+        lastCR = false;
+        continue;
+      }
+      if (o_.replace) {
+        out[len++] = (c >= 32 && c <= 127) ? static_cast<char>(c) : '~';
+      } else if (c == 0) {
+        out[len++] = ' ';
+      } else if (c == 9 && !(o_.showEdit && room)) {
+        Tab(out, len);
+        lastCR = false;
+        continue;
+      } else {
+        out[len++] = static_cast<char>(c);
+      }
+      lastCR = c == 13;
+    }
+    return len;
+  }
+
+  LineBuildOptions o_;
+  std::size_t lineLength_;
+  std::size_t tabLength_;
+  bool raw_;
+  bool textOnly_;
+  bool plain_;
+};
+
 }  // namespace
 
-bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last, std::FILE* out) {
+// Turns runs of lines into saved text; a friend of LineStore.
+class DisplayLineWriter {
+ public:
+  explicit DisplayLineWriter(const LineStore& store) : store_(store), formatter_(store.options_) {}
+
+  // Lines in one slice: as many as fit kSliceText at their longest.
+  [[nodiscard]] LineCount SliceLines() const {
+    const std::size_t longest = store_.Mode() == ViewMode::Hex ? store_.HexLineLength() + 3 : LineRoom();
+    return static_cast<LineCount>(std::max<std::size_t>(256, kSliceText / longest));
+  }
+
+  // Puts the saved text of lines first...last at the start of `text`, which only grows so
+  // that it is reused without clearing; returns its length.
+  std::size_t Slice(LineNumber first, LineNumber last, std::vector<char>& text) const {
+    return store_.Mode() == ViewMode::Hex ? HexSlice(first, last, text) : TextSlice(first, last, text);
+  }
+
+ private:
+  [[nodiscard]] std::size_t LineRoom() const {
+    return static_cast<std::size_t>(store_.options_.Normalized().lineLength) + 2;
+  }
+  static void Grow(std::vector<char>& text, std::size_t size) {
+    if (text.size() < size) text.resize(size);
+  }
+
+  std::size_t HexSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
+    const int groups = store_.hexGroups_;
+    const FileOffset begin = store_.StartOfLine(first);
+    const FileOffset end = std::min<FileOffset>(last * static_cast<FileOffset>(kHexBytesPerLine),
+                                                store_.IndexedSize());
+    const auto want = static_cast<std::size_t>(std::max<FileOffset>(end - begin, 0));
+    std::vector<unsigned char> bytes(want + kHexBytesPerLine);
+    const std::size_t got = store_.ReadBytes(begin, bytes.data(), want);
+    // Bytes the file no longer holds show as blanks, as on screen.
+    const auto lines = static_cast<std::size_t>(last - first + 1);
+    Grow(text, lines * (HexLineLengthFor(groups) + 3));
+    std::size_t used = 0;
+    for (std::size_t k = 0; k < lines; ++k) {
+      const std::size_t i = k * kHexBytesPerLine;
+      const std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
+      used += FormatSavedHexLine(text.data() + used, begin + static_cast<FileOffset>(i), groups,
+                                 bytes.data() + i, count);
+    }
+    return used;
+  }
+
+  std::size_t TextSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
+    const auto lines = static_cast<std::size_t>(last - first + 1);
+    std::vector<FileOffset> bounds(lines + 1);
+    store_.LineBounds(first, lines, bounds.data());
+    const std::size_t lineRoom = LineRoom();
+    const auto& longLines = store_.index_.longLines;
+    std::vector<unsigned char> buffer;
+    FileOffset bufferStart = 0;
+    std::size_t bufferLength = 0;
+    std::size_t used = 0;
+    Grow(text, lines * lineRoom);
+    for (std::size_t k = 0; k < lines; ++k) {
+      const FileOffset start = bounds[k];
+      const FileOffset end = std::max(bounds[k + 1], start);
+      char* out = text.data() + used;
+      const auto known = end - start > kLongSpan && !longLines.empty()
+                             ? longLines.find(first + static_cast<LineNumber>(k))
+                             : longLines.end();
+      if (known != longLines.end()) {
+        // Kept texts are at most LineLength long, like every other line.
+        const std::size_t n = std::min(known->second.size(), lineRoom - 2);
+        std::memcpy(out, known->second.data(), n);
+        used += n;
+      } else {
+        if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
+          // Refill from this line on: the rest of the slice when it is of ordinary size.
+          const FileOffset sliceEnd = std::min(bounds[lines], start + kReadBlock);
+          const FileOffset readEnd = std::min(std::max(sliceEnd, end), store_.IndexedSize());
+          buffer.resize(static_cast<std::size_t>(std::max<FileOffset>(readEnd - start, 0)));
+          bufferStart = start;
+          bufferLength = store_.ReadBytes(start, buffer.data(), buffer.size());
+        }
+        const auto from = static_cast<std::size_t>(start - bufferStart);
+        const std::size_t have = from < bufferLength ? bufferLength - from : 0;
+        const std::size_t count = std::min<std::size_t>(have, static_cast<std::size_t>(end - start));
+        used += formatter_.Format(buffer.data() + from, count, out);
+      }
+      text[used++] = '\r';
+      text[used++] = '\n';
+    }
+    return used;
+  }
+
+  static constexpr FileOffset kReadBlock = FileOffset{4} << 20;
+
+  const LineStore& store_;
+  TextLineFormatter formatter_;
+};
+
+namespace {
+
+// Writes slices of lines made on several threads, in order. Each slice has a slot in a
+// ring; a worker fills the slot of the next unclaimed slice when the writer has emptied it.
+bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumber last,
+                     const TextSink& sink) {
+  const LineCount sliceLines = writer.SliceLines();
+  const auto slices = static_cast<std::size_t>((last - first) / sliceLines + 1);
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  const std::size_t ringSize = 2 * threads;
+  struct Slot {
+    std::vector<char> text;
+    std::size_t length = 0;
+    std::size_t slice = 0;
+    bool ready = false;
+  };
+  std::vector<Slot> ring(ringSize);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t nextSlice = 0;   // the next slice a worker takes
+  std::size_t written = 0;     // slices handed to the sink
+  bool stop = false;
+
+  auto work = [&] {
+    for (;;) {
+      std::size_t slice = 0;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || nextSlice >= slices || nextSlice < written + ringSize; });
+        if (stop || nextSlice >= slices) return;
+        slice = nextSlice++;
+      }
+      Slot& slot = ring[slice % ringSize];
+      const LineNumber from = first + static_cast<LineNumber>(slice) * sliceLines;
+      const LineNumber to = std::min(last, from + sliceLines - 1);
+      std::vector<char> text = std::move(slot.text);
+      std::size_t length = 0;
+      try {
+        length = writer.Slice(from, to, text);
+      } catch (const std::bad_alloc&) {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+        return;
+      }
+      std::lock_guard lock(mutex);
+      slot.text = std::move(text);
+      slot.length = length;
+      slot.slice = slice;
+      slot.ready = true;
+      changed.notify_all();
+    }
+  };
+
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  bool ok = !workers.empty();
+  while (ok && written < slices) {
+    Slot* slot = nullptr;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return stop || (ring[written % ringSize].ready && ring[written % ringSize].slice == written); });
+      if (stop) {
+        ok = false;
+        break;
+      }
+      slot = &ring[written % ringSize];
+    }
+    ok = sink(slot->text.data(), slot->length);
+    std::lock_guard lock(mutex);
+    slot->ready = false;
+    ++written;
+    if (!ok) stop = true;
+    changed.notify_all();
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  for (std::thread& t : workers) t.join();
+  if (workers.empty()) {
+    // No thread could be started: the same work on this one.
+    std::vector<char> text;
+    ok = true;
+    for (std::size_t slice = 0; ok && slice < slices; ++slice) {
+      const LineNumber from = first + static_cast<LineNumber>(slice) * sliceLines;
+      const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - 1), text);
+      ok = sink(text.data(), length);
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last, const TextSink& sink) {
   first = std::max<LineNumber>(first, 1);
   last = std::min(last, store.Count());
   if (first > last) return true;
 
-  if (store.Mode() == ViewMode::Hex && store.EditedLines().empty()) {
-    // The bulk path: a dump of a large file is bound by formatting, not by line lookups.
-    std::vector<unsigned char> bytes(kDumpBlock);
-    std::vector<char> text(kDumpBlock / kHexBytesPerLine * 80);
-    FileOffset pos = store.StartOfLine(first);
-    const FileOffset end = std::min<FileOffset>(last * static_cast<FileOffset>(kHexBytesPerLine),
-                                                store.IndexedSize());
-    while (pos < end) {
-      const auto want = static_cast<std::size_t>(std::min<FileOffset>(kDumpBlock, end - pos));
-      const std::size_t got = store.ReadBytes(pos, bytes.data(), want);
-      // Bytes the file no longer holds show as blanks, as on screen.
-      std::memset(bytes.data() + got, 0, want - got);
-      std::size_t used = 0;
-      for (std::size_t i = 0; i < want; i += kHexBytesPerLine) {
-        const std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
-        used += FormatSavedHexLine(text.data() + used, static_cast<std::uint32_t>(pos + static_cast<FileOffset>(i)),
-                                   bytes.data() + i, count);
-      }
-      if (std::fwrite(text.data(), 1, used, out) != used) return false;
-      pos += static_cast<FileOffset>(want);
-    }
-    return std::fflush(out) == 0;
-  }
-  bool ok = true;
-  std::string buffer;
-  buffer.reserve(kDumpBlock + 4096);
-  const bool hex = store.Mode() == ViewMode::Hex;
-  store.VisitLines(first, last, [&](LineNumber, const DisplayLine& line) {
-    if (hex) {
+  if (store.Mode() == ViewMode::Hex && !store.EditedLines().empty()) {
+    // Edited lines live only as text: these few saves go line by line.
+    bool ok = true;
+    std::string buffer;
+    store.VisitLines(first, last, [&](LineNumber, const DisplayLine& line) {
       for (char c : line.text) buffer.push_back(c == '\t' ? ' ' : c);
-    } else {
-      buffer += line.text;
-    }
-    buffer += "\r\n";
-    if (buffer.size() >= kDumpBlock) {
-      ok = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size();
-      buffer.clear();
-    }
+      buffer += "\r\n";
+      if (buffer.size() >= (std::size_t{1} << 20)) {
+        ok = sink(buffer.data(), buffer.size());
+        buffer.clear();
+      }
+      return ok;
+    });
+    if (ok && !buffer.empty()) ok = sink(buffer.data(), buffer.size());
     return ok;
+  }
+  const DisplayLineWriter writer(store);
+  const LineCount sliceLines = writer.SliceLines();
+  if (last - first + 1 >= kParallelSlices * sliceLines) return WriteInParallel(writer, first, last, sink);
+  std::vector<char> text;
+  for (LineNumber from = first; from <= last; from += sliceLines) {
+    const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - 1), text);
+    if (!sink(text.data(), length)) return false;
+  }
+  return true;
+}
+
+std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
+                               std::size_t capacity, LineNumber* copiedLast) {
+  first = std::max<LineNumber>(first, 1);
+  last = std::min(last, store.Count());
+  // Built with CR LF after every line; a line after the first fits while the text without
+  // its last CR LF stays within the capacity.
+  std::string body;
+  const std::size_t limit = capacity + 2;
+  const bool hex = store.Mode() == ViewMode::Hex;
+  const std::size_t longest = (hex ? store.HexLineLength() : static_cast<std::size_t>(store.Options().Normalized().lineLength)) + 2;
+  LineNumber n = first;
+  while (n <= last) {
+    const std::size_t room = body.size() < limit ? limit - body.size() : 0;
+    const auto sure = static_cast<LineCount>(room / longest);
+    if (!hex && sure > 0) {
+      // Lines that fit whatever their length go through the block writer in one run.
+      const LineNumber to = std::min(last, n + sure - 1);
+      WriteDisplayLines(store, n, to, [&body](const char* text, std::size_t length) {
+        body.append(text, length);
+        return true;
+      });
+      n = to + 1;
+      continue;
+    }
+    const std::string text = store.TextAt(n).value_or(std::string());
+    if (n != first && body.size() + text.size() + 2 > limit) break;
+    body += text;
+    body += "\r\n";
+    ++n;
+  }
+  if (copiedLast != nullptr) *copiedLast = n - 1;
+  if (body.size() >= 2) body.resize(body.size() - 2);
+  return body;
+}
+
+bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last, std::FILE* out) {
+  const bool ok = WriteDisplayLines(store, first, last, [out](const char* text, std::size_t length) {
+    return std::fwrite(text, 1, length, out) == length;
   });
-  if (ok && !buffer.empty()) ok = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size();
   return ok && std::fflush(out) == 0;
 }
 

@@ -75,7 +75,7 @@ std::string LgListBox::GetStatusText() const {
                 static_cast<std::int64_t>(offset), static_cast<std::int64_t>(fileSize_));
   std::string text = buffer;
   if (hexTabStops_) {
-    text += " / " + HexAddress(static_cast<std::uint32_t>(fileSize_)) + " hex";
+    text += " / " + HexAddress(fileSize_, HexAddressGroupsFor(fileSize_)) + " hex";
   }
   if (!statusNotice_.empty()) text = statusNotice_ + " | " + text;
   return text;
@@ -270,7 +270,7 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     }
   }
 
-  HexTabStopArray stops = ComputeHexTabStops(glyphs_->CellWidth());
+  HexTabStopArray stops = ComputeHexTabStops(glyphs_->CellWidth(), lines_.HexAddressGroups());
   int bottomDrawn = statusRow_ ? StatusRowHeight() : 0;
   for (int i = 1; i <= visibleRows_ + 1; ++i) {
     const int row = i + statusRows;

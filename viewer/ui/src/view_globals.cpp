@@ -98,10 +98,11 @@ FontDescription DescribeFont(const QFont& font) {
 
 QFont StockFixedFont() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
 
-HexTabStopArray ComputeHexTabStops(int w) {
+HexTabStopArray ComputeHexTabStops(int w, int addressGroups) {
   HexTabStopArray stops{};
-  stops[0] = 9 * w + 1;
-  for (int k = 1; k <= 16; ++k) stops[static_cast<std::size_t>(k)] = 9 * w + 1 + (3 * w + 1) * k;
+  const int address = 5 * addressGroups - 1;
+  stops[0] = address * w + 1;
+  for (int k = 1; k <= 16; ++k) stops[static_cast<std::size_t>(k)] = address * w + 1 + (3 * w + 1) * k;
   stops[17] = stops[16] + w + 1;
   return stops;
 }

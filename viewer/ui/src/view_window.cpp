@@ -217,8 +217,7 @@ bool ViewWindow::LoadIntoView() {
   if (!result.Ok()) {
     // The lines the store kept may still carry edits; then closing must still ask.
     hexModified_ = HasUnsavedEdits();
-    platform::ErrorBox(result.error == LoadError::TooLarge ? LoadErrorMessage(result, path_)
-                                                           : "Error loading " + path_);
+    platform::ErrorBox(LoadErrorMessage(result, path_));
     // The store may hold earlier lines or part of the file; the list must only address
     // the lines it really has.
     list_->SetLineCount(store.Count());

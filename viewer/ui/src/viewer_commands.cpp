@@ -109,19 +109,11 @@ void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   LgListBox& list = viewer.List();
   const LineNumber first = std::max<LineNumber>(1, list.SelectionStart());
   const LineNumber last = std::min(list.SelectionEnd(), list.ShownLineCount());
-  std::string text;
   LineNumber copiedLast = first - 1;
+  std::string text;
   {
     platform::WaitCursor wait;
-    if (first <= last) {
-      viewer.Lines().VisitLines(first, last, [&](LineNumber n, const DisplayLine& line) {
-        if (n != first && text.size() + 2 + line.text.size() > capacity) return false;
-        if (n != first) text += "\r\n";
-        text += line.text;
-        copiedLast = n;
-        return true;
-      });
-    }
+    if (first <= last) text = JoinedDisplayLines(viewer.Lines(), first, last, capacity, &copiedLast);
     const std::u32string characters = ClipboardCharacters(text);
     QGuiApplication::clipboard()->setText(
         QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));

@@ -19,7 +19,7 @@ using FileTypeCode = int;
 // The text after the first "." of a path's last component; empty when it has none.
 [[nodiscard]] std::string ExtensionOf(std::string_view path);
 
-enum class LoadError { None, CannotOpen, ReadFailed, TooLarge };
+enum class LoadError { None, CannotOpen, ReadFailed, OutOfMemory };
 
 struct LoadResult {
   LoadError error = LoadError::None;
@@ -35,7 +35,7 @@ using ProgressSink = std::function<void(int percent)>;
 
 // Reads `path` into `store` in the mode and with the options given. On a failure to open
 // the store keeps its previous lines; on a read failure part-way it holds the lines built
-// so far.
+// so far; when memory runs out it is left empty.
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress = {});
 
@@ -43,8 +43,22 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
 [[nodiscard]] std::string LoadErrorMessage(const LoadResult& result, const std::string& path);
 
 // Writes lines first...last as a saved text file shows them: tabs of hex lines as spaces,
-// every line ended by CR LF. Returns false when the output failed.
+// every line ended by CR LF. The text is made from the file's bytes in large blocks, on
+// several threads for long ranges, and handed out in order. Returns false when the output
+// failed.
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
                        std::FILE* out);
+// The same text handed to `sink` in pieces, in order; the writing stops when the sink
+// returns false (and the result is then false).
+using TextSink = std::function<bool(const char* text, std::size_t length)>;
+bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
+                       const TextSink& sink);
+
+// Lines first...last as the clipboard takes them: joined by CR LF, with none after the
+// last, and ending before the first line after `first` that would make the text longer
+// than `capacity`. Hex lines keep their tabs. Text lines come from the block writer.
+// `copiedLast`, when given, receives the number of the last line taken (first - 1 for none).
+[[nodiscard]] std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
+                                             std::size_t capacity, LineNumber* copiedLast = nullptr);
 
 }  // namespace lorvane

@@ -12,7 +12,8 @@ namespace lorvane {
 class LineStore;
 
 // The hexadecimal field of a hex line is 47 characters (16 pairs and their separators) at
-// positions 11...57; the character field is the line's last 16 characters.
+// positions 11...57 (further right by the width of a longer address: see HexFieldStartIn);
+// the character field is the line's last 16 characters.
 inline constexpr std::size_t kHexFieldStart = 11;
 inline constexpr std::size_t kHexFieldLength = 47;
 inline constexpr std::size_t kCharFieldLength = 16;

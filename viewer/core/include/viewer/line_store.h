@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewer/line_builder.h"
-#include "viewer/offset_array.h"
+#include "viewer/line_index.h"
 #include "viewer/types.h"
 
 #include <cstdint>
@@ -27,7 +27,8 @@ struct DisplayLine {
 // The display lines of one viewer. Lines are not stored: the store keeps the open file and,
 // in the text modes, where each line starts, and builds a line's text when it is asked
 // for. Any line is reached in constant time. Hex lines need no index at all; edited hex
-// lines live in an overlay until they are saved or the view is rebuilt.
+// lines live in an overlay until they are saved or the view is rebuilt. A text index is
+// kept aside while the same file is shown in Hex, so that going back costs nothing.
 class LineStore {
  public:
   LineStore();
@@ -58,6 +59,13 @@ class LineStore {
   [[nodiscard]] ViewMode Mode() const { return options_.mode; }
   [[nodiscard]] const LineBuildOptions& Options() const { return options_; }
   [[nodiscard]] FileSize IndexedSize() const { return indexedEnd_; }
+  // Groups of four digits in the hex addresses of this file: 2 up to 4 GB - 1, more above.
+  [[nodiscard]] int HexAddressGroups() const { return hexGroups_; }
+  // Characters of a hex line of this file (77 with two address groups).
+  [[nodiscard]] std::size_t HexLineLength() const;
+  // Heap bytes of the text indexes (the line starts, and one kept aside), for the memory
+  // figures.
+  [[nodiscard]] std::size_t IndexMemoryBytes() const;
 
   // Reads raw file bytes at a 0-based offset, never past what was indexed; returns the
   // number read (short when the file has shrunk since).
@@ -71,6 +79,8 @@ class LineStore {
  private:
   friend class DocumentLoader;
 
+  friend class DisplayLineWriter;
+
   std::string BuildTextLine(const unsigned char* bytes, std::size_t count) const;
   FileOffset EndOfLine(LineNumber n) const;
 
@@ -78,15 +88,49 @@ class LineStore {
   LineBuildOptions options_;
   LineCount count_ = 0;
   FileSize indexedEnd_ = 0;
-  // Text modes: 0-based offset of each line's first byte (files are at most 4 GiB - 1),
-  // in the pieces the loader indexed side by side; pieceFirst_[k] is the 0-based index of
-  // piece k's first line.
-  std::vector<OffsetArray> pieces_;
-  std::vector<LineCount> pieceFirst_;
-  [[nodiscard]] std::uint32_t StartAt(LineCount index) const;
-  // Text-only lines whose bytes span far more than their text (long runs of dropped
-  // bytes) keep their text, so that fetching one never reads megabytes.
-  std::unordered_map<LineNumber, std::string> longLines_;
+  int hexGroups_ = 2;
+
+  // Where the text lines start: either every `stride` bytes (when each byte is one cell
+  // and line feeds are content), or the 0-based offsets of each line's first byte in the
+  // pieces the loader indexed side by side; pieceFirst[k] is the 0-based index of piece
+  // k's first line.
+  struct TextIndex {
+    FileSize stride = 0;
+    FileOffset end = 0;  // where the last line ends
+    std::vector<LineIndex> pieces;
+    std::vector<LineCount> pieceFirst;
+    // Text-only lines whose bytes span far more than their text (long runs of dropped
+    // bytes) keep their text, so that fetching one never reads megabytes.
+    std::unordered_map<LineNumber, std::string> longLines;
+  };
+  TextIndex index_;
+  [[nodiscard]] FileOffset StartAt(LineCount index) const;
+  // The 0-based starts of lines first...first + count - 1 and the end of the last of them
+  // (count + 1 values), for walks over many lines.
+  void LineBounds(LineNumber first, std::size_t count, FileOffset* out) const;
+
+  // A complete text index set aside while its file is shown in Hex, with what it was
+  // built from; a text load with the same options of the unchanged file takes it back.
+  struct KeptIndex {
+    TextIndex index;
+    LineBuildOptions options;
+    LineCount count = 0;
+    int maxLineExtent = 1;
+  };
+  std::optional<KeptIndex> kept_;
+  int maxLineExtent_ = 1;
+  // Which file the store shows, to tell whether a kept index still fits it.
+  struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+    [[nodiscard]] bool Known() const { return size >= 0; }
+    bool operator==(const FileIdentity&) const = default;
+  };
+  FileIdentity identity_;
+  FileSize fileSize_ = 0;
+
   std::map<LineNumber, std::string> edits_;
 };
 

@@ -41,9 +41,9 @@ void ReadFontSetting(std::string_view text, FontDescription& description);
 [[nodiscard]] QFont StockFixedFont();
 
 // The 18 pixel positions that place the byte columns and the character field of a hex
-// line, for a character width w.
+// line, for a character width w; a wider address moves them all right.
 using HexTabStopArray = std::array<int, 18>;
-[[nodiscard]] HexTabStopArray ComputeHexTabStops(int characterWidth);
+[[nodiscard]] HexTabStopArray ComputeHexTabStops(int characterWidth, int addressGroups = 2);
 
 // Program-wide values the viewers share with the frame and with printing.
 struct ViewerGlobals {

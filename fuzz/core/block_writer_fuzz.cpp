@@ -1,0 +1,41 @@
+// Loads arbitrary bytes with options taken from the first three bytes, and checks that the
+// block writer's text for a range of lines is exactly the lines of the line walk, each
+// ended by CR LF (tabs of hex lines as spaces).
+#include "fuzz_file.h"
+#include "viewer/document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  lorvane::LineBuildOptions options;
+  options.mode = static_cast<lorvane::ViewMode>(data[0] & 3);
+  options.showEdit = data[0] & 4;
+  options.replace = data[0] & 8;
+  options.expandTabs = data[0] & 16;
+  options.lineLength = 20 + data[1] % 40;
+  options.tabLength = 1 + (data[0] >> 5);
+  WriteScratch(data + 3, size - 3);
+
+  lorvane::LineStore store;
+  if (!lorvane::LoadDocument(ScratchFile(), options, store).Ok()) std::abort();
+  const lorvane::LineCount count = store.Count();
+  // The range: all lines, or from a line picked by the third byte.
+  const lorvane::LineNumber first = count == 0 ? 1 : 1 + data[2] % count;
+  std::string expected;
+  store.VisitLines(first, count, [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
+    std::string text = line.text;
+    if (options.mode == lorvane::ViewMode::Hex) std::replace(text.begin(), text.end(), '\t', ' ');
+    expected += text + "\r\n";
+    return true;
+  });
+  std::string written;
+  const bool ok = lorvane::WriteDisplayLines(store, first, count, [&](const char* text, std::size_t n) {
+    written.append(text, n);
+    return true;
+  });
+  if (!ok || written != expected) std::abort();
+  return 0;
+}

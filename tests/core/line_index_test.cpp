@@ -1,0 +1,151 @@
+#include "test_support.h"
+#include "viewer/document.h"
+#include "viewer/line_index.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+using lorvane::FileOffset;
+using lorvane::LineBuildOptions;
+using lorvane::LineIndex;
+using lorvane::LineStore;
+using lorvane::ViewMode;
+using testing_support::TempDir;
+
+namespace {
+
+// Checks every way of reading the index against the starts it was given.
+void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
+  LineIndex index;
+  for (FileOffset s : starts) index.Append(s);
+  // Read before and after packing: the last partial block is served either way.
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(index.Size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(index.At(i), starts[i]) << i;
+    std::vector<FileOffset> run(starts.size());
+    if (!starts.empty()) index.Starts(0, starts.size(), run.data());
+    EXPECT_EQ(run, starts);
+    for (std::size_t from : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{100}}) {
+      if (from >= starts.size()) continue;
+      std::vector<FileOffset> tail(starts.size() - from);
+      index.Starts(from, tail.size(), tail.data());
+      EXPECT_EQ(tail, std::vector<FileOffset>(starts.begin() + static_cast<long>(from), starts.end()));
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      EXPECT_EQ(index.CountAtOrBefore(starts[i]), i + 1);
+      EXPECT_EQ(index.CountAtOrBefore(starts[i] - 1), i);
+    }
+    index.Finish();
+  }
+}
+
+}  // namespace
+
+struct DistanceRow {
+  const char* name;
+  std::vector<FileOffset> distances;  // repeated until the index has 300 lines
+};
+
+class LineIndexDistances : public testing::TestWithParam<DistanceRow> {};
+
+TEST_P(LineIndexDistances, GivesBackEveryStartItWasGiven) {
+  std::vector<FileOffset> starts;
+  FileOffset at = 5;
+  for (std::size_t i = 0; starts.size() < 300; ++i) {
+    starts.push_back(at);
+    at += GetParam().distances[i % GetParam().distances.size()];
+  }
+  ExpectIndexHolds(starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWidth, LineIndexDistances,
+    testing::Values(DistanceRow{"OneByteLines", {1}},
+                    DistanceRow{"LinesOfUpTo256Bytes", {1, 256, 37}},
+                    DistanceRow{"LinesOf257Bytes", {257, 3}},
+                    DistanceRow{"LinesOf65536Bytes", {65536, 1}},
+                    DistanceRow{"LinesOf65537Bytes", {65537, 12}},
+                    DistanceRow{"LinesOfOneMebibyte", {1 << 20, 80}},
+                    DistanceRow{"LinesBeyondFourGigabytes", {FileOffset{5} << 30, 2}},
+                    DistanceRow{"StartsAcrossTheFourGigabyteMark", {(FileOffset{1} << 32) / 150}}),
+    [](const testing::TestParamInfo<DistanceRow>& row) { return std::string(row.param.name); });
+
+TEST(LineIndexMemory, ATypicalLogCostsLittleMoreThanOneByteALine) {
+  LineIndex index;
+  std::mt19937 rng(7);
+  FileOffset at = 0;
+  const std::size_t lines = 1000000;
+  for (std::size_t i = 0; i < lines; ++i) {
+    index.Append(at);
+    at += 20 + static_cast<FileOffset>(rng() % 180);
+  }
+  index.Finish();
+  EXPECT_LE(static_cast<double>(index.MemoryBytes()) / lines, 1.3);
+}
+
+// The lines a plain byte-by-byte walk with the builder gives.
+std::vector<std::pair<std::string, FileOffset>> WalkLines(const std::string& bytes, const LineBuildOptions& options) {
+  std::vector<std::pair<std::string, FileOffset>> lines;
+  lorvane::TextLineBuilder builder(options);
+  FileOffset start = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const auto pos = static_cast<FileOffset>(i + 1);
+    auto step = builder.Feed(b);
+    if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
+      lines.emplace_back(builder.Text(), start);
+      builder.Reset();
+      start = pos;
+      step = builder.Feed(b);
+    }
+    if (step == lorvane::TextLineBuilder::Step::EmitAfter) {
+      lines.emplace_back(builder.Text(), start);
+      builder.Reset();
+      start = pos + 1;
+    }
+  }
+  if (builder.Length() > 0) lines.emplace_back(builder.Text(), start);
+  return lines;
+}
+
+struct ModeRow {
+  const char* name;
+  LineBuildOptions options;
+};
+
+class IndexedLinesOfEveryLength : public testing::TestWithParam<ModeRow> {};
+
+// Lines whose bytes span 0, 1, 65 535, 65 536 and 1 MiB: as text (which wraps), as
+// dropped bytes in TextOnly (one line spanning them all), and as zero bytes.
+TEST_P(IndexedLinesOfEveryLength, MatchTheByteWalk) {
+  std::string bytes;
+  for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                             std::size_t{1} << 20}) {
+    bytes += std::string(length, 'a') + "\n";
+    bytes += std::string(length, '\x01') + "b\n";
+    bytes += std::string(length, '\0') + "c\r\n";
+    bytes += std::string(length / 2, '\t') + "\n";
+  }
+  TempDir dir;
+  const std::string path = dir.Write("lengths", bytes);
+  LineStore store;
+  ASSERT_TRUE(lorvane::LoadDocument(path, GetParam().options, store).Ok());
+  const auto expected = WalkLines(bytes, GetParam().options.Normalized());
+  ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto line = store.LineAt(static_cast<lorvane::LineNumber>(i + 1));
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->offset, expected[i].second) << "line " << i + 1;
+    ASSERT_EQ(line->text, expected[i].first) << "line " << i + 1;
+    ASSERT_EQ(store.LineOfOffset(expected[i].second - 1), static_cast<lorvane::LineNumber>(i + 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, IndexedLinesOfEveryLength,
+    testing::Values(ModeRow{"Ascii", {}}, ModeRow{"AsciiShowingEdits", {.showEdit = true}},
+                    ModeRow{"RawAscii", {.mode = ViewMode::RawAscii}},
+                    ModeRow{"RawAsciiWithoutTabExpansion", {.mode = ViewMode::RawAscii, .expandTabs = false}},
+                    ModeRow{"TextOnly", {.mode = ViewMode::TextOnly}}),
+    [](const testing::TestParamInfo<ModeRow>& row) { return std::string(row.param.name); });
