@@ -59,10 +59,10 @@ LineBuildOptions Settings::BuildOptions() const {
 }
 
 std::string SettingsStore::Locate(const std::filesystem::path& currentDir) {
-  std::string dir = currentDir.string();
+  std::string candidate = currentDir.string();
   // The root "/" stands where a drive root did: no separator is added after it.
-  const std::string candidate =
-      dir.size() > 1 ? dir + "/" + std::string(kSettingsFileName) : dir + std::string(kSettingsFileName);
+  if (candidate.size() > 1) candidate += '/';
+  candidate += kSettingsFileName;
   if (!platform::ReadProfileString(candidate, kLorvaneSection, "ViewType", "", 256).empty() ||
       !platform::ReadProfileString(candidate, kLorvaneSection, "WinTop", "", 256).empty()) {
     return candidate;
