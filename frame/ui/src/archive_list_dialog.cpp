@@ -19,13 +19,13 @@
 namespace lorvane {
 namespace {
 
-// Where each heading word starts, in characters of the member lines. The sizes are
-// right-aligned in columns narrower than their words, so a word ends at or one blank
-// before the last digit of its column and reaches left over the column's leading blanks.
-// ZIP and LZH lines split the two size columns differently (ZIP 6 and 8 wide after a
-// 15-character name, LZH 8 and 6 after 13 characters and two blanks); in LZH lines the
-// words cannot all end on their last digits, and "Comp Size" gives way by one.
-// Date and time stand over the middle of their 8-character texts.
+// Where each heading word starts, in characters of the member lines. The sizes and the
+// percentage are right-aligned in columns narrower than their words, so each word reaches
+// left over its column's leading blanks and ends near the column's last digit. ZIP and LZH
+// lines split the two size columns differently (ZIP 6 and 8 wide after a 15-character
+// name, LZH 8 and 6 after 13 characters and two blanks); in LZH lines the words cannot all
+// cover their last digits, so the compressed size's last digit stands in the blank just
+// after "Comp Size". Date and time stand over the middle of their 8-character texts.
 struct HeadingWord {
   const char* word;
   int zipColumn;
