@@ -59,7 +59,9 @@ TEST_P(ArchiveListKindTest, ListContentsShowsTheLibrarysLinesUnderTheHeading) {
   ASSERT_TRUE(*ran);
   EXPECT_EQ(rows, LibraryLines(archive));
   EXPECT_EQ(rows.size(), 3u);
-  EXPECT_EQ(heading, "File Name         Comp Size  Orig Size     Pcnt      Date          Time");
+  // The words stay; their places follow the columns (archive_heading_test).
+  EXPECT_EQ(QString::fromStdString(heading).simplified().toStdString(),
+            "File Name Comp Size Orig Size Pcnt Date Time");
   EXPECT_EQ(caption, "3 Files Found in " + archive);
   EXPECT_EQ(buttons[203], std::make_pair(std::string("&Load File into Viewer"), true));
   EXPECT_EQ(buttons[204], std::make_pair(std::string("&Close"), true));

@@ -21,11 +21,12 @@ LineCollectionPtr ListMembers(const ArchiveEntries& archive, std::uint8_t kind, 
 }
 
 std::string RunListDialog(QWidget* parent, ListMode mode, const std::string& path,
-                          const LineCollection* lines) {
+                          std::uint8_t kind, const LineCollection* lines) {
   ListRequest request;
   request.mode = mode;
   request.fileName = path;
   request.lines = lines;
+  request.archiveKind = kind;
   HexConvertDialog dialog(parent, request);
   return dialog.Run();
 }
@@ -72,7 +73,7 @@ void ListArchive(ViewWindow& viewer) {
   }
   const LineCollectionPtr lines = ListMembers(*archive, kind, path);
   if (lines.Count() < 1) return;
-  RunListDialog(&viewer, ListMode::ArchiveList, path, lines.get());
+  RunListDialog(&viewer, ListMode::ArchiveList, path, kind, lines.get());
 }
 
 bool CheckArchiveOnOpen(const std::string& path) {
@@ -84,7 +85,7 @@ bool CheckArchiveOnOpen(const std::string& path) {
     if (lines.Count() < 1) return false;
     QWidget* parent = FrameWindow::Instance();
     if (parent == nullptr) parent = QApplication::activeWindow();
-    return !RunListDialog(parent, ListMode::ArchiveOnOpen, path, lines.get()).empty();
+    return !RunListDialog(parent, ListMode::ArchiveOnOpen, path, kind, lines.get()).empty();
   }
   if (kind == LORVAZIP_KIND_MSCOMPRESS) {
     if (!platform::ErrorQuestionBox("This file was compressed with MS Compress\r\n"

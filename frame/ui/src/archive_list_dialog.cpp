@@ -10,6 +10,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,8 +19,42 @@
 namespace lorvane {
 namespace {
 
-constexpr char kArchiveHeading[] =
-    "File Name         Comp Size  Orig Size     Pcnt      Date          Time";
+// Where each heading word starts, in characters of the member lines. The sizes and the
+// percentage are right-aligned in columns narrower than their words, so each word reaches
+// left over its column's leading blanks and ends near the column's last digit. ZIP and LZH
+// lines split the two size columns differently (ZIP 6 and 8 wide after a 15-character
+// name, LZH 8 and 6 after 13 characters and two blanks); in LZH lines the words cannot all
+// cover their last digits, so the compressed size's last digit stands in the blank just
+// after "Comp Size". Date and time stand over the middle of their 8-character texts.
+struct HeadingWord {
+  const char* word;
+  int zipColumn;
+  int lzhColumn;
+};
+constexpr HeadingWord kHeadingWords[] = {
+    {"File Name", 0, 0}, {"Comp Size", 12, 13}, {"Orig Size", 22, 23},
+    {"Pcnt", 32, 33},    {"Date", 39, 39},      {"Time", 48, 48},
+};
+
+// The heading composed from the column layout, for the list's fixed font.
+QString ArchiveHeading(std::uint8_t kind) {
+  QString heading;
+  for (const HeadingWord& entry : kHeadingWords) {
+    const int column = kind == LORVAZIP_KIND_LZH ? entry.lzhColumn : entry.zipColumn;
+    // A blank between words even if a column table ever crowds them.
+    const int at = heading.isEmpty() ? column : std::max<int>(column, heading.size() + 1);
+    heading += QString(at - heading.size(), QLatin1Char(' '));
+    heading += QLatin1String(entry.word);
+  }
+  return heading;
+}
+
+// How far right of the list's own left edge a row's text begins: the frame, then the
+// margin the style keeps inside an item before its text.
+int ListTextInset(const QListWidget& list) {
+  const QStyle* style = list.style();
+  return list.frameWidth() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+}
 
 // Dump lines hold only the bytes 32...127; DEL gets the visible stand-in the viewers use.
 QString DumpLineText(const std::string& line) {
@@ -108,7 +143,10 @@ void HexConvertDialog::SetUpArchiveList() {
     ui_->ctl_201->addItem(MemberLineText(text));
     memberNames_.emplace_back(name);
   }
-  ui_->ctl_202->setText(QString::fromLatin1(kArchiveHeading));
+  ui_->ctl_202->setText(ArchiveHeading(request_.archiveKind));
+  // The heading shares the list's left edge; moving its text in by the list's inset
+  // puts every word over its column.
+  ui_->ctl_202->setContentsMargins(ListTextInset(*ui_->ctl_201), 0, 0, 0);
   setWindowTitle(QStringLiteral("%1 Files Found in %2")
                      .arg(count)
                      .arg(QString::fromStdString(request_.fileName)));

@@ -44,6 +44,7 @@ void ListArchiveMembers(QWidget* owner, const std::string& path) {
   request.mode = ListMode::ArchiveList;
   request.fileName = path;
   request.lines = lines.get();
+  request.archiveKind = kind;
   HexConvertDialog dialog(owner, request);
   dialog.Run();
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct ListRequest {
   int byteCount = 0;           // HexConversion: bytes to dump, at most 1024
   // Archive modes: the member lines, at least one. The opener keeps and frees them.
   const LineCollection* lines = nullptr;
+  // Archive modes: the kind the lines were listed as (ZIP and LZH lines differ in columns).
+  std::uint8_t archiveKind = LORVAZIP_KIND_ZIP;
   // Archive modes: the member that was unpacked and handed to the frame; empty otherwise.
   std::string result;
 };
