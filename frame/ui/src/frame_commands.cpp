@@ -185,7 +185,6 @@ void FrameWindow::ChangeFont() {
   globals.fontDescription = DescribeFont(*chosen);
   globals.pointSize = static_cast<int>(chosen->pointSizeF() * 10.0 + 0.5);
   SendToAllViewers(ViewerMessage::ApplyFont);
-  globals.hexTabStops = ComputeHexTabStops(fontMetrics().averageCharWidth());
   store_.Write("Font", FontSettingText(globals.fontDescription));
   store_.WriteInteger("PointSize", globals.pointSize);
 }

@@ -174,8 +174,6 @@ void ViewWindow::SetUp() {
     SetFont(StockFixedFont());
   }
   globals.pointSize = store.Integer("PointSize", "12");
-  // The tab stops follow the cell of the list's own font, so hex columns line up with it.
-  globals.hexTabStops = ComputeHexTabStops(list_->CellWidth());
 
   list_->SetFileSize(0);
   setWindowTitle(QStringLiteral("Lorvane"));
@@ -273,7 +271,6 @@ void ViewWindow::ApplyFont() {
   ViewerGlobals& globals = SharedViewerGlobals();
   globals.printFontDescription = globals.fontDescription;
   SetFont(MakeFont(globals.fontDescription));
-  globals.hexTabStops = ComputeHexTabStops(list_->CellWidth());
   list_->ForceFullPaint();
   list_->Repaint();
 }

@@ -50,7 +50,6 @@ struct ViewerGlobals {
   FontDescription fontDescription;       // set by the viewers and by Change Font
   FontDescription printFontDescription;  // the copy printing works from
   int pointSize = 120;                   // tenths of a point (setting "PointSize")
-  HexTabStopArray hexTabStops = ComputeHexTabStops(8);
   std::string lastFileDir;               // directory of the file last opened, with its "/"
 };
 
