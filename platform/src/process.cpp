@@ -65,7 +65,8 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::string& work
   if (argv.empty() || argv.front().empty()) return -1;
   SpawnSetup setup(argv, workingDir);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, setup.Program(), setup.Actions(), nullptr, setup.Argv(), environ);
+  const int rc =
+      posix_spawnp(&pid, setup.Program(), setup.Actions(), nullptr, setup.Argv(), environ);
   return rc == 0 ? pid : -1;
 }
 
@@ -99,7 +100,8 @@ pid_t StartDetachedProcess(const std::vector<std::string>& argv, const std::stri
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, setup.Program(), setup.Actions(), &attributes, setup.Argv(), environ);
+  const int rc =
+      posix_spawn(&pid, setup.Program(), setup.Actions(), &attributes, setup.Argv(), environ);
   posix_spawnattr_destroy(&attributes);
   return rc == 0 ? pid : -1;
 }
