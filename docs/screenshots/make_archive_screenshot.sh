@@ -7,12 +7,11 @@
 # liblorvazip.so must lie beside the program; unzip and zip must be installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows" "$work/unpacked" "$work/tree/docs/sub"
+mkdir -p "$work/unpacked" "$work/tree/docs/sub"
 cp "$root/resources/frame/lorvane.hlp" "$work/tree/Lorvane help file.hlp"
 cp "$root/frame/ui/src/archive_commands.cpp" "$work/tree/docs/sub/archive_commands.cpp"
 cp "$root/frame/ui/src/archive_list_dialog.cpp" "$work/tree/archive_list_dialog.cpp"
@@ -32,30 +31,22 @@ INI
 
 export LORVANE_WINDIR="$work/windows"
 cd "$work"
-xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
-  set -u
+shot_xvfb 1100x700 '
   "$0" "$1" &
   pid=$!
-  find_window() {
-    for _ in $(seq 50); do
-      w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-      [ -n "$w" ] && { echo "$w"; return; }
-      sleep 0.2
-    done
-  }
   # Opening the archive offers its members first; Continue opens the archive itself.
   dlg=$(find_window "Files Found in")
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  raise_window "$dlg"
   xdotool key --window "$dlg" alt+c
   sleep 1
   frame=$(find_window "^Lorvane$")
-  xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame" || true
+  raise_window "$frame"
   sleep 0.3
   xdotool key alt+v
   sleep 0.4
   xdotool key l
   dlg=$(find_window "Files Found in")
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  raise_window "$dlg"
   sleep 0.5
   xdotool key Down Down Down
   sleep 0.5

@@ -6,14 +6,13 @@
 # liblorvazip.so must lie beside the program; zip and lha must be installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The tree stands in for the home directory, where the dialog's search path starts.
 home=$work/home
-mkdir -p "$work/windows" "$home/progress" "$home/disksearch/core" "$home/disksearch/ui" "$home/archives"
+mkdir -p "$home/progress" "$home/disksearch/core" "$home/disksearch/ui" "$home/archives"
 cp "$root"/progress/include/progress/*.h "$root"/progress/src/*.cpp "$home/progress/"
 cp "$root"/disksearch/core/include/disksearch/*.h "$root"/disksearch/core/src/*.cpp "$home/disksearch/core/"
 cp "$root"/disksearch/ui/include/disksearch/*.h "$home/disksearch/ui/"
@@ -31,23 +30,15 @@ INI
 
 export LORVANE_WINDIR="$work/windows" HOME="$home"
 cd "$work"
-xvfb-run -a -s "-screen 0 1100x760x24" bash -c '
-  set -u
+shot_xvfb 1100x760 '
   "$0" &
   pid=$!
-  find_window() {
-    for _ in $(seq 50); do
-      w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-      [ -n "$w" ] && { echo "$w"; return; }
-      sleep 0.2
-    done
-  }
   frame=$(find_window "^Lorvane$")
-  xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame" || true
+  raise_window "$frame"
   sleep 0.5
   xdotool key F4
   dlg=$(find_window "Search Disk for Files")
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  raise_window "$dlg"
   sleep 0.5
   xdotool key ctrl+a
   xdotool type "*.H"

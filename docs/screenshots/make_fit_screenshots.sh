@@ -11,12 +11,10 @@
 #   docs/screenshots/make_fit_screenshots.sh [path/to/lorvane]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows"
 cp "$root/viewer/ui/src/view_window.cpp" "$work/view_window.cpp"
 cp "$root/viewer/ui/src/view_window_disk.cpp" "$work/view_window_disk.cpp"
 # No placement: the first start picks its own. Cascade on; the second file is a recent one.
@@ -29,18 +27,11 @@ INI
 
 export LORVANE_WINDIR="$work/windows"
 cd "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
+shot_xvfb --openbox 1280x800 '
   lorvane=$1 first=$2 out=$3
-  openbox >/dev/null 2>&1 &
-  sleep 1
   "$lorvane" "$first" &
   pid=$!
-  for _ in $(seq 50); do
-    win=$(xdotool search --name "^Lorvane" 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
+  win=$(find_window "^Lorvane")
   sleep 1
   xdotool windowactivate --sync "$win" 2>/dev/null || true
   xdotool key alt+f; sleep 0.5; xdotool key 1; sleep 1.5

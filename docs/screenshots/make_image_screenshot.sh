@@ -6,13 +6,11 @@
 # liblorvaimg.so and liblorvagif.so must lie beside the program; ImageMagick makes the pictures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
 convert=/usr/bin/convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows"
 # ImageMagick's own built-in pictures: its logo as a GIF (640x480, wider than its window,
 # so that window scrolls), the rose as a 256-colour PCX.
 "$convert" logo: -colors 128 "$work/logo.gif"
@@ -31,15 +29,10 @@ INI
 
 export LORVANE_WINDIR="$work/windows"
 cd "$work"
-xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
-  set -u
+shot_xvfb 1600x900 '
   "$0" "$1" &
   pid=$!
-  for _ in $(seq 50); do
-    win=$(xdotool search --name "^Lorvane" 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
+  win=$(find_window "^Lorvane")
   # Let the first file load before the first key.
   sleep 2
   # The PCX viewer (maximised, the first window) shows its picture beside it.

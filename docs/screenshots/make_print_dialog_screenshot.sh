@@ -5,12 +5,10 @@
 #   docs/screenshots/make_print_dialog_screenshot.sh [path/to/lorvane]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows"
 cp "$root/printing/core/src/print_jobs.cpp" "$work/print_jobs.cpp"
 cat > "$work/windows/QUENTARO.INI" <<INI
 [Lorvane]
@@ -33,19 +31,11 @@ printf '[windows]\ndevice=PDF File,PDF,%s\n[Devices]\nPDF File=PDF,%s\n[PrinterP
 
 export LORVANE_WINDIR="$work/windows" CUPS_SERVER="$work/no-scheduler.sock"
 cd "$work"
-xvfb-run -a -s "-screen 0 1000x700x24" bash -c '
-  set -u
+shot_xvfb 1000x700 '
   "$0" "$1" &
   pid=$!
-  find_window() {
-    for _ in $(seq 50); do
-      w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-      [ -n "$w" ] && { echo "$w"; return; }
-      sleep 0.2
-    done
-  }
   frame=$(find_window "^Lorvane$")
-  xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame" || true
+  raise_window "$frame"
   sleep 0.8
   xdotool key alt+f
   sleep 0.4
@@ -53,7 +43,7 @@ xvfb-run -a -s "-screen 0 1000x700x24" bash -c '
   dlg=$(find_window "Print Request")
   sleep 0.6
   import -window root "$2"
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  raise_window "$dlg"
   xdotool key alt+p
   sleep 1.5
   import -window root "$3"

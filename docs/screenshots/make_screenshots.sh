@@ -4,12 +4,10 @@
 #   docs/screenshots/make_screenshots.sh [path/to/lorvane]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows"
 cp "$root/frame/ui/src/tiling.cpp" "$work/tiling.cpp"
 cp "$root/resources/frame/lorvane.hlp" "$work/lorvane.hlp"
 cat > "$work/windows/QUENTARO.INI" <<INI
@@ -26,14 +24,10 @@ INI
 
 export LORVANE_WINDIR="$work/windows"
 cd "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+shot_xvfb 1280x800 '
   "$0" "$1" &
   pid=$!
-  for _ in $(seq 50); do
-    win=$(xdotool search --name "^Lorvane" 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
+  win=$(find_window "^Lorvane")
   sleep 1
   xdotool windowfocus --sync "$win" || true
   # The second file comes from the recent-file item of the File menu.

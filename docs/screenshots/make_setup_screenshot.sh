@@ -5,31 +5,21 @@
 # The distribution folder comes from `cmake --build build/release --target dist`.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 dist=$(realpath "${1:-$root/build/release/dist}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows"
 printf '[Quentaro]\nRootDir=%s\n' "$HOME/quentaro" > "$work/windows/WIN.INI"
 export LORVANE_WINDIR="$work/windows" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-xvfb-run -a -s "-screen 0 640x400x24" bash -c '
-  set -u
+shot_xvfb 640x400 '
   "$0" &
   pid=$!
-  find_window() {
-    for _ in $(seq 50); do
-      w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-      [ -n "$w" ] && { echo "$w"; return; }
-      sleep 0.2
-    done
-  }
-  about=$(find_window "^Lorvane Installation & Setup$")
+  about=$(find_window --onlyvisible "^Lorvane Installation & Setup$")
   xdotool windowfocus --sync "$about"
   sleep 0.3
   xdotool key Return
   sleep 0.5
-  main=$(find_window "^Lorvane Installation and Setup$")
+  main=$(find_window --onlyvisible "^Lorvane Installation and Setup$")
   xdotool windowmove "$main" 60 60
   xdotool windowfocus --sync "$main"
   sleep 0.3

@@ -5,11 +5,10 @@
 #   docs/screenshots/make_startup_screenshot.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/lib.sh"
+shot_begin
 
-mkdir -p "$work/windows" "$work/files"
+mkdir -p "$work/files"
 printf 'first recent file\n' > "$work/files/report.txt"
 printf 'second recent file\n' > "$work/files/notes.txt"
 cat > "$work/windows/QUENTARO.INI" <<INI
@@ -24,24 +23,16 @@ INI
 
 export LORVANE_WINDIR="$work/windows"
 cd "$work"
-xvfb-run -a -s "-screen 0 1000x680x24" bash -c '
-  set -u
+shot_xvfb 1000x680 '
   "$0" &
   pid=$!
-  find_window() {
-    for _ in $(seq 300); do
-      w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-      [ -n "$w" ] && { echo "$w"; return; }
-      sleep 0.2
-    done
-  }
-  dlg=$(find_window "Press <Cancel> for Startup Options")
+  dlg=$(find_window "Press <Cancel> for Startup Options" 300)
   sleep 1
   import -window root "$1/startup-open-dialog.png"
   # Cancel sits at the bottom right corner of the file dialog.
   eval "$(xdotool getwindowgeometry --shell "$dlg")"
   xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 23)) click 1
-  options=$(find_window "Startup options")
+  options=$(find_window "Startup options" 300)
   sleep 1
   import -window root "$1/startup-options.png"
   xdotool windowactivate --sync "$options" 2>/dev/null || true

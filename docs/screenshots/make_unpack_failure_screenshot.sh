@@ -8,12 +8,11 @@
 # liblorvazip.so must lie beside the program; zip and unzip must be installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/lib.sh"
+shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/windows" "$work/tree"
+mkdir -p "$work/tree"
 printf 'plain\r\n' > "$work/tree/$(printf 'esc\033[2Jx.txt')"
 printf 'feed\r\n' > "$work/tree/$(printf 'line\nfeed.txt')"
 printf 'hidden\r\n' > "$work/tree/secret.txt"
@@ -29,19 +28,11 @@ INI
 
 export LORVANE_WINDIR="$work/windows"
 cd "$work"
-xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
-  set -u
+shot_xvfb 1100x700 '
   "$0" "$1" &
   pid=$!
-  find_window() {
-    for _ in $(seq 50); do
-      w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-      [ -n "$w" ] && { echo "$w"; return; }
-      sleep 0.2
-    done
-  }
   dlg=$(find_window "Files Found in")
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  raise_window "$dlg"
   sleep 0.5
   xdotool key Down Down Down
   sleep 0.3

@@ -2,6 +2,7 @@
 // block writer's text for a range of lines is exactly the lines of the line walk, each
 // ended by CR LF (tabs of hex lines as spaces).
 #include "fuzz_file.h"
+#include "fuzz_options.h"
 #include "viewer/document.h"
 
 #include <algorithm>
@@ -10,13 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  lorvane::LineBuildOptions options;
-  options.mode = static_cast<lorvane::ViewMode>(data[0] & 3);
-  options.showEdit = data[0] & 4;
-  options.replace = data[0] & 8;
-  options.expandTabs = data[0] & 16;
-  options.lineLength = 20 + data[1] % 40;
-  options.tabLength = 1 + (data[0] >> 5);
+  const lorvane::LineBuildOptions options = OptionsFromBytes(data[0], data[1]);
   WriteScratch(data + 3, size - 3);
 
   lorvane::LineStore store;

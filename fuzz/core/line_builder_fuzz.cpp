@@ -1,6 +1,7 @@
 // Loads arbitrary bytes with options taken from the first two bytes, and checks every line
 // the indexed store gives against a plain byte-by-byte walk with the builder.
 #include "fuzz_file.h"
+#include "fuzz_options.h"
 #include "viewer/document.h"
 
 #include <cstdlib>
@@ -8,13 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  lorvane::LineBuildOptions options;
-  options.mode = static_cast<lorvane::ViewMode>(data[0] & 3);
-  options.showEdit = data[0] & 4;
-  options.replace = data[0] & 8;
-  options.expandTabs = data[0] & 16;
-  options.lineLength = 20 + data[1] % 40;
-  options.tabLength = 1 + (data[0] >> 5);
+  const lorvane::LineBuildOptions options = OptionsFromBytes(data[0], data[1]);
   WriteScratch(data + 2, size - 2);
 
   lorvane::LineStore store;

@@ -30,22 +30,43 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return words;
 }
 
+namespace {
+
+// What both ways of starting a program share: the argument array for posix_spawn, and file
+// actions that enter `workingDir` (when given) and give the program /dev/null as its input.
+class SpawnSetup {
+ public:
+  SpawnSetup(const std::vector<std::string>& argv, const std::string& workingDir) {
+    args_.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args_.push_back(const_cast<char*>(a.c_str()));
+    args_.push_back(nullptr);
+    posix_spawn_file_actions_init(&actions_);
+    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions_, workingDir.c_str());
+    // A started program never reads the viewer's own input: a question it asks (say, an
+    // unpacker about to overwrite a file) ends at once instead of waiting unseen.
+    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+  }
+  ~SpawnSetup() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  [[nodiscard]] const char* Program() const { return args_[0]; }
+  [[nodiscard]] char* const* Argv() const { return args_.data(); }
+  posix_spawn_file_actions_t* Actions() { return &actions_; }
+
+ private:
+  std::vector<char*> args_;
+  posix_spawn_file_actions_t actions_{};
+};
+
+}  // namespace
+
 pid_t StartProcess(const std::vector<std::string>& argv, const std::string& workingDir) {
   if (argv.empty() || argv.front().empty()) return -1;
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
-  // A started program never reads the viewer's own input: a question it asks (say, an
-  // unpacker about to overwrite a file) ends at once instead of waiting unseen.
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  SpawnSetup setup(argv, workingDir);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int rc =
+      posix_spawnp(&pid, setup.Program(), setup.Actions(), nullptr, setup.Argv(), environ);
   return rc == 0 ? pid : -1;
 }
 
@@ -73,23 +94,15 @@ bool ProcessIsRunning(pid_t pid) {
 
 pid_t StartDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDir) {
   if (argv.empty() || argv.front().empty()) return -1;
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  SpawnSetup setup(argv, workingDir);
+  posix_spawn_file_actions_addopen(setup.Actions(), 1, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int rc =
+      posix_spawn(&pid, setup.Program(), setup.Actions(), &attributes, setup.Argv(), environ);
   posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }
 

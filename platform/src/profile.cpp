@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,6 +122,29 @@ class DirectoryLock {
 
 }  // namespace
 
+namespace {
+
+// Calls `visit(key, value)` for each entry of `section` in `file`, in file order, until it
+// returns true. The views live only for the call. False when the file cannot be read.
+template <typename Visit>
+bool VisitSection(std::string_view file, std::string_view section, Visit visit) {
+  std::string data;
+  if (!ReadWholeFile(ResolveProfilePath(file), data)) return false;
+  bool inSection = false;
+  for (const Line& line : SplitLines(data)) {
+    std::string_view name;
+    if (SectionOf(line.text, name)) {
+      inSection = EqualNoCase(name, section);
+      continue;
+    }
+    std::string_view k, v;
+    if (inSection && KeyValueOf(line.text, k, v) && visit(k, v)) break;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string ReadProfileString(std::string_view file, std::string_view section,
                               std::string_view key, std::string_view fallback,
                               std::size_t capacity) {
@@ -128,35 +152,21 @@ std::string ReadProfileString(std::string_view file, std::string_view section,
     if (capacity == 0) return std::string();
     return std::string(v.substr(0, std::min(v.size(), capacity - 1)));
   };
-  std::string data;
-  if (!ReadWholeFile(ResolveProfilePath(file), data)) return cut(fallback);
-  bool inSection = false;
-  for (const Line& line : SplitLines(data)) {
-    std::string_view name;
-    if (SectionOf(line.text, name)) {
-      inSection = EqualNoCase(name, section);
-      continue;
-    }
-    std::string_view k, v;
-    if (inSection && KeyValueOf(line.text, k, v) && EqualNoCase(k, key)) return cut(v);
-  }
-  return cut(fallback);
+  std::optional<std::string> found;
+  VisitSection(file, section, [&](std::string_view k, std::string_view v) {
+    if (!EqualNoCase(k, key)) return false;
+    found = cut(v);
+    return true;
+  });
+  return found ? *found : cut(fallback);
 }
 
 std::vector<std::string> ReadProfileKeys(std::string_view file, std::string_view section) {
   std::vector<std::string> keys;
-  std::string data;
-  if (!ReadWholeFile(ResolveProfilePath(file), data)) return keys;
-  bool inSection = false;
-  for (const Line& line : SplitLines(data)) {
-    std::string_view name;
-    if (SectionOf(line.text, name)) {
-      inSection = EqualNoCase(name, section);
-      continue;
-    }
-    std::string_view k, v;
-    if (inSection && KeyValueOf(line.text, k, v)) keys.emplace_back(k);
-  }
+  VisitSection(file, section, [&keys](std::string_view k, std::string_view) {
+    keys.emplace_back(k);
+    return false;
+  });
   return keys;
 }
 

@@ -1,4 +1,5 @@
 #include "frame/dump_command.h"
+#include "reference_lines.h"
 #include "test_support.h"
 #include "viewer/document.h"
 
@@ -15,36 +16,10 @@ using lorvane::LineBuildOptions;
 using lorvane::LineStore;
 using lorvane::LoadDocument;
 using lorvane::ViewMode;
+using core_tests::ReferenceLines;
 using testing_support::TempDir;
 
 namespace {
-
-// The lines a plain byte-by-byte walk with the builder gives: what the indexer's fast
-// paths and parallel stretches must reproduce exactly.
-std::vector<std::pair<std::string, lorvane::FileOffset>> ReferenceLines(const std::string& bytes,
-                                                                        const LineBuildOptions& options) {
-  std::vector<std::pair<std::string, lorvane::FileOffset>> lines;
-  lorvane::TextLineBuilder builder(options);
-  lorvane::FileOffset start = 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const auto pos = static_cast<lorvane::FileOffset>(i + 1);
-    auto step = builder.Feed(b);
-    if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
-      lines.emplace_back(builder.Text(), start);
-      builder.Reset();
-      start = pos;
-      step = builder.Feed(b);
-    }
-    if (step == lorvane::TextLineBuilder::Step::EmitAfter) {
-      lines.emplace_back(builder.Text(), start);
-      builder.Reset();
-      start = pos + 1;
-    }
-  }
-  if (builder.Length() > 0) lines.emplace_back(builder.Text(), start);
-  return lines;
-}
 
 // Text with short and long lines, tabs, CR LF and stray control bytes.
 std::string MixedText(std::size_t size, unsigned seed) {

@@ -1,3 +1,4 @@
+#include "reference_lines.h"
 #include "test_support.h"
 #include "viewer/document.h"
 #include "viewer/line_index.h"
@@ -11,6 +12,7 @@ using lorvane::LineBuildOptions;
 using lorvane::LineIndex;
 using lorvane::LineStore;
 using lorvane::ViewMode;
+using core_tests::ReferenceLines;
 using testing_support::TempDir;
 
 namespace {
@@ -84,31 +86,6 @@ TEST(LineIndexMemory, ATypicalLogCostsLittleMoreThanOneByteALine) {
   EXPECT_LE(static_cast<double>(index.MemoryBytes()) / lines, 1.3);
 }
 
-// The lines a plain byte-by-byte walk with the builder gives.
-std::vector<std::pair<std::string, FileOffset>> WalkLines(const std::string& bytes, const LineBuildOptions& options) {
-  std::vector<std::pair<std::string, FileOffset>> lines;
-  lorvane::TextLineBuilder builder(options);
-  FileOffset start = 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const auto pos = static_cast<FileOffset>(i + 1);
-    auto step = builder.Feed(b);
-    if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
-      lines.emplace_back(builder.Text(), start);
-      builder.Reset();
-      start = pos;
-      step = builder.Feed(b);
-    }
-    if (step == lorvane::TextLineBuilder::Step::EmitAfter) {
-      lines.emplace_back(builder.Text(), start);
-      builder.Reset();
-      start = pos + 1;
-    }
-  }
-  if (builder.Length() > 0) lines.emplace_back(builder.Text(), start);
-  return lines;
-}
-
 struct ModeRow {
   const char* name;
   LineBuildOptions options;
@@ -131,7 +108,7 @@ TEST_P(IndexedLinesOfEveryLength, MatchTheByteWalk) {
   const std::string path = dir.Write("lengths", bytes);
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(path, GetParam().options, store).Ok());
-  const auto expected = WalkLines(bytes, GetParam().options.Normalized());
+  const auto expected = ReferenceLines(bytes, GetParam().options.Normalized());
   ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size()));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto line = store.LineAt(static_cast<lorvane::LineNumber>(i + 1));

@@ -1,5 +1,6 @@
 #include "disksearch/disk_search.h"
 #include "disksearch/search_list.h"
+#include "search_fixture.h"
 #include "test_support.h"
 #include "tree_builder.h"
 
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-class WalkTest : public ::testing::Test {
+class WalkTest : public SearchTreeTest {
  protected:
   SearchCriteria Files(const std::string& name, const std::string& ext) const {
     SearchCriteria criteria;
@@ -29,16 +30,7 @@ class WalkTest : public ::testing::Test {
     criteria.startDirectory = tree_.Start();
     return criteria;
   }
-  Names Run(const SearchCriteria& criteria) {
-    counts_ = RunDiskSearch(criteria, host_);
-    return host_.Names(tree_.Start());
-  }
   std::string Summary() const { return SummaryLine(host_.lines.size(), counts_); }
-
-  testing_support::TempDir temp_;
-  TreeBuilder tree_{temp_.Path()};
-  RecordingHost host_;
-  SearchCounts counts_;
 };
 
 TEST_F(WalkTest, MasksPickFilesByPrefixOfNameAndExtension) {

@@ -1,6 +1,7 @@
 #include "disksearch/disk_search.h"
 #include "disksearch/search_list.h"
 #include "disksearch/word_matcher.h"
+#include "search_fixture.h"
 #include "test_support.h"
 #include "tree_builder.h"
 
@@ -40,11 +41,7 @@ TEST(WordMatcher, FindsTheWordWhereverItStands) {
   }
 }
 
-class WordFileTest : public ::testing::Test {
- protected:
-  testing_support::TempDir temp_;
-  TreeBuilder tree_{temp_.Path()};
-};
+using WordFileTest = SearchTreeTest;
 
 TEST_F(WordFileTest, AWordAcrossTwoBlocksIsFound) {
   // Boundaries of the old 255-byte blocks and of this reader's own reads.
@@ -82,7 +79,7 @@ TEST_F(WordFileTest, AStopRequestEndsTheScan) {
   EXPECT_EQ(ScanFileForWord(path, WordMatcher("b", false), &stop).end, WordScanEnd::Stopped);
 }
 
-class WordWalkTest : public WordFileTest {
+class WordWalkTest : public SearchTreeTest {
  protected:
   SearchCriteria Words(const std::string& word) const {
     SearchCriteria criteria;
@@ -91,12 +88,6 @@ class WordWalkTest : public WordFileTest {
     criteria.startDirectory = tree_.Start();
     return criteria;
   }
-  Names Run(const SearchCriteria& criteria) {
-    counts_ = RunDiskSearch(criteria, host_);
-    return host_.Names(tree_.Start());
-  }
-  RecordingHost host_;
-  SearchCounts counts_;
 };
 
 TEST_F(WordWalkTest, FindsFilesThatHoldTheWordInWalkOrder) {

@@ -12,14 +12,6 @@
 namespace lorvane {
 namespace {
 
-std::optional<ViewMode> ModeFromArgument(const std::string& mode) {
-  if (mode == "ascii") return ViewMode::Ascii;
-  if (mode == "raw") return ViewMode::RawAscii;
-  if (mode == "hex") return ViewMode::Hex;
-  if (mode == "text") return ViewMode::TextOnly;
-  return std::nullopt;
-}
-
 // A file's lines standing where a viewer window would, at line 1.
 class FileLines : public CompareWindow {
  public:
@@ -74,7 +66,7 @@ int RunCompareCommand(const std::vector<std::string>& arguments, std::FILE* out,
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--mode") {
       if (i + 1 >= arguments.size()) return Usage(err);
-      const std::optional<ViewMode> mode = ModeFromArgument(arguments[++i]);
+      const std::optional<ViewMode> mode = ViewModeFromWord(arguments[++i]);
       if (!mode) {
         std::fprintf(err, "lorvane: unknown mode \"%s\" (use ascii, raw, hex or text)\n",
                      arguments[i].c_str());

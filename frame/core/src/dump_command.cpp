@@ -8,21 +8,10 @@
 #include <optional>
 
 namespace lorvane {
-namespace {
-
-std::optional<ViewMode> ModeFromArgument(const std::string& mode) {
-  if (mode == "ascii") return ViewMode::Ascii;
-  if (mode == "raw") return ViewMode::RawAscii;
-  if (mode == "hex") return ViewMode::Hex;
-  if (mode == "text") return ViewMode::TextOnly;
-  return std::nullopt;
-}
-
-}  // namespace
 
 int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* out,
                    std::FILE* err) {
-  const std::optional<ViewMode> viewMode = ModeFromArgument(mode);
+  const std::optional<ViewMode> viewMode = ViewModeFromWord(mode);
   if (!viewMode) {
     std::fprintf(err, "lorvane: unknown dump mode \"%s\" (use ascii, raw, hex or text)\n", mode.c_str());
     return 2;

@@ -29,14 +29,6 @@ struct PrintArguments {
   std::string file;
 };
 
-std::optional<ViewMode> ModeFromWord(const std::string& word) {
-  if (word == "ascii") return ViewMode::Ascii;
-  if (word == "raw") return ViewMode::RawAscii;
-  if (word == "hex") return ViewMode::Hex;
-  if (word == "text") return ViewMode::TextOnly;
-  return std::nullopt;
-}
-
 // Returns an error text, empty when the words parse.
 std::string Parse(const std::vector<std::string>& args, PrintArguments& out) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -57,7 +49,7 @@ std::string Parse(const std::vector<std::string>& args, PrintArguments& out) {
     } else if (word == "--page-numbers") {
       out.pageNumbers = true;
     } else if (word == "--mode" && hasValue) {
-      out.mode = ModeFromWord(args[++i]);
+      out.mode = ViewModeFromWord(args[++i]);
       if (!out.mode) return "unknown mode \"" + args[i] + "\" (use ascii, raw, text or hex)";
     } else if (word.rfind("--", 0) == 0 && word != "--") {
       return "unknown or incomplete option \"" + word + "\"";

@@ -585,4 +585,12 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
   }
 }
 
+std::optional<ViewMode> ViewModeFromWord(std::string_view word) {
+  if (word == "ascii") return ViewMode::Ascii;
+  if (word == "raw") return ViewMode::RawAscii;
+  if (word == "hex") return ViewMode::Hex;
+  if (word == "text") return ViewMode::TextOnly;
+  return std::nullopt;
+}
+
 }  // namespace lorvane

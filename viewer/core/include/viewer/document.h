@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ using FileTypeCode = int;
 
 // The text after the first "." of a path's last component; empty when it has none.
 [[nodiscard]] std::string ExtensionOf(std::string_view path);
+
+// The view mode a command-line word names ("ascii", "raw", "hex", "text"); none for others.
+[[nodiscard]] std::optional<ViewMode> ViewModeFromWord(std::string_view word);
 
 enum class LoadError { None, CannotOpen, ReadFailed, OutOfMemory };
 

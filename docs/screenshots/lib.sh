@@ -1,0 +1,51 @@
+# shellcheck shell=bash
+# Shared by the make_*screenshot*.sh scripts of this folder, which source it after setting
+# $here to this folder. Defines functions only.
+
+# shot_begin: sets $root (the source tree) and $work, a temporary folder removed when the
+# script ends, with an empty settings folder $work/windows in it.
+shot_begin() {
+  # shellcheck disable=SC2034,SC2154  # $here comes from, $root goes to, the sourcing script
+  root=$(cd "$here/../.." && pwd)
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/windows"
+}
+
+# find_window [--onlyvisible] PATTERN [TRIES]: prints the first window whose name matches
+# PATTERN, looking every 0.2 s up to TRIES times (50); prints nothing when none comes.
+find_window() {
+  local only=()
+  if [ "$1" = --onlyvisible ]; then
+    only=(--onlyvisible)
+    shift
+  fi
+  local w _
+  for _ in $(seq "${2:-50}"); do
+    w=$(xdotool search "${only[@]}" --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return; }
+    sleep 0.2
+  done
+}
+
+# raise_window WINDOW: brings WINDOW to the front for the keys that follow; with no window
+# manager to activate it, it is at least given the focus.
+raise_window() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+}
+
+# shot_xvfb [--openbox] WIDTHxHEIGHT SCRIPT ARG...: runs SCRIPT with bash -c on a fresh Xvfb
+# screen of that size (so the first ARG is its $0), under set -u and with find_window and
+# raise_window defined. With --openbox a window manager starts first, so title bars show.
+shot_xvfb() {
+  local wm=
+  if [ "$1" = --openbox ]; then
+    wm=$'openbox >/dev/null 2>&1 &\nsleep 1\n'
+    shift
+  fi
+  local size=$1 script=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 ${size}x24" bash -c "$(declare -f find_window raise_window)
+set -u
+$wm$script" "$@"
+}
