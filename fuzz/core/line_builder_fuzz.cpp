@@ -1,5 +1,6 @@
 // Loads arbitrary bytes with options taken from the first two bytes, and checks every line
-// the indexed store gives against a plain byte-by-byte walk with the builder.
+// the indexed store gives, and the scroll extent, against a plain byte-by-byte walk with
+// the builder.
 #include "fuzz_file.h"
 #include "fuzz_options.h"
 #include "viewer/document.h"
@@ -24,20 +25,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::string> expected;
   lorvane::TextLineBuilder builder(options.Normalized());
+  int extent = 1;
+  auto fold = [&] {
+    if (static_cast<int>(builder.Length()) > extent) extent = static_cast<int>(builder.Length()) + 1;
+  };
   for (std::size_t i = 2; i < size; ++i) {
     auto step = builder.Feed(data[i]);
     if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
+      fold();
       expected.push_back(builder.Text());
       builder.Reset();
       step = builder.Feed(data[i]);
     }
     if (step == lorvane::TextLineBuilder::Step::EmitAfter) {
+      fold();
       expected.push_back(builder.Text());
       builder.Reset();
     }
   }
-  if (builder.Length() > 0) expected.push_back(builder.Text());
+  if (builder.Length() > 0) {
+    fold();
+    expected.push_back(builder.Text());
+  }
   if (store.Count() != static_cast<lorvane::LineCount>(expected.size())) std::abort();
+  if (result.maxLineExtent != extent) std::abort();
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto line = store.LineAt(static_cast<lorvane::LineNumber>(i + 1));
     if (!line || line->text != expected[i] || line->text.size() > 1024) std::abort();

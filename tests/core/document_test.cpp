@@ -42,9 +42,12 @@ void ExpectMatchesReference(const std::string& bytes, const LineBuildOptions& op
   TempDir dir;
   const std::string path = dir.Write("mixed", bytes);
   LineStore store;
-  ASSERT_TRUE(LoadDocument(path, options, store).Ok());
-  const auto expected = ReferenceLines(bytes, options.Normalized());
+  const lorvane::LoadResult result = LoadDocument(path, options, store);
+  ASSERT_TRUE(result.Ok());
+  int extent = 0;
+  const auto expected = ReferenceLines(bytes, options.Normalized(), &extent);
   ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size())) << label;
+  EXPECT_EQ(result.maxLineExtent, extent) << label;
   lorvane::LineNumber mismatches = 0;
   store.VisitLines(1, store.Count(), [&](lorvane::LineNumber n, const lorvane::DisplayLine& line) {
     const auto& [text, offset] = expected[static_cast<std::size_t>(n - 1)];
@@ -92,6 +95,55 @@ TEST(Indexing, AWhollyUnprintableRunKeepsItsLineCheap) {
   o.mode = ViewMode::TextOnly;
   ExpectMatchesReference(bytes, o, "long span");
 }
+
+// Source-like text where tabs decide whether a line is the widest or wraps: leading and
+// inner tabs, lines that keep getting a little wider, runs of empty lines, CR LF ends.
+std::string TabbedText(std::size_t size, unsigned seed, unsigned tabPercent, bool longLines) {
+  std::mt19937 rng(seed);
+  std::string out;
+  out.reserve(size);
+  std::size_t growing = 0;
+  while (out.size() < size) {
+    const unsigned kind = rng() % 20;
+    std::size_t len = kind < 14 ? rng() % 90 : kind < 16 ? 0 : kind < 18 ? ++growing % 400 : rng() % (longLines ? 1500 : 90);
+    out.append(rng() % 5, '\t');
+    for (std::size_t i = 0; i < len; ++i) {
+      out.push_back(rng() % 100 < tabPercent ? '\t' : static_cast<char>('a' + rng() % 26));
+    }
+    out += (rng() % 7 == 0) ? "\r\n" : "\n";
+  }
+  return out;
+}
+
+struct TabbedCase {
+  const char* name;
+  unsigned tabPercent;
+  int tabLength;
+  int lineLength;
+  bool expandTabs;
+  bool longLines = true;
+};
+
+class TabbedIndexing : public testing::TestWithParam<TabbedCase> {};
+
+TEST_P(TabbedIndexing, MatchesAByteByByteWalk) {
+  const TabbedCase& c = GetParam();
+  // Over one read, so that lines also cross the reads' seams.
+  const std::string text = TabbedText(3 << 20, 11, c.tabPercent, c.longLines);
+  LineBuildOptions o;
+  o.tabLength = c.tabLength;
+  o.lineLength = c.lineLength;
+  o.expandTabs = c.expandTabs;
+  ExpectMatchesReference(text, o, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, TabbedIndexing,
+    testing::Values(TabbedCase{"FewTabs", 2, 8, 255, true}, TabbedCase{"DenseTabs", 25, 8, 255, true},
+                    TabbedCase{"WideTabsShortLines", 10, 25, 20, true}, TabbedCase{"TabsOfOneCell", 10, 1, 255, true},
+                    TabbedCase{"LongestLineLength", 10, 4, 1024, true}, TabbedCase{"TabsNotExpanded", 10, 8, 255, false},
+                    TabbedCase{"WidestLineComesLate", 10, 8, 1024, true, false}),
+    [](const testing::TestParamInfo<TabbedCase>& row) { return std::string(row.param.name); });
 
 TEST(LineStore, LineAtOutsideTheStoreGivesNothing) {
   TempDir dir;

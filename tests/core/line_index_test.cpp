@@ -3,7 +3,9 @@
 #include "viewer/document.h"
 #include "viewer/line_index.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -17,10 +19,7 @@ using testing_support::TempDir;
 
 namespace {
 
-// Checks every way of reading the index against the starts it was given.
-void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
-  LineIndex index;
-  for (FileOffset s : starts) index.Append(s);
+void ExpectReadsGiveBack(LineIndex& index, const std::vector<FileOffset>& starts) {
   // Read before and after packing: the last partial block is served either way.
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(index.Size(), starts.size());
@@ -39,6 +38,31 @@ void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
       EXPECT_EQ(index.CountAtOrBefore(starts[i] - 1), i);
     }
     index.Finish();
+  }
+}
+
+// Checks every way of reading the index against the starts it was given, once appended
+// one by one and once in runs of uneven lengths mixed with single starts.
+void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
+  for (const bool inRuns : {false, true}) {
+    SCOPED_TRACE(inRuns ? "appended in runs" : "appended one by one");
+    LineIndex index;
+    if (inRuns) {
+      const std::size_t runs[] = {128, 1, 5, 64, 0, 70, 1, 200, 63};
+      std::size_t at = 0;
+      for (std::size_t k = 0; at < starts.size(); ++k) {
+        const std::size_t take = std::min(runs[k % std::size(runs)], starts.size() - at);
+        if (take == 1) {
+          index.Append(starts[at]);
+        } else {
+          index.AppendMany(starts.data() + at, take);
+        }
+        at += take;
+      }
+    } else {
+      for (FileOffset s : starts) index.Append(s);
+    }
+    ExpectReadsGiveBack(index, starts);
   }
 }
 

@@ -23,12 +23,35 @@ std::uint64_t SumDistances(const unsigned char* at, std::size_t count) {
 
 void LineIndex::Flush() {
   if (pendingCount_ == 0) return;
+  Pack(pending_, pendingCount_);
+  pendingCount_ = 0;
+}
+
+void LineIndex::AppendMany(const FileOffset* starts, std::size_t count) {
+  while (count > 0) {
+    if (pendingCount_ == 0 && count >= kBlockLines) {
+      Pack(starts, kBlockLines);
+      starts += kBlockLines;
+      count -= kBlockLines;
+      continue;
+    }
+    const std::size_t take = std::min(count, kBlockLines - pendingCount_);
+    std::memcpy(pending_ + pendingCount_, starts, take * sizeof(FileOffset));
+    pendingCount_ += take;
+    starts += take;
+    count -= take;
+    if (pendingCount_ == kBlockLines) Flush();
+  }
+}
+
+// Packs one block of `lines` starts; the pending block is left as it is.
+void LineIndex::Pack(const FileOffset* starts, std::size_t lines) {
   // Neighbouring starts differ by at least one byte, so the distance less one is stored.
-  const std::size_t count = pendingCount_ - 1;
+  const std::size_t count = lines - 1;
   std::uint64_t distances[kBlockLines];
   std::uint64_t all = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    distances[k] = static_cast<std::uint64_t>(pending_[k + 1] - pending_[k] - 1);
+    distances[k] = static_cast<std::uint64_t>(starts[k + 1] - starts[k] - 1);
     all |= distances[k];
   }
   const unsigned code = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : all <= 0xFFFFFFFFu ? 2 : 3;
@@ -36,7 +59,7 @@ void LineIndex::Flush() {
   // Both arrays grow before either changes, so running out of memory leaves the index whole.
   blocks_.Reserve(1);
   deltas_.Reserve(count * width);
-  blocks_.PushBack(Block{pending_[0], static_cast<std::uint64_t>(deltas_.Size()) << 2 | code});
+  blocks_.PushBack(Block{starts[0], static_cast<std::uint64_t>(deltas_.Size()) << 2 | code});
   unsigned char* out = deltas_.Extend(count * width);
   switch (code) {
     case 0:
@@ -58,8 +81,7 @@ void LineIndex::Flush() {
       std::memcpy(out, distances, count * 8);
       break;
   }
-  size_ += pendingCount_;
-  pendingCount_ = 0;
+  size_ += lines;
 }
 
 void LineIndex::Finish() {

@@ -82,6 +82,9 @@ class LineIndex {
     pending_[pendingCount_++] = start;
     if (pendingCount_ == kBlockLines) Flush();
   }
+  // Appends `count` starts at once, same rules as Append; whole blocks are packed straight
+  // from `starts` without going through the pending block.
+  void AppendMany(const FileOffset* starts, std::size_t count);
   // Packs the last partial block and gives back the spare room; call when appending ends.
   void Finish();
 
@@ -103,6 +106,7 @@ class LineIndex {
     std::uint64_t where;  // position of its distances in deltas_ << 2 | width code
   };
   void Flush();
+  void Pack(const FileOffset* starts, std::size_t lines);
   [[nodiscard]] FileOffset InBlock(const Block& block, std::size_t k) const;
 
   PlainArray<Block> blocks_;
