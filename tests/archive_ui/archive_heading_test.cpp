@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <cmath>
 #include <sstream>
 
 namespace lorvane::testing {
@@ -38,6 +39,34 @@ std::string Describe(const std::vector<Span>& runs) {
   std::ostringstream out;
   for (const Span& s : runs) out << "[" << s.x0 << "," << s.x1 << "] ";
   return out.str();
+}
+
+// The ink runs of a member line gathered into its blank-separated fields. Within a field
+// some glyph pairs (":1" in a time) leave a gap as wide as a blank, so each run goes to the
+// field of the character cell it starts in, counted from the first run (the name's first
+// letter) in whole cells.
+std::vector<Span> FieldRuns(const std::vector<Span>& runs, const std::string& line, int advance) {
+  std::vector<Span> fields;
+  if (runs.empty() || advance <= 0) return fields;
+  std::vector<int> fieldOfCell(line.size(), -1);
+  int field = -1;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ') continue;
+    if (i == 0 || line[i - 1] == ' ') ++field;
+    fieldOfCell[i] = field;
+  }
+  int last = -1;
+  for (const Span& run : runs) {
+    const long cell = std::lround(static_cast<double>(run.x0 - runs.front().x0) / advance);
+    const int f = cell >= 0 && cell < static_cast<long>(line.size()) ? fieldOfCell[cell] : -1;
+    if (f >= 0 && f == last) {
+      fields.back().x1 = run.x1;
+    } else {
+      fields.push_back(run);
+      last = f;
+    }
+  }
+  return fields;
 }
 
 struct HeadingRow {
@@ -85,7 +114,7 @@ TEST_P(ArchiveHeadingTest, EachHeadingWordStandsOverItsColumnOfAMemberLine) {
     } else {
       ADD_FAILURE() << "heading ink runs: " << Describe(runs);
     }
-    columns = InkRuns(image, rowRect, advance - 1);
+    columns = FieldRuns(InkRuns(image, rowRect, advance - 1), line, advance);
     Button(dialog, 204).click();
   });
   frame.RunCommand(Command::ListArchive);

@@ -3,6 +3,7 @@
 #include "test_support.h"
 #include "viewer/document.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <fstream>
@@ -232,6 +233,32 @@ TEST(HexAddresses, KeepTheirShortFormUpToFourGigabytesLessOne) {
   EXPECT_EQ(last.substr(0, 9), "FFFF:FFF0");
 }
 
+// The child half of the test below, in a fresh process: earlier tests leave freed heap
+// that still counts as address space, and a load could fit into it under any limit.
+[[noreturn]] void LoadUnderAnAddressSpaceLimit(const std::string& path) {
+  // Room for what the process holds now and a little more, far less than the index needs.
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  statm >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{24} << 20);
+  const rlimit cap{limit, limit};
+  if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(10);
+  // Large blocks from fresh mappings, which the limit governs.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  LineStore store;
+  const lorvane::LoadResult r = LoadDocument(path, {}, store);
+  if (r.error != lorvane::LoadError::OutOfMemory) ::_exit(11);
+  if (lorvane::LoadErrorMessage(r, path) != "not enough memory to load " + path) ::_exit(12);
+  if (store.Count() != 0 || store.LineAt(1)) ::_exit(13);
+  // The store is usable afterwards: a small file loads.
+  const std::string small = path + ".small";
+  { std::ofstream(small) << "one\ntwo\n"; }
+  if (!LoadDocument(small, {}, store).Ok() || store.Count() != 2) ::_exit(14);
+  ::_exit(0);
+}
+
+constexpr char kOutOfMemoryChild[] = "LORVANE_TEST_OUT_OF_MEMORY_FILE";
+
 TEST(LoadFailures, RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
@@ -240,31 +267,19 @@ TEST(LoadFailures, RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore) {
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #endif
 #endif
+  if (const char* file = std::getenv(kOutOfMemoryChild)) LoadUnderAnAddressSpaceLimit(file);
   TempDir dir;
   // 48 Mi empty lines, split into stretches that worker threads index side by side.
   const std::string path = dir.Write("lines", std::string(std::size_t{48} << 20, '\n'));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // Room for what the process holds now and a little more, far less than the index needs.
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    statm >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{24} << 20);
-    const rlimit cap{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(10);
-    // Large blocks from fresh mappings, which the limit governs, rather than from heap room
-    // that earlier tests left reserved in this process.
-    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    LineStore store;
-    const lorvane::LoadResult r = LoadDocument(path, {}, store);
-    if (r.error != lorvane::LoadError::OutOfMemory) ::_exit(11);
-    if (lorvane::LoadErrorMessage(r, path) != "not enough memory to load " + path) ::_exit(12);
-    if (store.Count() != 0 || store.LineAt(1)) ::_exit(13);
-    // The store is usable afterwards: a small file loads.
-    const std::string small = dir.Write("small", "one\ntwo\n");
-    if (!LoadDocument(small, {}, store).Ok() || store.Count() != 2) ::_exit(14);
-    ::_exit(0);
+    // This test program again, running this test alone as the child half.
+    ::setenv(kOutOfMemoryChild, path.c_str(), 1);
+    ::execl("/proc/self/exe", "core_tests",
+            "--gtest_filter=LoadFailures.RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore",
+            static_cast<char*>(nullptr));
+    ::_exit(9);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
