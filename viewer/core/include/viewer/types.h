@@ -14,9 +14,6 @@ using FileOffset = std::int64_t;
 // A size of a file in bytes.
 using FileSize = std::int64_t;
 
-// The largest file every view mode can show: addresses are 32-bit in the hex column.
-inline constexpr FileSize kMaxFileSize = 0xFFFFFFFFLL;
-
 // The program-wide display mode; the numbers are those stored and sent between windows.
 enum class ViewMode : int { Ascii = 0, RawAscii = 1, Hex = 2, TextOnly = 3 };
 
