@@ -1,6 +1,7 @@
 #include "viewer/document.h"
 
 #include "file_handle.h"
+#include "viewer/line_scan.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -9,9 +10,6 @@
 #include <condition_variable>
 #include <functional>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <mutex>
 #include <new>
 #include <optional>
@@ -76,15 +74,6 @@ constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;
-
-// Set bits of a 64-bit mask without branches: the baseline x86-64 target has no popcount
-// instruction, and the library call it falls back to costs more than the rest of the scan.
-inline std::size_t CountBits64(std::uint64_t v) {
-  v = v - ((v >> 1) & 0x5555555555555555ULL);
-  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<std::size_t>((v * 0x0101010101010101ULL) >> 56);
-}
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -204,69 +193,39 @@ class ChunkIndexer {
   // within the buffer), or `n`.
   std::size_t ScanLines(const unsigned char* buf, std::size_t i, std::size_t n, FileOffset base) {
     std::size_t lineBegin = i;
-    // Tabs on the current line so far; after the cheap path below only an upper bound.
-    std::size_t tabs = 0;
-    bool tabsExact = true;
+    std::size_t tabs = 0;  // on the current line so far
     std::size_t j = i;
-#if defined(__SSE2__)
-    // 64 bytes at a time: a mask of line feeds, and the counts of line feeds and tabs
-    // summed in the vector unit, which is far cheaper than counting mask bits without a
-    // popcount instruction. The mask of tabs is made only for blocks that need it.
-    const __m128i lineFeeds = _mm_set1_epi8('\n');
-    const __m128i tabChars = _mm_set1_epi8('\t');
-    const __m128i tabsCount = countTabs_ ? _mm_set1_epi8(-1) : _mm_setzero_si128();
-    const __m128i zero = _mm_setzero_si128();
-    for (; j + 64 <= n; j += 64) {
-      const unsigned char* p = buf + j;
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-      const __m128i lfA = _mm_cmpeq_epi8(a, lineFeeds);
-      const __m128i lfB = _mm_cmpeq_epi8(b, lineFeeds);
-      const __m128i lfC = _mm_cmpeq_epi8(c, lineFeeds);
-      const __m128i lfD = _mm_cmpeq_epi8(d, lineFeeds);
-      const __m128i tbA = _mm_cmpeq_epi8(a, tabChars);
-      const __m128i tbB = _mm_cmpeq_epi8(b, tabChars);
-      const __m128i tbC = _mm_cmpeq_epi8(c, tabChars);
-      const __m128i tbD = _mm_cmpeq_epi8(d, tabChars);
-      auto bits = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
-      std::uint64_t lf = bits(lfA) | bits(lfB) << 16 | bits(lfC) << 32 | bits(lfD) << 48;
-      // Each byte of a sum is 0 to 4 after negating the all-ones matches; psadbw adds them up.
-      const __m128i lfSum = _mm_sub_epi8(_mm_sub_epi8(zero, lfA), _mm_add_epi8(_mm_add_epi8(lfB, lfC), lfD));
-      const __m128i tbSum =
-          _mm_and_si128(_mm_sub_epi8(_mm_sub_epi8(zero, tbA), _mm_add_epi8(_mm_add_epi8(tbB, tbC), tbD)), tabsCount);
-      const __m128i lfHalves = _mm_sad_epu8(lfSum, zero);
-      const __m128i tbHalves = _mm_sad_epu8(tbSum, zero);
-      const __m128i sums = _mm_add_epi64(_mm_unpacklo_epi64(lfHalves, tbHalves), _mm_unpackhi_epi64(lfHalves, tbHalves));
-      const auto lineFeedCount = static_cast<std::size_t>(_mm_cvtsi128_si64(sums));
-      const auto blockTabs = static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-      if (lf == 0) {
-        tabs += blockTabs;
+    while (n - j >= 64) {
+      const std::size_t size = std::min(kScanBatchBytes, (n - j) & ~std::size_t{63});
+      if (startCount_ >= kStartRun) FlushStarts();
+      FileOffset* out = starts_.data() + startCount_;
+      ScanRequest request;
+      request.bytes = buf + j;
+      request.size = size;
+      request.countTabs = countTabs_;
+      request.tabExtra = tabExtra_;
+      request.carriedBytes = j - lineBegin;
+      request.carriedTabs = tabs;
+      request.startBase = base + static_cast<FileOffset>(j);
+      request.nextStarts = out + 1;
+      ScannedBatch batch;
+      scan_(request, batch);
+      if (batch.lines == 0) {
+        tabs += batch.tabs;
+        j += size;
         continue;
       }
-      // First the cheap way: a line that ends in this block is at most as wide as its bytes
-      // plus every tab counted since the last line feed before the block, and the lines
-      // after the block's first line feed are shorter than the span to its last one. When
-      // that bound neither wraps a line nor widens the longest one, the starts are all
-      // there is to keep, and they are written without a branch a line.
-      const std::size_t tabBound = (tabs + blockTabs) * tabExtra_;
-      const std::size_t first = j + static_cast<unsigned>(__builtin_ctzll(lf));
-      const std::size_t last = j + 63 - static_cast<unsigned>(__builtin_clzll(lf));
-      if (std::max(first - lineBegin, last - first) + tabBound <= fastLimit_) {
-        AppendBlockStarts(lf, lineFeedCount, lineBegin, j, base);
-        lineBegin = last + 1;
-        tabs = blockTabs;
-        tabsExact = false;
-        continue;
-      }
-      if (!SettleBlock(buf, j, lf, lineFeedCount, blockTabs, tabsExact, lineBegin, tabs, base)) {
+      if (batch.widest <= fastLimit_) {
+        // No line wraps or widens the longest: the starts the scan wrote are all to keep.
+        out[0] = base + static_cast<FileOffset>(lineBegin);
+        startCount_ += batch.lines;
+        lineBegin = static_cast<std::size_t>(out[batch.lines] - base);
+      } else if (!SettleBatch(buf, j, j + size, batch.lines, lineBegin, tabs, base)) {
         return Stop(lineBegin, base);
       }
-      tabsExact = true;
+      tabs = batch.tailTabs;
+      j += size;
     }
-#endif
-    if (!tabsExact) tabs = CountTabs(buf, lineBegin, j);
     for (; j < n; ++j) {
       if (buf[j] == '\t') {
         tabs += countTabs_ ? 1 : 0;
@@ -288,158 +247,25 @@ class ChunkIndexer {
     return Stop(lineBegin, base);
   }
 
-  std::size_t CountTabs(const unsigned char* buf, std::size_t begin, std::size_t end) const {
-    return countTabs_ ? static_cast<std::size_t>(std::count(buf + begin, buf + end, '\t')) : 0;
-  }
-
-#if defined(__SSE2__)
-  // The rest of the scan of the block at j once the cheap bound failed: first a closer
-  // bound, then each line's own width, and last the lines one by one, which may stop the
-  // scan (returns false) at a line that needs the builder. Out of line, so that the common
-  // path keeps its values in registers. Leaves `tabs` exact.
-  [[gnu::noinline]] bool SettleBlock(const unsigned char* buf, std::size_t j, std::uint64_t lf,
-                                     std::size_t lineFeedCount, std::size_t blockTabs, bool tabsExact,
-                                     std::size_t& lineBegin, std::size_t& tabs, FileOffset base) {
-    const __m128i tabChars = _mm_set1_epi8('\t');
-    const __m128i tabsCount = countTabs_ ? _mm_set1_epi8(-1) : _mm_setzero_si128();
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i offsets0 = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i offsets1 = _mm_add_epi8(offsets0, _mm_set1_epi8(16));
-    const __m128i offsets2 = _mm_add_epi8(offsets0, _mm_set1_epi8(32));
-    const __m128i offsets3 = _mm_add_epi8(offsets0, _mm_set1_epi8(48));
-    auto bits = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
-    auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + at)); };
-    const __m128i tbA = _mm_cmpeq_epi8(load(j), tabChars);
-    const __m128i tbB = _mm_cmpeq_epi8(load(j + 16), tabChars);
-    const __m128i tbC = _mm_cmpeq_epi8(load(j + 32), tabChars);
-    const __m128i tbD = _mm_cmpeq_epi8(load(j + 48), tabChars);
-    const std::size_t first = j + static_cast<unsigned>(__builtin_ctzll(lf));
-    const std::size_t last = j + 63 - static_cast<unsigned>(__builtin_clzll(lf));
-    if (!tabsExact) {
-      // The line mostly began in the block before: its tabs are counted from that block's
-      // mask.
-      if (countTabs_ && lineBegin + 64 >= j && lineBegin < j) {
-        const unsigned char* q = buf + j - 64;
-        const std::uint64_t before = bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), tabChars)) |
-                                     bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), tabChars)) << 16 |
-                                     bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32)), tabChars)) << 32 |
-                                     bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 48)), tabChars)) << 48;
-        tabs = CountBits64(before >> (lineBegin + 64 - j));
-      } else {
-        tabs = CountTabs(buf, lineBegin, j);
-      }
-      tabsExact = true;
-    }
-    {
-      // Then closer: the block's tabs in three parts, up to its first line feed (on the
-      // line that goes on from before), after its last one (on the line that goes on into
-      // the next block), and between them, where lines are shorter than the span.
-      const __m128i firstAt = _mm_set1_epi8(static_cast<char>(first - j));
-      const __m128i lastAt = _mm_set1_epi8(static_cast<char>(last - j));
-      auto part = [&](__m128i tb, __m128i at, __m128i& head, __m128i& tail) {
-        head = _mm_sub_epi8(head, _mm_and_si128(tb, _mm_cmpgt_epi8(firstAt, at)));
-        tail = _mm_sub_epi8(tail, _mm_and_si128(tb, _mm_cmpgt_epi8(at, lastAt)));
-      };
-      __m128i head = zero;
-      __m128i tail = zero;
-      part(tbA, offsets0, head, tail);
-      part(tbB, offsets1, head, tail);
-      part(tbC, offsets2, head, tail);
-      part(tbD, offsets3, head, tail);
-      const __m128i headHalves = _mm_sad_epu8(_mm_and_si128(head, tabsCount), zero);
-      const __m128i tailHalves = _mm_sad_epu8(_mm_and_si128(tail, tabsCount), zero);
-      const __m128i parts =
-          _mm_add_epi64(_mm_unpacklo_epi64(headHalves, tailHalves), _mm_unpackhi_epi64(headHalves, tailHalves));
-      const auto headTabs = static_cast<std::size_t>(_mm_cvtsi128_si64(parts));
-      const auto tailTabs = static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(parts, parts)));
-      const std::size_t firstWidth = first - lineBegin + (tabs + headTabs) * tabExtra_;
-      const std::size_t middleWidth = last - first + (blockTabs - headTabs - tailTabs) * tabExtra_;
-      if (std::max(firstWidth, middleWidth) <= fastLimit_) {
-        AppendBlockStarts(lf, lineFeedCount, lineBegin, j, base);
-        lineBegin = last + 1;
-        tabs = tailTabs;
-        return true;
-      }
-    }
-    std::uint64_t tb = countTabs_ ? bits(tbA) | bits(tbB) << 16 | bits(tbC) << 32 | bits(tbD) << 48 : 0;
-    {
-      // Then with each line's own tabs: when no line is too wide after all, the starts
-      // are still all there is to keep.
-      FileOffset* out = starts_.data() + startCount_;
-      std::size_t count = 0;
-      std::size_t begin = lineBegin;
-      std::size_t lineTabs = tabs;
-      std::size_t widest = 0;
-      std::uint64_t rest = tb;
-      for (std::uint64_t m = lf; m != 0; m &= m - 1) {
-        const auto bit = static_cast<unsigned>(__builtin_ctzll(m));
-        const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
-        lineTabs += CountBits64(rest & below);
-        rest &= ~below;
-        widest = std::max(widest, j + bit - begin + lineTabs * tabExtra_);
-        out[count++] = base + static_cast<FileOffset>(begin);
-        begin = j + bit + 1;
-        lineTabs = 0;
-      }
-      if (widest <= fastLimit_) {
-        startCount_ += count;
-        lineBegin = begin;
-        tabs = CountBits64(rest);
-        if (startCount_ >= kStartRun) FlushStarts();
-        return true;
-      }
-    }
-    if ((tb | tabs) == 0) {
-      // No tab on these lines: a line's width is its byte count.
-      for (; lf != 0; lf &= lf - 1) {
-        const std::size_t end = j + static_cast<unsigned>(__builtin_ctzll(lf));
-        const std::size_t seg = end - lineBegin;
-        if (seg <= lineLength_) {
-          const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
-          Emit(base + static_cast<FileOffset>(lineBegin), seg - cr);
-        } else if (!EmitKnownLine(buf, lineBegin, end, 0, base)) {
-          return false;
-        }
-        lineBegin = end + 1;
-      }
-      return true;
-    }
-    while (lf != 0) {
-      const auto bit = static_cast<unsigned>(__builtin_ctzll(lf));
-      const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
-      tabs += CountBits64(tb & below);
-      tb &= ~below;
-      if (!EmitKnownLine(buf, lineBegin, j + bit, tabs, base)) return false;
-      lineBegin = j + bit + 1;
+  // The `lines` lines that end in the batch [from, end) one by one, when one of them may
+  // wrap or widen the longest. The first began at lineBegin, with carriedTabs before the
+  // batch. Returns false, with lineBegin at it, at a line that needs the builder.
+  bool SettleBatch(const unsigned char* buf, std::size_t from, std::size_t end, std::size_t lines,
+                   std::size_t& lineBegin, std::size_t carriedTabs, FileOffset base) {
+    std::size_t tabs = carriedTabs;
+    for (std::size_t k = 0; k < lines; ++k) {
+      const auto* lineFeed = static_cast<const unsigned char*>(std::memchr(buf + from, '\n', end - from));
+      const auto at = static_cast<std::size_t>(lineFeed - buf);
+      tabs += CountTabs(buf, from, at);
+      if (!EmitKnownLine(buf, lineBegin, at, tabs, base)) return false;
+      lineBegin = from = at + 1;
       tabs = 0;
-      lf &= lf - 1;
     }
-    tabs += CountBits64(tb);
     return true;
   }
-#endif
 
-  // Keeps the starts of the lines that end in the block at j: the line at lineBegin and
-  // one after each line feed but the last, whose next line goes on.
-  [[gnu::always_inline]] void AppendBlockStarts(std::uint64_t lf, std::size_t count, std::size_t lineBegin,
-                                                std::size_t j, FileOffset base) {
-    FileOffset* out = starts_.data() + startCount_;
-    const FileOffset after = base + static_cast<FileOffset>(j + 1);
-    // Four slots are always written, so that the usual one to three lines take no branch;
-    // slots from `count` on get values from the stop bit and are not kept.
-    constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
-    std::uint64_t m = lf & (lf - 1);
-    out[0] = base + static_cast<FileOffset>(lineBegin);
-    out[1] = after + __builtin_ctzll(lf);
-    out[2] = after + __builtin_ctzll(m | kStop);
-    m &= m - 1;
-    out[3] = after + __builtin_ctzll(m | kStop);
-    m &= m - 1;
-    out[4] = after + __builtin_ctzll(m | kStop);
-    m &= m - 1;
-    for (std::size_t k = 5; k < count; ++k, m &= m - 1) out[k] = after + __builtin_ctzll(m);
-    startCount_ += count;
-    if (startCount_ >= kStartRun) FlushStarts();
+  std::size_t CountTabs(const unsigned char* buf, std::size_t begin, std::size_t end) const {
+    return countTabs_ ? static_cast<std::size_t>(std::count(buf + begin, buf + end, '\t')) : 0;
   }
 
   std::size_t Stop(std::size_t lineBegin, FileOffset base) {
@@ -497,10 +323,11 @@ class ChunkIndexer {
   std::size_t longest_ = 0;
   // Lines at most this wide neither wrap nor change the longest line.
   std::size_t fastLimit_ = 0;
-  // Starts wait here and go into the index in runs. The fast scan writes up to a block's
+  // Starts wait here and go into the index in runs. The fast scan writes up to a batch's
   // worth of starts past a run before it hands them over, hence the room beyond one.
   static constexpr std::size_t kStartRun = 4096;
-  std::vector<FileOffset> starts_ = std::vector<FileOffset>(kStartRun + 128);
+  std::vector<FileOffset> starts_ = std::vector<FileOffset>(kStartRun + 1 + kScanBatchBytes);
+  ScanBatchFunction scan_ = BestScanBatch();
   std::size_t startCount_ = 0;
   bool fastAscii_ = false;
   bool countTabs_ = false;
