@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMaxBlocks = kScanBatchBytes / 64;
 
 // Set bits of a 64-bit mask without branches: the baseline x86-64 target has no population
-// count instruction, and the library call it falls back to costs more than the whole scan.
+// count instruction, and the library call it falls back to costs more than the rest of the scan.
 inline std::size_t CountBitsPortable(std::uint64_t v) {
   v = v - ((v >> 1) & 0x5555555555555555ULL);
   v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);

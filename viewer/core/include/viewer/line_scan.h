@@ -18,7 +18,7 @@ struct ScanRequest {
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;         // a multiple of 64, at most kScanBatchBytes
   bool countTabs = false;       // whether a tab is wider than one cell
-  std::size_t tabExtra = 0;     // the cells a tab adds beyond its own
+  std::size_t tabExtra = 0;     // the cells a tab adds beyond its own, at most 1023
   // The line that goes on into the batch: its bytes and tabs before it.
   std::uint64_t carriedBytes = 0;
   std::uint64_t carriedTabs = 0;
