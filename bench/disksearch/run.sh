@@ -3,7 +3,7 @@
 # directories, about 1 GiB of text), warm cache. Prints ratios (ours over theirs; lower is
 # better). Each side runs once per round, the two sides taking turns, and the best of
 # BENCH_ROUNDS rounds (default 3) counts: on a machine others share, a single run mostly
-# measures who else was busy. BENCH_ROUNDS=1 gives one run each. Then it prints then the cost of the status dialog's calls and how fast Cancel
+# measures who else was busy. BENCH_ROUNDS=1 gives one run each. Then it prints the cost of the status dialog's calls and how fast Cancel
 # stops a search. Usage: bench/disksearch/run.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
