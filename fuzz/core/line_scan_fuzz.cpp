@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lorvane::ScanBatchFor(lorvane::ScanLevel::Portable)(request, portable);
   request.nextStarts = wideStarts.data();
   wide(request, widened);
-  if (portable.lines != widened.lines || portable.tabs != widened.tabs || portable.tailTabs != widened.tailTabs ||
+  if (portable.lines != widened.lines || portable.tailTabs != widened.tailTabs ||
       portable.widest != widened.widest) {
     std::abort();
   }

@@ -37,10 +37,7 @@ Expected Walk(const ScanRequest& r) {
       continue;
     }
     ++bytes;
-    if (b == '\t' && r.countTabs) {
-      ++tabs;
-      ++e.batch.tabs;
-    }
+    if (b == '\t' && r.countTabs) ++tabs;
   }
   e.batch.tailTabs = tabs;
   return e;
@@ -90,7 +87,6 @@ TEST_P(BatchScan, EveryLevelAgreesWithAWalkOverTheBytes) {
       ScannedBatch got;
       ScanBatchFor(level)(request, got);
       ASSERT_EQ(got.lines, expected.batch.lines);
-      EXPECT_EQ(got.tabs, expected.batch.tabs);
       EXPECT_EQ(got.tailTabs, expected.batch.tailTabs);
       EXPECT_EQ(got.widest, expected.batch.widest);
       EXPECT_EQ(std::vector<FileOffset>(starts.begin(), starts.begin() + static_cast<long>(got.lines)),

@@ -210,17 +210,12 @@ class ChunkIndexer {
       request.nextStarts = out + 1;
       ScannedBatch batch;
       scan_(request, batch);
-      if (batch.lines == 0) {
-        tabs += batch.tabs;
-        j += size;
-        continue;
-      }
-      if (batch.widest <= fastLimit_) {
+      if (batch.lines > 0 && batch.widest <= fastLimit_) {
         // No line wraps or widens the longest: the starts the scan wrote are all to keep.
         out[0] = base + static_cast<FileOffset>(lineBegin);
         startCount_ += batch.lines;
         lineBegin = static_cast<std::size_t>(out[batch.lines] - base);
-      } else if (!SettleBatch(buf, j, j + size, batch.lines, lineBegin, tabs, base)) {
+      } else if (batch.lines > 0 && !SettleBatch(buf, j, j + size, batch.lines, lineBegin, tabs, base)) {
         return Stop(lineBegin, base);
       }
       tabs = batch.tailTabs;

@@ -148,7 +148,6 @@ template <bool kHardwareCount>
     tailTabs = tabs - tabsBeforeBlock[last / 64] - CountBits<kHardwareCount>(marks.tabs[last / 64] & below);
   }
   out.lines = count;
-  out.tabs = tabs;
   out.tailTabs = tailTabs;
   out.widest = widest;
 }

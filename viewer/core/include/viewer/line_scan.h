@@ -31,8 +31,7 @@ struct ScanRequest {
 
 struct ScannedBatch {
   std::size_t lines = 0;     // line feeds in the batch
-  std::size_t tabs = 0;      // tabs in the batch
-  std::size_t tailTabs = 0;  // tabs of the line that goes on past the batch
+  std::size_t tailTabs = 0;  // tabs of the line that goes on past the batch, with those carried
   // The widest of the lines those line feeds end, as bytes plus tabs times tabExtra: their
   // width when every tab expands and no line wraps.
   std::uint64_t widest = 0;
