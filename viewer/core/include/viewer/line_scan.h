@@ -11,7 +11,8 @@
 
 namespace lorvane {
 
-// Whole 64-byte blocks, few enough that an offset in the batch fits 16 bits.
+// Whole 64-byte blocks; few enough that the working arrays of a batch stay in the
+// first-level cache.
 inline constexpr std::size_t kScanBatchBytes = 4096;
 
 struct ScanRequest {
