@@ -30,11 +30,7 @@ LineWalker WalkerOf(const LineStore& lines) {
 // Tells the user where a PDF went; a queue's job needs no word.
 void ReportWhere(const std::string& where) {
   if (where.rfind("the PDF file ", 0) != 0) return;
-  platform::MessageBoxRequest box;
-  box.text = "Printed to " + where;
-  box.caption = "Lorvane";
-  box.icon = platform::BoxIcon::Information;
-  platform::ShowMessageBox(box);
+  platform::ShowMessageBox({"Printed to " + where, "Lorvane", platform::BoxIcon::Information});
 }
 
 void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSettings& settings) {

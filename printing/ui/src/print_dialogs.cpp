@@ -190,11 +190,7 @@ void PrintRequestDialog::Print() {
     const long long first = LeadingNumber(first_->text().toStdString()).value_or(0);
     const long long last = LeadingNumber(last_->text().toStdString()).value_or(0);
     if (!(first >= 1 && last >= 1 && last >= first)) {
-      platform::MessageBoxRequest box;
-      box.text = "Start and End Line Numbers are Invalid";
-      box.caption = "Lorvane Error";
-      box.icon = platform::BoxIcon::Stop;
-      platform::ShowMessageBox(box);
+      platform::ShowMessageBox({"Start and End Line Numbers are Invalid", "Lorvane Error", platform::BoxIcon::Stop});
       return;
     }
     values_.first = first;
@@ -260,11 +256,8 @@ void SelectPrinter(QWidget* owner) {
 void SetupPrinter(QWidget* owner) {
   const std::optional<DefaultPrinter> printer = GetDefaultPrinter();
   if (!printer) {
-    platform::MessageBoxRequest box;
-    box.text = "Unable to Load Printer Configuration Routine";
-    box.caption = "ERROR";
-    box.icon = platform::BoxIcon::Exclamation;
-    platform::ShowMessageBox(box);
+    platform::ShowMessageBox(
+        {"Unable to Load Printer Configuration Routine", "ERROR", platform::BoxIcon::Exclamation});
     return;
   }
   QPrinter device(QPrinter::HighResolution);

@@ -51,11 +51,7 @@ void ConfigurePrinterDevice(QPrinter& device, const DefaultPrinter& printer) {
 }
 
 void ShowPrinterProblem(const std::string& text) {
-  platform::MessageBoxRequest box;
-  box.text = text;
-  box.caption = "Printer Error";
-  box.icon = platform::BoxIcon::Stop;
-  platform::ShowMessageBox(box);
+  platform::ShowMessageBox({text, "Printer Error", platform::BoxIcon::Stop});
 }
 
 std::string FreePdfPath(const std::string& path) {
