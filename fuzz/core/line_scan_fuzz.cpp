@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const lorvane::ScanBatchFunction wide = lorvane::ScanBatchFor(lorvane::ScanLevel::Wide);
   if (wide == nullptr) return 0;
-  std::vector<lorvane::FileOffset> portableStarts(request.size);
-  std::vector<lorvane::FileOffset> wideStarts(request.size);
+  std::vector<std::uint32_t> portableStarts(request.size);
+  std::vector<std::uint32_t> wideStarts(request.size);
   lorvane::ScannedBatch portable;
   lorvane::ScannedBatch widened;
   request.nextStarts = portableStarts.data();
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       portable.widest != widened.widest) {
     std::abort();
   }
-  if (std::memcmp(portableStarts.data(), wideStarts.data(), portable.lines * sizeof(lorvane::FileOffset)) != 0) {
+  if (std::memcmp(portableStarts.data(), wideStarts.data(), portable.lines * sizeof(std::uint32_t)) != 0) {
     std::abort();
   }
   return 0;

@@ -4,6 +4,7 @@
 #include "viewer/line_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
@@ -41,6 +42,24 @@ void ExpectReadsGiveBack(LineIndex& index, const std::vector<FileOffset>& starts
   }
 }
 
+// Appends starts[at, at + take) as offsets from a little before the first, halving runs
+// whose offsets would not fit.
+void AppendRun(LineIndex& index, const std::vector<FileOffset>& starts, std::size_t at, std::size_t take) {
+  const FileOffset origin = starts[at] - 3;
+  if (take > 1 && starts[at + take - 1] - origin > FileOffset{0xFFFFFFFF}) {
+    AppendRun(index, starts, at, take / 2);
+    AppendRun(index, starts, at + take / 2, take - take / 2);
+    return;
+  }
+  if (take == 1) {
+    index.Append(starts[at]);
+    return;
+  }
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t k = at; k < at + take; ++k) offsets.push_back(static_cast<std::uint32_t>(starts[k] - origin));
+  index.AppendRelative(origin, offsets.data(), offsets.size());
+}
+
 // Checks every way of reading the index against the starts it was given, once appended
 // one by one and once in runs of uneven lengths mixed with single starts.
 void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
@@ -52,11 +71,7 @@ void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
       std::size_t at = 0;
       for (std::size_t k = 0; at < starts.size(); ++k) {
         const std::size_t take = std::min(runs[k % std::size(runs)], starts.size() - at);
-        if (take == 1) {
-          index.Append(starts[at]);
-        } else {
-          index.AppendMany(starts.data() + at, take);
-        }
+        if (take > 0) AppendRun(index, starts, at, take);
         at += take;
       }
     } else {

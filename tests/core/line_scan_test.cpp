@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-using lorvane::FileOffset;
 using lorvane::ScanBatchFor;
 using lorvane::ScanLevel;
 using lorvane::ScannedBatch;
@@ -18,7 +17,7 @@ namespace {
 
 struct Expected {
   ScannedBatch batch;
-  std::vector<FileOffset> nextStarts;
+  std::vector<std::uint32_t> nextStarts;
 };
 
 // What a scan of one batch must give, by walking its bytes one at a time.
@@ -30,7 +29,7 @@ Expected Walk(const ScanRequest& r) {
     const unsigned char b = r.bytes[i];
     if (b == '\n') {
       e.batch.widest = std::max(e.batch.widest, bytes + tabs * r.tabExtra);
-      e.nextStarts.push_back(r.startBase + static_cast<FileOffset>(i) + 1);
+      e.nextStarts.push_back(r.startBase + static_cast<std::uint32_t>(i) + 1);
       ++e.batch.lines;
       bytes = 0;
       tabs = 0;
@@ -78,18 +77,19 @@ TEST_P(BatchScan, EveryLevelAgreesWithAWalkOverTheBytes) {
     request.tabExtra = c.tabExtra;
     request.carriedBytes = c.carriedBytes;
     request.carriedTabs = c.carriedTabs;
-    request.startBase = (FileOffset{5} << 32) + 7;
+    // Far into a buffer, as the last batch of one is.
+    request.startBase = (std::uint32_t{1} << 18) - static_cast<std::uint32_t>(c.size);
     const Expected expected = Walk(request);
     for (ScanLevel level : levels) {
       SCOPED_TRACE(std::string(level == ScanLevel::Wide ? "wide" : "portable") + " seed " + std::to_string(seed));
-      std::vector<FileOffset> starts(c.size, -1);
+      std::vector<std::uint32_t> starts(c.size, 0xFFFFFFFF);
       request.nextStarts = starts.data();
       ScannedBatch got;
       ScanBatchFor(level)(request, got);
       ASSERT_EQ(got.lines, expected.batch.lines);
       EXPECT_EQ(got.tailTabs, expected.batch.tailTabs);
       EXPECT_EQ(got.widest, expected.batch.widest);
-      EXPECT_EQ(std::vector<FileOffset>(starts.begin(), starts.begin() + static_cast<long>(got.lines)),
+      EXPECT_EQ(std::vector<std::uint32_t>(starts.begin(), starts.begin() + static_cast<long>(got.lines)),
                 expected.nextStarts);
     }
   }

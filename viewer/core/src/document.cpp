@@ -109,6 +109,10 @@ class ChunkIndexer {
   }
 
   void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
+    if (base != runOrigin_) {
+      FlushStarts();
+      runOrigin_ = base;
+    }
     std::size_t i = 0;
     while (i < n) {
       if (fastAscii_ && base + static_cast<FileOffset>(i) == lineStart_) {
@@ -157,7 +161,7 @@ class ChunkIndexer {
 
   // Hands the starts gathered so far to the chunk's index.
   void FlushStarts() {
-    chunk_.starts.AppendMany(starts_.data(), startCount_);
+    chunk_.starts.AppendRelative(runOrigin_, starts_.data(), startCount_);
     startCount_ = 0;
   }
 
@@ -198,7 +202,7 @@ class ChunkIndexer {
     while (n - j >= 64) {
       const std::size_t size = std::min(kScanBatchBytes, (n - j) & ~std::size_t{63});
       if (startCount_ >= kStartRun) FlushStarts();
-      FileOffset* out = starts_.data() + startCount_;
+      std::uint32_t* out = starts_.data() + startCount_;
       ScanRequest request;
       request.bytes = buf + j;
       request.size = size;
@@ -206,15 +210,15 @@ class ChunkIndexer {
       request.tabExtra = tabExtra_;
       request.carriedBytes = j - lineBegin;
       request.carriedTabs = tabs;
-      request.startBase = base + static_cast<FileOffset>(j);
+      request.startBase = static_cast<std::uint32_t>(j);
       request.nextStarts = out + 1;
       ScannedBatch batch;
       scan_(request, batch);
       if (batch.lines > 0 && batch.widest <= fastLimit_) {
         // No line wraps or widens the longest: the starts the scan wrote are all to keep.
-        out[0] = base + static_cast<FileOffset>(lineBegin);
+        out[0] = static_cast<std::uint32_t>(lineBegin);
         startCount_ += batch.lines;
-        lineBegin = static_cast<std::size_t>(out[batch.lines] - base);
+        lineBegin = out[batch.lines];
       } else if (batch.lines > 0 && !SettleBatch(buf, j, j + size, batch.lines, lineBegin, tabs, base)) {
         return Stop(lineBegin, base);
       }
@@ -294,7 +298,13 @@ class ChunkIndexer {
   }
 
   [[gnu::always_inline]] void Emit(FileOffset start, std::size_t length) {
-    starts_[startCount_++] = start;
+    if (start >= runOrigin_ && start - runOrigin_ <= kMaxRunOffset) {
+      starts_[startCount_++] = static_cast<std::uint32_t>(start - runOrigin_);
+    } else {
+      // A line that began in an earlier buffer.
+      FlushStarts();
+      chunk_.starts.Append(start);
+    }
     if (length > longest_) {
       longest_ = length;
       fastLimit_ = std::min(longest_, lineLength_);
@@ -318,10 +328,13 @@ class ChunkIndexer {
   std::size_t longest_ = 0;
   // Lines at most this wide neither wrap nor change the longest line.
   std::size_t fastLimit_ = 0;
-  // Starts wait here and go into the index in runs. The fast scan writes up to a batch's
-  // worth of starts past a run before it hands them over, hence the room beyond one.
+  // Starts wait here and go into the index in runs, counted from the buffer they lie in,
+  // which keeps them small. The fast scan writes up to a batch's worth of starts past a run
+  // before it hands them over, hence the room beyond one.
   static constexpr std::size_t kStartRun = 4096;
-  std::vector<FileOffset> starts_ = std::vector<FileOffset>(kStartRun + 1 + kScanBatchBytes);
+  static constexpr FileOffset kMaxRunOffset = 0xFFFFFFFF;
+  std::vector<std::uint32_t> starts_ = std::vector<std::uint32_t>(kStartRun + 1 + kScanBatchBytes);
+  FileOffset runOrigin_ = 0;
   ScanBatchFunction scan_ = BestScanBatch();
   std::size_t startCount_ = 0;
   bool fastAscii_ = false;

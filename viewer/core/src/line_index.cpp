@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace lorvane {
 
@@ -23,35 +24,38 @@ std::uint64_t SumDistances(const unsigned char* at, std::size_t count) {
 
 void LineIndex::Flush() {
   if (pendingCount_ == 0) return;
-  Pack(pending_, pendingCount_);
+  Pack(0, pending_, pendingCount_);
   pendingCount_ = 0;
 }
 
-void LineIndex::AppendMany(const FileOffset* starts, std::size_t count) {
+void LineIndex::AppendRelative(FileOffset origin, const std::uint32_t* offsets, std::size_t count) {
   while (count > 0) {
     if (pendingCount_ == 0 && count >= kBlockLines) {
-      Pack(starts, kBlockLines);
-      starts += kBlockLines;
+      Pack(origin, offsets, kBlockLines);
+      offsets += kBlockLines;
       count -= kBlockLines;
       continue;
     }
     const std::size_t take = std::min(count, kBlockLines - pendingCount_);
-    std::memcpy(pending_ + pendingCount_, starts, take * sizeof(FileOffset));
+    for (std::size_t k = 0; k < take; ++k) pending_[pendingCount_ + k] = origin + offsets[k];
     pendingCount_ += take;
-    starts += take;
+    offsets += take;
     count -= take;
     if (pendingCount_ == kBlockLines) Flush();
   }
 }
 
-// Packs one block of `lines` starts; the pending block is left as it is.
-void LineIndex::Pack(const FileOffset* starts, std::size_t lines) {
+// The pending block is left as it is.
+template <typename Start>
+void LineIndex::Pack(FileOffset origin, const Start* starts, std::size_t lines) {
   // Neighbouring starts differ by at least one byte, so the distance less one is stored.
+  // Distances as wide as the starts, so that the loop takes as many at once as it can.
+  using Distance = std::conditional_t<sizeof(Start) <= 4, std::uint32_t, std::uint64_t>;
   const std::size_t count = lines - 1;
-  std::uint64_t distances[kBlockLines];
-  std::uint64_t all = 0;
+  Distance distances[kBlockLines];
+  Distance all = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    distances[k] = static_cast<std::uint64_t>(starts[k + 1] - starts[k] - 1);
+    distances[k] = static_cast<Distance>(starts[k + 1] - starts[k] - 1);
     all |= distances[k];
   }
   const unsigned code = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : all <= 0xFFFFFFFFu ? 2 : 3;
@@ -59,7 +63,8 @@ void LineIndex::Pack(const FileOffset* starts, std::size_t lines) {
   // Both arrays grow before either changes, so running out of memory leaves the index whole.
   blocks_.Reserve(1);
   deltas_.Reserve(count * width);
-  blocks_.PushBack(Block{starts[0], static_cast<std::uint64_t>(deltas_.Size()) << 2 | code});
+  const FileOffset base = origin + static_cast<FileOffset>(starts[0]);
+  blocks_.PushBack(Block{base, static_cast<std::uint64_t>(deltas_.Size()) << 2 | code});
   unsigned char* out = deltas_.Extend(count * width);
   switch (code) {
     case 0:
@@ -78,7 +83,10 @@ void LineIndex::Pack(const FileOffset* starts, std::size_t lines) {
       }
       break;
     default:
-      std::memcpy(out, distances, count * 8);
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto v = static_cast<std::uint64_t>(distances[k]);
+        std::memcpy(out + k * 8, &v, 8);
+      }
       break;
   }
   size_ += lines;

@@ -94,42 +94,36 @@ void MarkPortable(const ScanRequest& r, Marks& marks) {
 template <bool kHardwareCount>
 [[gnu::always_inline]] inline void Measure(const ScanRequest& r, const Marks& marks, ScannedBatch& out) {
   const std::size_t blocks = r.size / 64;
-  // Each line feed's cell: its offset plus tabExtra for every tab before it in the batch,
-  // so that a line's width is the distance between the cells of the line feeds around it.
-  // Two line feeds a block are taken without a branch, which covers most blocks of most
-  // texts; a loop takes the rest.
-  std::int32_t cells[kScanBatchBytes];
-  std::uint16_t tabsBeforeBlock[kMaxBlocks];
+  // For each line feed, the start after it and the tabs before it in the batch: a line's
+  // width is the difference in starts plus tabExtra times the difference in tabs between
+  // the line feeds around it. Two line feeds a block are taken without a branch, which
+  // covers most blocks of most texts; a loop takes the rest.
+  std::int32_t tabsAt[kScanBatchBytes];
   constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
-  const auto tabExtra = static_cast<std::int32_t>(r.tabExtra);
-  FileOffset* const starts = r.nextStarts;
-  const FileOffset startBase = r.startBase + 1;
+  std::uint32_t* const starts = r.nextStarts;
+  const std::uint32_t startBase = r.startBase + 1;
   std::size_t count = 0;
   std::size_t tabs = 0;
-  auto cellOf = [&](std::int32_t at, std::uint64_t tabMarks, std::uint64_t m) {
+  auto tabsTo = [&](std::uint64_t tabMarks, std::uint64_t m) {
     // Up to and including the lowest line feed left in m.
-    const std::uint64_t upTo = m ^ (m - 1);
-    return at + static_cast<std::int32_t>(__builtin_ctzll(m | kStop)) +
-           tabExtra * static_cast<std::int32_t>(CountBits<kHardwareCount>(tabMarks & upTo));
+    return static_cast<std::int32_t>(tabs + CountBits<kHardwareCount>(tabMarks & (m ^ (m - 1))));
   };
   for (std::size_t k = 0; k < blocks; ++k) {
     const std::uint64_t t = marks.tabs[k];
     std::uint64_t m = marks.lineFeeds[k];
-    tabsBeforeBlock[k] = static_cast<std::uint16_t>(tabs);
-    const auto at = static_cast<std::int32_t>(k * 64 + tabs * r.tabExtra);
-    const FileOffset startAt = startBase + static_cast<FileOffset>(k * 64);
+    const std::uint32_t startAt = startBase + static_cast<std::uint32_t>(k * 64);
     const std::size_t found = CountBits<kHardwareCount>(m);
-    FileOffset* s = starts + count;
-    std::int32_t* c = cells + count;
-    s[0] = startAt + __builtin_ctzll(m | kStop);
-    c[0] = cellOf(at, t, m);
+    std::uint32_t* s = starts + count;
+    std::int32_t* c = tabsAt + count;
+    s[0] = startAt + static_cast<std::uint32_t>(__builtin_ctzll(m | kStop));
+    c[0] = tabsTo(t, m);
     m &= m - 1;
-    s[1] = startAt + __builtin_ctzll(m | kStop);
-    c[1] = cellOf(at, t, m);
+    s[1] = startAt + static_cast<std::uint32_t>(__builtin_ctzll(m | kStop));
+    c[1] = tabsTo(t, m);
     for (std::size_t f = 2; f < found; ++f) {
       m &= m - 1;
-      s[f] = startAt + __builtin_ctzll(m);
-      c[f] = cellOf(at, t, m);
+      s[f] = startAt + static_cast<std::uint32_t>(__builtin_ctzll(m));
+      c[f] = tabsTo(t, m);
     }
     count += found;
     tabs += CountBits<kHardwareCount>(t);
@@ -139,13 +133,16 @@ template <bool kHardwareCount>
   std::size_t tailTabs = r.carriedTabs + tabs;
   if (count > 0) {
     // The first line began before the batch; the rest lie inside it.
-    widest = r.carriedBytes + r.carriedTabs * r.tabExtra + static_cast<std::uint64_t>(cells[0]);
+    const auto tabExtra = static_cast<std::int32_t>(r.tabExtra);
+    widest = r.carriedBytes + (r.carriedTabs + static_cast<std::uint64_t>(tabsAt[0])) * r.tabExtra +
+             (starts[0] - startBase);
     std::int32_t inner = 0;
-    for (std::size_t j = 1; j < count; ++j) inner = std::max(inner, cells[j] - cells[j - 1] - 1);
+    for (std::size_t j = 1; j < count; ++j) {
+      const auto bytes = static_cast<std::int32_t>(starts[j] - starts[j - 1]) - 1;
+      inner = std::max(inner, bytes + tabExtra * (tabsAt[j] - tabsAt[j - 1]));
+    }
     widest = std::max(widest, static_cast<std::uint64_t>(inner));
-    const auto last = static_cast<std::size_t>(starts[count - 1] - startBase);
-    const std::uint64_t below = (std::uint64_t{1} << (last & 63)) - 1;
-    tailTabs = tabs - tabsBeforeBlock[last / 64] - CountBits<kHardwareCount>(marks.tabs[last / 64] & below);
+    tailTabs = tabs - static_cast<std::size_t>(tabsAt[count - 1]);
   }
   out.lines = count;
   out.tailTabs = tailTabs;

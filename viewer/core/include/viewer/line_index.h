@@ -82,9 +82,9 @@ class LineIndex {
     pending_[pendingCount_++] = start;
     if (pendingCount_ == kBlockLines) Flush();
   }
-  // Appends `count` starts at once, same rules as Append; whole blocks are packed straight
-  // from `starts` without going through the pending block.
-  void AppendMany(const FileOffset* starts, std::size_t count);
+  // Appends the `count` starts origin + offsets[k] at once, same rules as Append; whole
+  // blocks are packed straight from `offsets` without going through the pending block.
+  void AppendRelative(FileOffset origin, const std::uint32_t* offsets, std::size_t count);
   // Packs the last partial block and gives back the spare room; call when appending ends.
   void Finish();
 
@@ -106,7 +106,9 @@ class LineIndex {
     std::uint64_t where;  // position of its distances in deltas_ << 2 | width code
   };
   void Flush();
-  void Pack(const FileOffset* starts, std::size_t lines);
+  // Packs one block of the starts origin + starts[k].
+  template <typename Start>
+  void Pack(FileOffset origin, const Start* starts, std::size_t lines);
   [[nodiscard]] FileOffset InBlock(const Block& block, std::size_t k) const;
 
   PlainArray<Block> blocks_;

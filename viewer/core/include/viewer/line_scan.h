@@ -23,11 +23,11 @@ struct ScanRequest {
   // The line that goes on into the batch: its bytes and tabs before it.
   std::uint64_t carriedBytes = 0;
   std::uint64_t carriedTabs = 0;
-  // The line after the k-th line feed starts at startBase + its offset + 1, written to
-  // nextStarts[k]. Room for one per byte: entries past the last line feed may be written
-  // too, with values of no meaning.
-  FileOffset startBase = 0;
-  FileOffset* nextStarts = nullptr;
+  // The line after the k-th line feed starts at startBase + its offset + 1, counted from
+  // wherever the caller counts from (its buffer), written to nextStarts[k]. Room for one per
+  // byte: entries past the last line feed may be written too, with values of no meaning.
+  std::uint32_t startBase = 0;
+  std::uint32_t* nextStarts = nullptr;
 };
 
 struct ScannedBatch {
