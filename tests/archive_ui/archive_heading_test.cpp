@@ -44,8 +44,9 @@ std::string Describe(const std::vector<Span>& runs) {
 // The ink runs of a member line gathered into its blank-separated fields. Within a field
 // some glyph pairs (":1" in a time) leave a gap as wide as a blank, so each run goes to the
 // field of the character cell it starts in, counted from the first run (the name's first
-// letter) in whole cells.
-std::vector<Span> FieldRuns(const std::vector<Span>& runs, const std::string& line, int advance) {
+// letter) in cells of `advance` pixels. Glyphs start their ink at different places in
+// their cells, so a run that falls nearer a blank cell belongs to the other cell beside it.
+std::vector<Span> FieldRuns(const std::vector<Span>& runs, const std::string& line, double advance) {
   std::vector<Span> fields;
   if (runs.empty() || advance <= 0) return fields;
   std::vector<int> fieldOfCell(line.size(), -1);
@@ -55,10 +56,13 @@ std::vector<Span> FieldRuns(const std::vector<Span>& runs, const std::string& li
     if (i == 0 || line[i - 1] == ' ') ++field;
     fieldOfCell[i] = field;
   }
+  auto fieldAt = [&](long cell) { return cell >= 0 && cell < static_cast<long>(line.size()) ? fieldOfCell[cell] : -1; };
   int last = -1;
   for (const Span& run : runs) {
-    const long cell = std::lround(static_cast<double>(run.x0 - runs.front().x0) / advance);
-    const int f = cell >= 0 && cell < static_cast<long>(line.size()) ? fieldOfCell[cell] : -1;
+    const double at = (run.x0 - runs.front().x0) / advance;
+    const long nearest = std::lround(at);
+    const long other = nearest > at ? nearest - 1 : nearest + 1;
+    const int f = fieldAt(nearest) >= 0 ? fieldAt(nearest) : fieldAt(other);
     if (f >= 0 && f == last) {
       fields.back().x1 = run.x1;
     } else {
@@ -72,6 +76,7 @@ std::vector<Span> FieldRuns(const std::vector<Span>& runs, const std::string& li
 struct HeadingRow {
   const char* name;
   bool lzh;
+  const char* modified;  // the members' time, whose digits the line shows
 };
 
 class ArchiveHeadingTest : public ArchiveUiTest, public ::testing::WithParamInterface<HeadingRow> {};
@@ -79,8 +84,8 @@ class ArchiveHeadingTest : public ArchiveUiTest, public ::testing::WithParamInte
 TEST_P(ArchiveHeadingTest, EachHeadingWordStandsOverItsColumnOfAMemberLine) {
   // Sizes of several digits in both size columns and a two-digit percentage.
   const std::vector<Member> members = {
-      {"READ.ME", std::string(3000, 'a') + "tail of the member\r\n"},
-      {"OTHER.TXT", "a short one\r\n"},
+      {"READ.ME", std::string(3000, 'a') + "tail of the member\r\n", GetParam().modified},
+      {"OTHER.TXT", "a short one\r\n", GetParam().modified},
   };
   const std::string archive =
       GetParam().lzh ? MakeLzh("heading.lzh", members) : MakeZip("heading.zip", members);
@@ -114,7 +119,8 @@ TEST_P(ArchiveHeadingTest, EachHeadingWordStandsOverItsColumnOfAMemberLine) {
     } else {
       ADD_FAILURE() << "heading ink runs: " << Describe(runs);
     }
-    columns = FieldRuns(InkRuns(image, rowRect, advance - 1), line, advance);
+    columns = FieldRuns(InkRuns(image, rowRect, advance - 1), line,
+                        QFontMetricsF(list.font()).horizontalAdvance(QLatin1Char('0')));
     Button(dialog, 204).click();
   });
   frame.RunCommand(Command::ListArchive);
@@ -152,7 +158,12 @@ TEST_P(ArchiveHeadingTest, EachHeadingWordStandsOverItsColumnOfAMemberLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveHeadingTest,
-                         ::testing::Values(HeadingRow{"Zip", false}, HeadingRow{"Lzh", true}),
+                         ::testing::Values(HeadingRow{"Zip", false, "2026-12-17 05:49:14"},
+                                           HeadingRow{"Lzh", true, "2026-12-17 05:49:14"},
+                                           HeadingRow{"ZipOnes", false, "2011-11-11 11:11:11"},
+                                           HeadingRow{"LzhOnes", true, "2011-11-11 11:11:11"},
+                                           HeadingRow{"ZipZeros", false, "2000-10-10 00:00:00"},
+                                           HeadingRow{"LzhZeros", true, "2000-10-10 00:00:00"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

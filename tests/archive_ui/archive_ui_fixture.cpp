@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +59,13 @@ fs::path MemberFolder(const fs::path& base, const std::string& archive, const st
   fs::remove_all(folder);
   for (const Member& m : members) {
     WriteBytes(folder / m.name, m.bytes);
+    if (m.modified != nullptr) {
+      std::tm local{};
+      EXPECT_NE(strptime(m.modified, "%Y-%m-%d %H:%M:%S", &local), nullptr) << m.modified;
+      local.tm_isdst = -1;
+      const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+      EXPECT_EQ(utimes((folder / m.name).c_str(), times), 0);
+    }
     names.push_back(m.name);
   }
   return folder;

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 struct Member {
   std::string name;
   std::string bytes;
+  const char* modified = nullptr;  // "YYYY-MM-DD hh:mm:ss" local time; the time of writing if null
 };
 
 class ArchiveUiTest : public ::testing::Test {
