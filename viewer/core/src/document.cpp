@@ -2,6 +2,7 @@
 
 #include "file_handle.h"
 #include "viewer/line_scan.h"
+#include "viewer/mapped_window.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;
+constexpr FileOffset kMapWindow = FileOffset{4} << 20;
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -345,9 +347,10 @@ class ChunkIndexer {
   std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
 };
 
-void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
-                       std::atomic<FileSize>& progress, const std::function<void()>& afterRead) {
-  ChunkIndexer indexer(options, chunk);
+// Reads the stretch piece by piece into a buffer. Returns false when the file ended early
+// or could not be read, with the index ending there.
+bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk, std::atomic<FileSize>& progress,
+                    const std::function<void()>& afterRead) {
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
       std::min<FileOffset>(static_cast<FileOffset>(kReadChunk), chunk.end - chunk.begin)));
   FileOffset pos = chunk.begin;
@@ -360,13 +363,61 @@ void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, 
       if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
       chunk.end = pos + std::max<ssize_t>(got, 0);
       indexer.Finish(chunk.end);
-      return;
+      return false;
     }
     indexer.Feed(buffer.data(), want, pos);
     pos += static_cast<FileOffset>(want);
     progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
     if (afterRead) afterRead();
   }
+  return true;
+}
+
+// Reads the stretch in place through windows mapped over the file, which spares the copy
+// into a buffer. Returns false when a window could not be mapped or the file lost bytes
+// while they were mapped: then what was indexed may rest on bytes read as zeros. `counted`
+// gathers the progress it reported.
+bool IndexInPlace(const FileHandle& file, ChunkIndexer& indexer, const Chunk& chunk, std::atomic<FileSize>& progress,
+                  const std::function<void()>& afterRead, FileSize& counted) {
+  MappedWindow window;
+  FileOffset pos = chunk.begin;
+  while (pos < chunk.end) {
+    const FileOffset windowEnd = std::min(chunk.end, pos + kMapWindow);
+    if (!window.Map(file.Descriptor(), pos, static_cast<std::size_t>(windowEnd - pos))) return false;
+    const FileOffset windowBegin = pos;
+    while (pos < windowEnd) {
+      const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, windowEnd - pos));
+      indexer.Feed(window.Bytes() + (pos - windowBegin), want, pos);
+      pos += static_cast<FileOffset>(want);
+      progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
+      counted += static_cast<FileSize>(want);
+      if (afterRead) afterRead();
+    }
+    if (window.Lost()) return false;
+  }
+  return true;
+}
+
+void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
+                       std::atomic<FileSize>& progress, const std::function<void()>& afterRead, bool inPlace) {
+  if (inPlace && !file.InMemory()) {
+    ChunkIndexer indexer(options, chunk);
+    FileSize counted = 0;
+    if (IndexInPlace(file, indexer, chunk, progress, afterRead, counted)) {
+      if (chunk.lastChunk) indexer.Finish(chunk.end);
+      indexer.FlushStarts();
+      chunk.starts.Finish();
+      return;
+    }
+    // Start again by reading, which meets whatever the file lost as its end.
+    progress.fetch_sub(counted, std::memory_order_relaxed);
+    chunk.starts = LineIndex();
+    chunk.longTexts.clear();
+    chunk.records.clear();
+    chunk.textEnd = 0;
+  }
+  ChunkIndexer indexer(options, chunk);
+  if (!IndexByReading(file, indexer, chunk, progress, afterRead)) return;
   if (chunk.lastChunk) indexer.Finish(chunk.end);
   indexer.FlushStarts();
   chunk.starts.Finish();
@@ -375,9 +426,10 @@ void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, 
 // Indexes one stretch; running out of memory marks the stretch instead of escaping, so
 // that it can happen on any thread.
 void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& chunk,
-                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {}) {
+                std::atomic<FileSize>& progress, const std::function<void()>& afterRead = {},
+                bool inPlace = false) {
   try {
-    IndexChunkOrThrow(file, options, chunk, progress, afterRead);
+    IndexChunkOrThrow(file, options, chunk, progress, afterRead, inPlace);
   } catch (const std::bad_alloc&) {
     chunk.outOfMemory = true;
     chunk.failed = true;
@@ -549,7 +601,10 @@ class DocumentLoader {
       if (progress && percent != lastPercent) progress(percent);
       lastPercent = percent;
     };
-    IndexChunk(*file, options, chunks[0], done, report);
+    // One stretch alone is read in place: with nothing beside it, the copy out of the file
+    // is much of its time. Side by side, mapping and unmapping windows on every core stalls
+    // them all and costs more than the copies.
+    IndexChunk(*file, options, chunks[0], done, report, chunks.size() == 1);
     for (std::size_t k : here) IndexChunk(*file, options, chunks[k], done, report);
     {
       std::unique_lock lock(mutex);
