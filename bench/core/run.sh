@@ -93,6 +93,8 @@ if [ "${LORVANE_BENCH_SKIP_6G:-0}" != 1 ]; then
   big="$corpus/log-6g.txt"
   if [ ! -f "$big" ]; then
     for _ in 1 2 3 4 5 6; do cat "$text"; done > "$big"
+    # Written out before timing: the disk busy with 6 GiB of fresh pages slows whatever runs.
+    sync "$big"
   fi
   open_text "$big" "6 GiB log"
   hex_line=$("$build/bin/load_bench" hex "$big")
