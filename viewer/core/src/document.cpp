@@ -149,6 +149,14 @@ class ChunkIndexer {
     }
   }
 
+  // Ends a stretch read to its end: the file's last line if it is the last stretch, and the
+  // index packed.
+  void Complete() {
+    if (chunk_.lastChunk) Finish(chunk_.end);
+    FlushStarts();
+    chunk_.starts.Finish();
+  }
+
   void Finish(FileOffset end) {
     if (builder_.Length() > 0) {
       EmitBuilt(end);
@@ -374,26 +382,29 @@ bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk,
 }
 
 // Reads the stretch in place through windows mapped over the file, which spares the copy
-// into a buffer. Returns false when a window could not be mapped or the file lost bytes
-// while they were mapped: then what was indexed may rest on bytes read as zeros. `counted`
-// gathers the progress it reported.
+// into a buffer. Returns false, with the progress it reported taken back, when a window
+// could not be mapped or the file lost bytes while they were mapped: then what was indexed
+// may rest on bytes read as zeros.
 bool IndexInPlace(const FileHandle& file, ChunkIndexer& indexer, const Chunk& chunk, std::atomic<FileSize>& progress,
-                  const std::function<void()>& afterRead, FileSize& counted) {
+                  const std::function<void()>& afterRead) {
   MappedWindow window;
   FileOffset pos = chunk.begin;
+  auto giveUp = [&] {
+    progress.fetch_sub(static_cast<FileSize>(pos - chunk.begin), std::memory_order_relaxed);
+    return false;
+  };
   while (pos < chunk.end) {
     const FileOffset windowEnd = std::min(chunk.end, pos + kMapWindow);
-    if (!window.Map(file.Descriptor(), pos, static_cast<std::size_t>(windowEnd - pos))) return false;
+    if (!window.Map(file.Descriptor(), pos, static_cast<std::size_t>(windowEnd - pos))) return giveUp();
     const FileOffset windowBegin = pos;
     while (pos < windowEnd) {
       const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, windowEnd - pos));
       indexer.Feed(window.Bytes() + (pos - windowBegin), want, pos);
       pos += static_cast<FileOffset>(want);
       progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
-      counted += static_cast<FileSize>(want);
       if (afterRead) afterRead();
     }
-    if (window.Lost()) return false;
+    if (window.Lost()) return giveUp();
   }
   return true;
 }
@@ -402,25 +413,18 @@ void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, 
                        std::atomic<FileSize>& progress, const std::function<void()>& afterRead, bool inPlace) {
   if (inPlace && !file.InMemory()) {
     ChunkIndexer indexer(options, chunk);
-    FileSize counted = 0;
-    if (IndexInPlace(file, indexer, chunk, progress, afterRead, counted)) {
-      if (chunk.lastChunk) indexer.Finish(chunk.end);
-      indexer.FlushStarts();
-      chunk.starts.Finish();
+    if (IndexInPlace(file, indexer, chunk, progress, afterRead)) {
+      indexer.Complete();
       return;
     }
     // Start again by reading, which meets whatever the file lost as its end.
-    progress.fetch_sub(counted, std::memory_order_relaxed);
     chunk.starts = LineIndex();
     chunk.longTexts.clear();
     chunk.records.clear();
     chunk.textEnd = 0;
   }
   ChunkIndexer indexer(options, chunk);
-  if (!IndexByReading(file, indexer, chunk, progress, afterRead)) return;
-  if (chunk.lastChunk) indexer.Finish(chunk.end);
-  indexer.FlushStarts();
-  chunk.starts.Finish();
+  if (IndexByReading(file, indexer, chunk, progress, afterRead)) indexer.Complete();
 }
 
 // Indexes one stretch; running out of memory marks the stretch instead of escaping, so
