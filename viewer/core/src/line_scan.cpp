@@ -11,8 +11,6 @@ namespace lorvane {
 
 namespace {
 
-constexpr std::size_t kMaxBlocks = kScanBatchBytes / 64;
-
 // Set bits of a 64-bit mask without branches: the baseline x86-64 target has no population
 // count instruction, and the library call it falls back to costs more than the rest of the scan.
 inline std::size_t CountBitsPortable(std::uint64_t v) {
@@ -31,68 +29,63 @@ template <bool kHardwareCount>
   }
 }
 
-// One bit a byte: which bytes of each block are line feeds, and which are tabs.
-struct Marks {
-  std::uint64_t lineFeeds[kMaxBlocks];
-  std::uint64_t tabs[kMaxBlocks];
+// One bit a byte of one 64-byte block: which bytes are line feeds, and which are tabs.
+struct BlockMarks {
+  std::uint64_t lineFeeds;
+  std::uint64_t tabs;
 };
 
 #if defined(LORVANE_SCAN_X86)
-void MarkPortable(const ScanRequest& r, Marks& marks) {
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i tab = _mm_set1_epi8('\t');
-  auto bits = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
-  const std::size_t blocks = r.size / 64;
-  for (std::size_t k = 0; k < blocks; ++k) {
-    const unsigned char* p = r.bytes + k * 64;
+struct MarkPortable {
+  [[gnu::always_inline]] BlockMarks operator()(const unsigned char* p, bool countTabs) const {
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    auto bits = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    marks.lineFeeds[k] = bits(_mm_cmpeq_epi8(a, lineFeed)) | bits(_mm_cmpeq_epi8(b, lineFeed)) << 16 |
-                         bits(_mm_cmpeq_epi8(c, lineFeed)) << 32 | bits(_mm_cmpeq_epi8(d, lineFeed)) << 48;
-    marks.tabs[k] = r.countTabs ? bits(_mm_cmpeq_epi8(a, tab)) | bits(_mm_cmpeq_epi8(b, tab)) << 16 |
-                                      bits(_mm_cmpeq_epi8(c, tab)) << 32 | bits(_mm_cmpeq_epi8(d, tab)) << 48
-                                : 0;
+    return {bits(_mm_cmpeq_epi8(a, lineFeed)) | bits(_mm_cmpeq_epi8(b, lineFeed)) << 16 |
+                bits(_mm_cmpeq_epi8(c, lineFeed)) << 32 | bits(_mm_cmpeq_epi8(d, lineFeed)) << 48,
+            countTabs ? bits(_mm_cmpeq_epi8(a, tab)) | bits(_mm_cmpeq_epi8(b, tab)) << 16 |
+                            bits(_mm_cmpeq_epi8(c, tab)) << 32 | bits(_mm_cmpeq_epi8(d, tab)) << 48
+                      : 0};
   }
-}
+};
 
-[[gnu::target("avx2")]] inline std::uint64_t WideBits(__m256i v) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
-}
-
-[[gnu::target("avx2")]] void MarkWide(const ScanRequest& r, Marks& marks) {
-  const __m256i lineFeed = _mm256_set1_epi8('\n');
-  const __m256i tab = _mm256_set1_epi8('\t');
-  const std::size_t blocks = r.size / 64;
-  for (std::size_t k = 0; k < blocks; ++k) {
-    const unsigned char* p = r.bytes + k * 64;
+struct MarkWide {
+  [[gnu::target("avx2"), gnu::always_inline]] static std::uint64_t Bits(__m256i v) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
+  }
+  [[gnu::target("avx2")]] BlockMarks operator()(const unsigned char* p, bool countTabs) const {
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i tab = _mm256_set1_epi8('\t');
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    marks.lineFeeds[k] = WideBits(_mm256_cmpeq_epi8(low, lineFeed)) | WideBits(_mm256_cmpeq_epi8(high, lineFeed)) << 32;
-    marks.tabs[k] = r.countTabs ? WideBits(_mm256_cmpeq_epi8(low, tab)) | WideBits(_mm256_cmpeq_epi8(high, tab)) << 32 : 0;
+    return {Bits(_mm256_cmpeq_epi8(low, lineFeed)) | Bits(_mm256_cmpeq_epi8(high, lineFeed)) << 32,
+            countTabs ? Bits(_mm256_cmpeq_epi8(low, tab)) | Bits(_mm256_cmpeq_epi8(high, tab)) << 32 : 0};
   }
-}
+};
 #else
-void MarkPortable(const ScanRequest& r, Marks& marks) {
-  const std::size_t blocks = r.size / 64;
-  for (std::size_t k = 0; k < blocks; ++k) {
+struct MarkPortable {
+  BlockMarks operator()(const unsigned char* p, bool countTabs) const {
     std::uint64_t lineFeeds = 0;
     std::uint64_t tabs = 0;
     for (unsigned b = 0; b < 64; ++b) {
-      const unsigned char byte = r.bytes[k * 64 + b];
-      lineFeeds |= static_cast<std::uint64_t>(byte == '\n') << b;
-      tabs |= static_cast<std::uint64_t>(byte == '\t') << b;
+      lineFeeds |= static_cast<std::uint64_t>(p[b] == '\n') << b;
+      tabs |= static_cast<std::uint64_t>(p[b] == '\t') << b;
     }
-    marks.lineFeeds[k] = lineFeeds;
-    marks.tabs[k] = r.countTabs ? tabs : 0;
+    return {lineFeeds, countTabs ? tabs : 0};
   }
-}
+};
 #endif
 
-// From the marks to the starts after the line feeds and the widest line they end.
-template <bool kHardwareCount>
-[[gnu::always_inline]] inline void Measure(const ScanRequest& r, const Marks& marks, ScannedBatch& out) {
+// The starts after the line feeds of the batch and the widest line they end. Each block is
+// marked one step ahead of the block being measured, in the same loop: the loads of bytes
+// that come from memory then overlap the work on the line feeds, where a pass marking the
+// whole batch first would wait on them alone.
+template <bool kHardwareCount, typename Mark>
+[[gnu::always_inline]] inline void Measure(const ScanRequest& r, Mark mark, ScannedBatch& out) {
   const std::size_t blocks = r.size / 64;
   // For each line feed, the start after it and the tabs before it in the batch: a line's
   // width is the difference in starts plus tabExtra times the difference in tabs between
@@ -108,9 +101,12 @@ template <bool kHardwareCount>
     // Up to and including the lowest line feed left in m.
     return static_cast<std::int32_t>(tabs + CountBits<kHardwareCount>(tabMarks & (m ^ (m - 1))));
   };
+  BlockMarks next = blocks > 0 ? mark(r.bytes, r.countTabs) : BlockMarks{0, 0};
   for (std::size_t k = 0; k < blocks; ++k) {
-    const std::uint64_t t = marks.tabs[k];
-    std::uint64_t m = marks.lineFeeds[k];
+    const BlockMarks marks = next;
+    if (k + 1 < blocks) next = mark(r.bytes + (k + 1) * 64, r.countTabs);
+    const std::uint64_t t = marks.tabs;
+    std::uint64_t m = marks.lineFeeds;
     const std::uint32_t startAt = startBase + static_cast<std::uint32_t>(k * 64);
     const std::size_t found = CountBits<kHardwareCount>(m);
     std::uint32_t* s = starts + count;
@@ -150,16 +146,14 @@ template <bool kHardwareCount>
 }
 
 void ScanPortable(const ScanRequest& request, ScannedBatch& out) {
-  Marks marks;
-  MarkPortable(request, marks);
-  Measure<false>(request, marks, out);
+  Measure<false>(request, MarkPortable{}, out);
 }
 
 #if defined(LORVANE_SCAN_X86)
-[[gnu::target("avx2,popcnt,bmi,bmi2")]] void ScanWide(const ScanRequest& request, ScannedBatch& out) {
-  Marks marks;
-  MarkWide(request, marks);
-  Measure<true>(request, marks, out);
+// Flattened: the marker's AVX2 code may only be inlined into a function built for AVX2, so
+// it has to come in here with Measure rather than into Measure on its own.
+[[gnu::target("avx2,popcnt,bmi,bmi2"), gnu::flatten]] void ScanWide(const ScanRequest& request, ScannedBatch& out) {
+  Measure<true>(request, MarkWide{}, out);
 }
 
 bool HasWide() {
