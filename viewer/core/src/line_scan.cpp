@@ -68,7 +68,7 @@ struct MarkWide {
 };
 #else
 struct MarkPortable {
-  BlockMarks operator()(const unsigned char* p, bool countTabs) const {
+  [[gnu::always_inline]] BlockMarks operator()(const unsigned char* p, bool countTabs) const {
     std::uint64_t lineFeeds = 0;
     std::uint64_t tabs = 0;
     for (unsigned b = 0; b < 64; ++b) {
