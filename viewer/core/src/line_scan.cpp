@@ -37,7 +37,7 @@ struct BlockMarks {
 
 #if defined(LORVANE_SCAN_X86)
 struct MarkPortable {
-  [[gnu::always_inline]] BlockMarks operator()(const unsigned char* p, bool countTabs) const {
+  [[gnu::always_inline]] BlockMarks operator()(const unsigned char* p) const {
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i tab = _mm_set1_epi8('\t');
     auto bits = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
@@ -47,9 +47,8 @@ struct MarkPortable {
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
     return {bits(_mm_cmpeq_epi8(a, lineFeed)) | bits(_mm_cmpeq_epi8(b, lineFeed)) << 16 |
                 bits(_mm_cmpeq_epi8(c, lineFeed)) << 32 | bits(_mm_cmpeq_epi8(d, lineFeed)) << 48,
-            countTabs ? bits(_mm_cmpeq_epi8(a, tab)) | bits(_mm_cmpeq_epi8(b, tab)) << 16 |
-                            bits(_mm_cmpeq_epi8(c, tab)) << 32 | bits(_mm_cmpeq_epi8(d, tab)) << 48
-                      : 0};
+            bits(_mm_cmpeq_epi8(a, tab)) | bits(_mm_cmpeq_epi8(b, tab)) << 16 | bits(_mm_cmpeq_epi8(c, tab)) << 32 |
+                bits(_mm_cmpeq_epi8(d, tab)) << 48};
   }
 };
 
@@ -57,25 +56,25 @@ struct MarkWide {
   [[gnu::target("avx2"), gnu::always_inline]] static std::uint64_t Bits(__m256i v) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
   }
-  [[gnu::target("avx2")]] BlockMarks operator()(const unsigned char* p, bool countTabs) const {
+  [[gnu::target("avx2")]] BlockMarks operator()(const unsigned char* p) const {
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i tab = _mm256_set1_epi8('\t');
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     return {Bits(_mm256_cmpeq_epi8(low, lineFeed)) | Bits(_mm256_cmpeq_epi8(high, lineFeed)) << 32,
-            countTabs ? Bits(_mm256_cmpeq_epi8(low, tab)) | Bits(_mm256_cmpeq_epi8(high, tab)) << 32 : 0};
+            Bits(_mm256_cmpeq_epi8(low, tab)) | Bits(_mm256_cmpeq_epi8(high, tab)) << 32};
   }
 };
 #else
 struct MarkPortable {
-  [[gnu::always_inline]] BlockMarks operator()(const unsigned char* p, bool countTabs) const {
+  [[gnu::always_inline]] BlockMarks operator()(const unsigned char* p) const {
     std::uint64_t lineFeeds = 0;
     std::uint64_t tabs = 0;
     for (unsigned b = 0; b < 64; ++b) {
       lineFeeds |= static_cast<std::uint64_t>(p[b] == '\n') << b;
       tabs |= static_cast<std::uint64_t>(p[b] == '\t') << b;
     }
-    return {lineFeeds, countTabs ? tabs : 0};
+    return {lineFeeds, tabs};
   }
 };
 #endif
@@ -101,11 +100,13 @@ template <bool kHardwareCount, typename Mark>
     // Up to and including the lowest line feed left in m.
     return static_cast<std::int32_t>(tabs + CountBits<kHardwareCount>(tabMarks & (m ^ (m - 1))));
   };
-  BlockMarks next = blocks > 0 ? mark(r.bytes, r.countTabs) : BlockMarks{0, 0};
+  // Tabs count as nothing when they are not expanded.
+  const std::uint64_t tabMask = r.countTabs ? ~std::uint64_t{0} : 0;
+  BlockMarks next = blocks > 0 ? mark(r.bytes) : BlockMarks{0, 0};
   for (std::size_t k = 0; k < blocks; ++k) {
     const BlockMarks marks = next;
-    if (k + 1 < blocks) next = mark(r.bytes + (k + 1) * 64, r.countTabs);
-    const std::uint64_t t = marks.tabs;
+    if (k + 1 < blocks) next = mark(r.bytes + (k + 1) * 64);
+    const std::uint64_t t = marks.tabs & tabMask;
     std::uint64_t m = marks.lineFeeds;
     const std::uint32_t startAt = startBase + static_cast<std::uint32_t>(k * 64);
     const std::size_t found = CountBits<kHardwareCount>(m);
