@@ -137,7 +137,8 @@ TEST(LoadInPlace, AFileThatShrinksWhileItIsReadGivesTheLinesItStillHolds) {
     if (!shrunk) shrunk = ::truncate(path.c_str(), static_cast<off_t>(kept)) == 0;
   });
   ASSERT_TRUE(shrunk);
-  EXPECT_EQ(result.error, LoadError::ReadFailed);
+  EXPECT_EQ(result.error, LoadError::Changed);
+  EXPECT_EQ(lorvane::LoadErrorMessage(result, path), path + " changed while it was being read");
   const auto expected = core_tests::ReferenceLines(text.substr(0, kept), lorvane::LineBuildOptions{}.Normalized());
   ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size()));
   for (lorvane::LineNumber n : {lorvane::LineNumber{1}, store.Count() - 1, store.Count()}) {

@@ -90,6 +90,13 @@ int RunCompareCommand(const std::vector<std::string>& arguments, std::FILE* out,
   NoProgress progress;
   Comparison comparison;
   const CompareOutcome outcome = comparison.Run(CompareMode::FromStart, order, order.front(), progress);
+  // A file that changed under the comparison may differ, or agree, only by that change.
+  for (const auto& window : windows) {
+    if (window->Store()->ChangedSinceIndexed()) {
+      std::fprintf(err, "%s\n", ChangedWhileReadMessage(window->Path()).c_str());
+      return 2;
+    }
+  }
   std::fprintf(out, "%s\n", outcome.Message().c_str());
   for (const CompareFailure& failure : outcome.failures) {
     const auto* file = static_cast<const FileLines*>(failure.window);

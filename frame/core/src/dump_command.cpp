@@ -33,7 +33,12 @@ int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* 
     std::fprintf(err, "%s\n", LoadErrorMessage(result, file).c_str());
     return 1;
   }
-  if (!WriteDisplayLines(lines, 1, lines.Count(), out)) {
+  const bool written = WriteDisplayLines(lines, 1, lines.Count(), out);
+  if (lines.ChangedSinceIndexed()) {
+    std::fprintf(err, "%s\n", ChangedWhileReadMessage(file).c_str());
+    return 1;
+  }
+  if (!written) {
     std::fprintf(err, "lorvane: error writing the lines of %s\n", file.c_str());
     return 1;
   }

@@ -3,7 +3,9 @@
 #include "frame/frame_window.h"
 #include "platform/ui.h"
 #include "progress/status_dialog.h"
+#include "viewer/document.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/line_store.h"
 #include "viewer/view_window.h"
 
 #include <QMdiArea>
@@ -39,6 +41,7 @@ class FrameChild : public CompareWindow {
     Ask(ViewerMessage::ShowStatusText);
   }
   void SelectLine(LineNumber line) override { Ask(ViewerMessage::SelectLine, line); }
+  [[nodiscard]] std::string FileName() const { return viewer_ ? viewer_->FileName() : std::string(); }
   const LineStore* Store() const override {
     if (!viewer_) return nullptr;
     const LineStore& lines = viewer_->Lines();
@@ -103,6 +106,14 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
                               platform::BoxButtons::Ok, platform::Beep::No});
     return;
+  }
+  // Lines of a file that changed under the comparison may differ, or agree, only by that.
+  for (const auto& child : children) {
+    const LineStore* store = child->Store();
+    if (store != nullptr && store->ChangedSinceIndexed()) {
+      platform::ErrorBox(ChangedWhileReadMessage(child->FileName()));
+      return;
+    }
   }
   platform::ErrorBox(outcome.Message());
 }

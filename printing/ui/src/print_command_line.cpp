@@ -152,6 +152,10 @@ int RunPrintCommand(const std::vector<std::string>& args) {
   const int pages = job.Printer().PagesEnded();
   const std::string where = job.Finish(false);
   if (where.empty()) return 1;
+  if (lines.ChangedSinceIndexed()) {
+    std::fprintf(stderr, "lorvane --print: %s\n", ChangedWhileReadMessage(request.file).c_str());
+    return 1;
+  }
   std::printf("lorvane: printed %s (%d page%s) to %s\n", request.file.c_str(), pages,
               pages == 1 ? "" : "s", where.c_str());
   return 0;

@@ -65,7 +65,12 @@ std::string ExtensionOf(std::string_view path) {
 
 std::string LoadErrorMessage(const LoadResult& result, const std::string& path) {
   if (result.error == LoadError::OutOfMemory) return "not enough memory to load " + path;
+  if (result.error == LoadError::Changed) return ChangedWhileReadMessage(path);
   return "Error loading " + path;
+}
+
+std::string ChangedWhileReadMessage(const std::string& path) {
+  return path + " changed while it was being read";
 }
 
 namespace {
@@ -95,6 +100,7 @@ struct Chunk {
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
   std::vector<std::uint16_t> records;
   bool failed = false;
+  bool shrank = false;  // the file ended before the stretch did
   bool outOfMemory = false;
 };
 
@@ -264,6 +270,10 @@ class ChunkIndexer {
     std::size_t tabs = carriedTabs;
     for (std::size_t k = 0; k < lines; ++k) {
       const auto* lineFeed = static_cast<const unsigned char*>(std::memchr(buf + from, '\n', end - from));
+      // Bytes read in place can change between the scan and this second look (another
+      // writer, or zeros put in for bytes the file lost): the builder then takes over
+      // from this line, on the bytes as they are now.
+      if (lineFeed == nullptr) return false;
       const auto at = static_cast<std::size_t>(lineFeed - buf);
       tabs += CountTabs(buf, from, at);
       if (!EmitKnownLine(buf, lineBegin, at, tabs, base)) return false;
@@ -368,6 +378,7 @@ bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk,
     if (got <= 0 || static_cast<std::size_t>(got) < want) {
       // A read error, or the file shrank while it was being read.
       chunk.failed = true;
+      chunk.shrank = got >= 0;
       if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
       chunk.end = pos + std::max<ssize_t>(got, 0);
       indexer.Finish(chunk.end);
@@ -629,6 +640,15 @@ class DocumentLoader {
         return result;
       }
     }
+    // The file as it stands after the reading: one that lost bytes, or was written over
+    // without growing, may have been read partly before and partly after the change.
+    // Growth alone leaves what was read a true part of the file.
+    struct stat after {};
+    const bool changed =
+        !file->InMemory() &&
+        (::fstat(file->Descriptor(), &after) != 0 || after.st_size < st.st_size ||
+         (after.st_size == st.st_size && IdentityOf(after) != identity) ||
+         std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.shrank; }));
     // Hand the stretches over as they are, up to and including the first that failed.
     LineCount total = 0;
     int extent = 1;
@@ -649,6 +669,7 @@ class DocumentLoader {
     }
     store.count_ = total;
     store.maxLineExtent_ = result.maxLineExtent = extent;
+    if (changed) result.error = LoadError::Changed;
     return result;
   }
 

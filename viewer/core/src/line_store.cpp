@@ -3,6 +3,7 @@
 #include "file_handle.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <vector>
 
 namespace lorvane {
@@ -25,6 +26,20 @@ void LineStore::Clear() {
   identity_ = FileIdentity{};
   fileSize_ = 0;
   edits_.clear();
+  readMismatch_.store(false, std::memory_order_relaxed);
+}
+
+bool LineStore::ChangedSinceIndexed() const {
+  if (!file_) return false;
+  if (readMismatch_.load(std::memory_order_relaxed)) return true;
+  if (file_->InMemory() || !identity_.Known()) return false;
+  struct stat now {};
+  if (::fstat(file_->Descriptor(), &now) != 0) return true;
+  if (now.st_size < indexedEnd_) return true;
+  // Growth alone leaves the indexed part as it was; a write over it at the same size is
+  // seen by its time.
+  const std::int64_t modified = static_cast<std::int64_t>(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec;
+  return now.st_size == identity_.size && modified != identity_.modifiedNs;
 }
 
 std::size_t LineStore::HexLineLength() const { return HexLineLengthFor(hexGroups_); }
@@ -102,7 +117,10 @@ std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t cou
   for (std::size_t i = 0; i < count; ++i) {
     // A line ends where its index says; a builder that wants to end it earlier means the
     // file changed since it was indexed, and the line shows what is there up to that point.
-    if (builder.Feed(bytes[i]) != TextLineBuilder::Step::Placed) break;
+    const TextLineBuilder::Step step = builder.Feed(bytes[i]);
+    if (step == TextLineBuilder::Step::Placed) continue;
+    if (step != TextLineBuilder::Step::EmitAfter || i + 1 != count) NoteMismatch();
+    break;
   }
   return builder.Text();
 }
@@ -118,7 +136,9 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
       return line;
     }
     unsigned char bytes[kHexBytesPerLine];
-    const ssize_t got = file_->ReadAt(bytes, static_cast<std::size_t>(EndOfLine(n) - start), start);
+    const auto want = static_cast<std::size_t>(EndOfLine(n) - start);
+    const ssize_t got = file_->ReadAt(bytes, want, start);
+    if (got < static_cast<ssize_t>(want)) NoteMismatch();
     line.text = BuildHexLine(start, bytes, got > 0 ? static_cast<std::size_t>(got) : 0, hexGroups_);
     return line;
   }
@@ -129,6 +149,7 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(EndOfLine(n) - start));
   const ssize_t got = file_->ReadAt(bytes.data(), bytes.size(), start);
+  if (got < static_cast<ssize_t>(bytes.size())) NoteMismatch();
   line.text = BuildTextLine(bytes.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
   return line;
 }
@@ -177,6 +198,7 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
         const FileOffset available = std::min(want, indexedEnd_ - start);
         buffer.resize(static_cast<std::size_t>(std::max<FileOffset>(available, 0)));
         const ssize_t got = file_->ReadAt(buffer.data(), buffer.size(), start);
+        if (got < static_cast<ssize_t>(buffer.size())) NoteMismatch();
         bufferStart = start;
         bufferLength = got > 0 ? static_cast<std::size_t>(got) : 0;
       }
@@ -197,6 +219,7 @@ std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t co
   if (!file_ || offset < 0 || offset >= indexedEnd_) return 0;
   count = static_cast<std::size_t>(std::min<FileOffset>(static_cast<FileOffset>(count), indexedEnd_ - offset));
   const ssize_t got = file_->ReadAt(buffer, count, offset);
+  if (got < static_cast<ssize_t>(count)) NoteMismatch();
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 

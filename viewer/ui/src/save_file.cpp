@@ -60,8 +60,14 @@ SaveOutcome WriteLinesFile(const std::string& requested, const std::string& head
   }
   last = std::min<LineNumber>(last, store.Count());
   if (ok && first >= 1 && first <= last) ok = WriteDisplayLines(store, first, last, out);
+  // Lines of a file that changed under the writing would mix two files in one.
+  const bool changed = store.ChangedSinceIndexed();
   ok = std::fflush(out) == 0 && ok && std::ferror(out) == 0 && fsync(fileno(out)) == 0;
   ok = std::fclose(out) == 0 && ok;
+  if (ok && changed) {
+    unlink(temporary.c_str());
+    return SaveOutcome::SourceChanged;
+  }
   if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temporary.c_str());

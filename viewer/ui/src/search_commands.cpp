@@ -2,6 +2,7 @@
 
 #include "settings/settings.h"
 #include "platform/ui.h"
+#include "viewer/document.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/hex_edit.h"
 #include "viewer/hex_edit_dialog.h"
@@ -23,6 +24,11 @@ void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
   {
     platform::WaitCursor wait;
     hit = FindInLines(viewer.Lines(), request, from, kind);
+  }
+  // A hit, or none, in a file that changed under the walk may be neither.
+  if (viewer.Lines().ChangedSinceIndexed()) {
+    platform::ErrorBox(ChangedWhileReadMessage(viewer.FileName()));
+    return;
   }
   if (hit) {
     list.SetCurrentLine(*hit, Selection::Drop);

@@ -212,7 +212,10 @@ bool ViewWindow::LoadIntoView() {
   };
   const LoadResult result = LoadDocument(path_, settings_.BuildOptions(), store, progress);
   setWindowTitle(name);
-  if (!result.Ok()) {
+  // A file that changed while it was read still shows what was read, every line of it
+  // bytes the file held; the box and the status row say it may be out of date.
+  const bool changed = result.error == LoadError::Changed;
+  if (!result.Ok() && !changed) {
     // The lines the store kept may still carry edits; then closing must still ask.
     hexModified_ = HasUnsavedEdits();
     platform::ErrorBox(LoadErrorMessage(result, path_));
@@ -236,6 +239,12 @@ bool ViewWindow::LoadIntoView() {
   list_->SetCurrentLine(1, Selection::Drop);
   list_->ForceFullPaint();
   list_->Repaint();
+  if (changed) {
+    DiskChange change = stamp ? CompareWithDisk(*stamp, StampOnDisk(path_)) : DiskChange::Rewritten;
+    if (change == DiskChange::None) change = DiskChange::Rewritten;  // within one tick of the clock
+    list_->SetStatusNotice(DiskChangeText(change));
+    platform::ErrorBox(LoadErrorMessage(result, path_));
+  }
   return true;
 }
 

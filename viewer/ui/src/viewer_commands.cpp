@@ -6,7 +6,9 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "viewer/document.h"
 #include "viewer/file_dialogs.h"
+#include "viewer/line_store.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/save_file.h"
 #include "viewer/view_window.h"
@@ -48,6 +50,9 @@ void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
       return;
     case SaveOutcome::WriteFailed:
       platform::ErrorBox("Error writing to file");
+      return;
+    case SaveOutcome::SourceChanged:
+      platform::ErrorBox(ChangedWhileReadMessage(viewer.FileName()));
       return;
     case SaveOutcome::Saved:
       break;
@@ -114,6 +119,14 @@ void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   {
     platform::WaitCursor wait;
     if (first <= last) text = JoinedDisplayLines(viewer.Lines(), first, last, capacity, &copiedLast);
+  }
+  if (viewer.Lines().ChangedSinceIndexed()) {
+    // The clipboard keeps what it held rather than a mix of two files.
+    platform::ErrorBox(ChangedWhileReadMessage(viewer.FileName()));
+    return;
+  }
+  {
+    platform::WaitCursor wait;
     const std::u32string characters = ClipboardCharacters(text);
     QGuiApplication::clipboard()->setText(
         QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));

@@ -23,7 +23,9 @@ using FileTypeCode = int;
 // The view mode a command-line word names ("ascii", "raw", "hex", "text"); none for others.
 [[nodiscard]] std::optional<ViewMode> ViewModeFromWord(std::string_view word);
 
-enum class LoadError { None, CannotOpen, ReadFailed, OutOfMemory };
+// Changed: the file was rewritten or shrank while it was read; the store then holds the
+// lines of what was read, each of them bytes the file really held.
+enum class LoadError { None, CannotOpen, ReadFailed, OutOfMemory, Changed };
 
 struct LoadResult {
   LoadError error = LoadError::None;
@@ -45,6 +47,10 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
 
 // The message the viewer shows for a failed load.
 [[nodiscard]] std::string LoadErrorMessage(const LoadResult& result, const std::string& path);
+
+// What a reader of a file says when the file changed under it ("NAME changed while it was
+// being read").
+[[nodiscard]] std::string ChangedWhileReadMessage(const std::string& path);
 
 // Writes lines first...last as a saved text file shows them: tabs of hex lines as spaces,
 // every line ended by CR LF. The text is made from the file's bytes in large blocks, on

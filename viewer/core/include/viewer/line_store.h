@@ -4,6 +4,7 @@
 #include "viewer/line_index.h"
 #include "viewer/types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,6 +67,12 @@ class LineStore {
   // Heap bytes of the text indexes (the line starts, and one kept aside), for the memory
   // figures.
   [[nodiscard]] std::size_t IndexMemoryBytes() const;
+
+  // Whether what was read of the file since it was indexed may not be what was indexed:
+  // a read came back short, a line's bytes no longer ended where the index says, or the
+  // file lost bytes or was written over without growing. Readers that walk the lines ask
+  // this when they are done, so that they never pass off a mix of two files as one.
+  [[nodiscard]] bool ChangedSinceIndexed() const;
 
   // Reads raw file bytes at a 0-based offset, never past what was indexed; returns the
   // number read (short when the file has shrunk since).
@@ -132,6 +139,9 @@ class LineStore {
   FileSize fileSize_ = 0;
 
   std::map<LineNumber, std::string> edits_;
+  // Set by any reader, on any thread, that met bytes other than those indexed.
+  mutable std::atomic<bool> readMismatch_{false};
+  void NoteMismatch() const { readMismatch_.store(true, std::memory_order_relaxed); }
 };
 
 }  // namespace lorvane

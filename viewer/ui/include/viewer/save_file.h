@@ -8,7 +8,8 @@ namespace lorvane {
 
 class LineStore;
 
-enum class SaveOutcome { Saved, OpenFailed, WriteFailed };
+// SourceChanged: the viewed file changed while its lines were written; nothing was saved.
+enum class SaveOutcome { Saved, OpenFailed, WriteFailed, SourceChanged };
 
 // Writes the optional heading and lines first...last (cut to the lines the store has) to
 // `target` as CR LF text, the way a saved viewer shows them. The text goes to a new file
