@@ -36,11 +36,15 @@ blocks_before=$(stat -c %b "$file")
 inode_before=$(stat -c %i "$file")
 
 save_times=()
+run_times=()
 dd_times=()
 for round in 1 2 3 4 5; do
+  s=$(now)
   line=$("$build/bin/hexsave_bench" "$file" "$offset" A5)
+  e=$(now)
   [ "$(byte_at)" = A5 ] || { echo "the save did not write the byte: $line" >&2; exit 1; }
   save_times+=("$(field save_seconds "$line")")
+  run_times+=("$(echo "$e - $s" | bc -l)")
   s=$(now)
   printf '\x5A' | dd of="$file" bs=1 seek="$offset" count=1 conv=notrunc,fsync status=none
   e=$(now)
@@ -48,9 +52,13 @@ for round in 1 2 3 4 5; do
   dd_times+=("$(echo "$e - $s" | bc -l)")
 done
 save_time=$(min "${save_times[@]}")
+run_time=$(min "${run_times[@]}")
 dd_time=$(min "${dd_times[@]}")
-printf 'Save a one-byte hex edit of 6 GiB (%s), in place: best %.4fs (%s), dd conv=notrunc,fsync best %.4fs (%s), ratio %.2f (bar: well under a second) [%s]\n' \
-  "$kind" "$save_time" "${save_times[*]}" "$dd_time" "${dd_times[*]}" "$(echo "$save_time / $dd_time" | bc -l)" "$line"
+# dd's time includes starting a process; the whole bench run (start, load in Hex, edit,
+# save) is the like-for-like figure, the save alone the one a user waits for.
+printf 'Save a one-byte hex edit of 6 GiB (%s), in place: save best %.4fs (%s); whole run best %.4fs; dd conv=notrunc,fsync best %.4fs (%s); ratio save/dd %.2f, run/dd %.2f (bar: save well under a second) [%s]\n' \
+  "$kind" "$save_time" "${save_times[*]}" "$run_time" "$dd_time" "${dd_times[*]}" \
+  "$(echo "$save_time / $dd_time" | bc -l)" "$(echo "$run_time / $dd_time" | bc -l)" "$line"
 printf 'Size %s (expect %s), inode %s (was %s), blocks %s (were %s)\n' \
   "$(stat -c %s "$file")" "$size" "$(stat -c %i "$file")" "$inode_before" "$(stat -c %b "$file")" "$blocks_before"
 [ "$kind" = sparse ] && rm -f "$file"
