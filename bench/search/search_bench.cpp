@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     text.replace(lorvane::kHexFieldStart, 2, "A5");
     store.SetEditedLine(line, text);
     start = std::chrono::steady_clock::now();
-    const bool ok = lorvane::WriteHexLines(store, argv[3]);
+    const bool ok = lorvane::WriteHexLines(store, argv[3]).Complete();
     std::printf("load_seconds=%.3f save_seconds=%.3f ok=%d\n", load, Since(start), ok ? 1 : 0);
     return ok ? 0 : 1;
   }

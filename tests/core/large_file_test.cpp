@@ -153,7 +153,7 @@ TEST_P(FilesBeyondFourGigabytes, SaveAHexEditBeyondTheMarkChangingExactlyThatByt
   store.SetEditedLine(line, lorvane::ReplaceHexFields(text, edit.hexField, edit.charField));
   EXPECT_EQ(lorvane::CharFieldOf(*store.TextAt(line)).substr(0, 6), "E mark");
   const std::string copy = dir_->File("edited");
-  ASSERT_TRUE(lorvane::WriteHexLines(store, copy));
+  ASSERT_TRUE(lorvane::WriteHexLines(store, copy).Complete());
   std::string differences;
   EXPECT_EQ(testing_support::RunTool({"cmp", "-l", path, copy}, &differences), 1);
   // One difference: cmp counts from 1 and shows the bytes in octal, "e" 145 and "E" 105.

@@ -1,10 +1,16 @@
 #include "search_fixtures.h"
+#include "viewer/document.h"
 #include "viewer/hex_edit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,9 +88,22 @@ TEST_P(HexSaveTest, WritesTheFileBackByteForByteWithTheEditsInPlace) {
   auto store = Load(path, ViewMode::Hex);
   for (const auto& [line, pairs] : row.edits) EditLine(*store, line, pairs);
   const std::string target = dir.File("saved.bin");
-  ASSERT_TRUE(lorvane::WriteHexLines(*store, target));
+  ASSERT_TRUE(lorvane::WriteHexLines(*store, target).Complete());
   const std::string expected = dir.Write("expected.bin", Expected(original, row));
   ExpectSameFiles(target, expected);
+}
+
+TEST_P(HexSaveTest, WritesTheEditsIntoTheViewedFileItselfWithTheSameBytes) {
+  const SaveRow& row = GetParam();
+  TempDir dir;
+  const std::string original = PatternBytes(row.size);
+  const std::string path = dir.Write("data.bin", original);
+  auto store = Load(path, ViewMode::Hex);
+  for (const auto& [line, pairs] : row.edits) EditLine(*store, line, pairs);
+  const lorvane::HexWriteResult result = lorvane::WriteHexEditsInPlace(*store, path);
+  ASSERT_TRUE(result.Complete());
+  const std::string expected = dir.Write("expected.bin", Expected(original, row));
+  ExpectSameFiles(path, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +124,7 @@ TEST(HexSave, SavingOntoTheViewedFileReplacesItWithTheEditedBytes) {
   const std::string path = dir.Write("viewed.bin", original);
   auto store = Load(path, ViewMode::Hex);
   EditLine(*store, 2, "AB CD");
-  ASSERT_TRUE(lorvane::WriteHexLines(*store, path));
+  ASSERT_TRUE(lorvane::WriteHexLines(*store, path).Complete());
   std::string expected = original;
   expected[16] = '\xAB';
   expected[17] = '\xCD';
@@ -121,40 +140,79 @@ TEST(HexSave, KeepsThePermissionsOfTheFileItReplaces) {
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   auto store = Load(path, ViewMode::Hex);
   EditLine(*store, 1, "FF");
-  ASSERT_TRUE(lorvane::WriteHexLines(*store, path));
+  ASSERT_TRUE(lorvane::WriteHexLines(*store, path).Complete());
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST(HexSave, FailedWriteLeavesTheOriginalWholeAndNoTemporaryFile) {
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
+  return entries;
+}
+
+// Runs `save` in a child process whose file size limit is 100000 bytes, so that writing
+// past that fails as on a full disk; the child exits 0 when `save` returned true.
+int WithFileSizeLimit(const std::function<bool()>& save) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(save() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(HexSave, FailedCopyLeavesTheOldTargetWholeAndNoTemporaryFile) {
   TempDir dir;
   const std::string original = PatternBytes(300000);
   const std::string path = dir.Write("big.bin", original);
   const std::string copy = dir.Write("copy.bin", original);
+  const std::string target = dir.Write("target.bin", original);
   auto store = Load(path, ViewMode::Hex);
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The file size limit makes the write fail part-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{100000, 100000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool saved = lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; });
-    const bool reported = boxes.Texts() == std::vector<std::string>{
-                                               "File exists, do you want to overwrite it?", "Error writing to file"};
-    _exit(!saved && reported ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with its message";
+  EXPECT_EQ(WithFileSizeLimit([&] {
+              const auto outcome = lorvane::SaveHexLines(*store, path, [&](const std::string&) { return target; });
+              return outcome == lorvane::HexSaveOutcome::NotSaved &&
+                     boxes.Texts() == std::vector<std::string>{"File exists, do you want to overwrite it?",
+                                                               "Error writing to file"};
+            }),
+            0)
+      << "the save did not fail with its message";
+  ExpectSameFiles(target, copy);
   ExpectSameFiles(path, copy);
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
-  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+}
+
+TEST(HexSave, FailedWriteInPlaceClaimsNothingAndKeepsEveryEdit) {
+  TempDir dir;
+  const std::string path = dir.Write("big.bin", PatternBytes(300000));
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  auto store = Load(path, ViewMode::Hex);
+  EditLine(*store, 1, "41");
+  EditLine(*store, 15000, "42");  // at 239984, past the limit
+  BoxRecorder boxes;
+  EXPECT_EQ(WithFileSizeLimit([&] {
+              const auto outcome = lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; });
+              return outcome == lorvane::HexSaveOutcome::NotSaved && store->EditedLines().size() == 2 &&
+                     boxes.Texts() == std::vector<std::string>{"File exists, do you want to overwrite it?",
+                                                               "Error writing to file"};
+            }),
+            0)
+      << "the save did not fail with its message, or dropped edits";
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(ReadFile(path).substr(239984, 16), PatternBytes(300000).substr(239984, 16));
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 TEST(HexSave, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
@@ -164,7 +222,8 @@ TEST(HexSave, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
   auto store = Load(path, ViewMode::Hex);
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
-  EXPECT_FALSE(lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; }));
+  EXPECT_EQ(lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; }),
+            lorvane::HexSaveOutcome::NotSaved);
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"File is read only, can not update it!"});
   EXPECT_EQ(ReadFile(path), PatternBytes(64));
 }
@@ -176,7 +235,8 @@ TEST(HexSave, AnsweringNoToOverwriteLeavesTheFile) {
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
   boxes.Answer(platform::BoxAnswer::No);
-  EXPECT_FALSE(lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; }));
+  EXPECT_EQ(lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; }),
+            lorvane::HexSaveOutcome::NotSaved);
   EXPECT_EQ(ReadFile(path), PatternBytes(64));
 }
 
@@ -187,10 +247,12 @@ TEST(HexSave, CancelledFileDialogDoesNothing) {
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
   std::string suggested;
-  EXPECT_FALSE(lorvane::SaveHexLines(*store, path, [&](const std::string& s) {
-    suggested = s;
-    return std::string();
-  }));
+  EXPECT_EQ(lorvane::SaveHexLines(*store, path,
+                                  [&](const std::string& s) {
+                                    suggested = s;
+                                    return std::string();
+                                  }),
+            lorvane::HexSaveOutcome::NotSaved);
   EXPECT_EQ(suggested, path);
   EXPECT_TRUE(boxes.Texts().empty());
   EXPECT_EQ(ReadFile(path), PatternBytes(64));
@@ -202,13 +264,293 @@ TEST(HexSave, NewTargetIsWrittenAndTheSaveIsAnnounced) {
   auto store = Load(path, ViewMode::Hex);
   BoxRecorder boxes;
   const std::string target = dir.File("new.bin");
-  EXPECT_TRUE(lorvane::SaveHexLines(*store, path, [&](const std::string&) { return target; }));
+  EXPECT_EQ(lorvane::SaveHexLines(*store, path, [&](const std::string&) { return target; }),
+            lorvane::HexSaveOutcome::Saved);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].text, "File Saved!");
   EXPECT_EQ(boxes.Shown()[0].caption, "Lorvane Message");
   EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Information);
   EXPECT_EQ(boxes.Shown()[0].beep, platform::Beep::Yes);
   ExpectSameFiles(target, path);
+}
+
+// What a file is besides its bytes: who it is, who owns it and who may read it.
+struct FileIdentity {
+  struct stat info {};
+  std::string acl;         // getfacl's listing
+  std::string attributes;  // getfattr's dump of every extended attribute, the ACL's too
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity identity;
+  EXPECT_EQ(stat(path.c_str(), &identity.info), 0);
+  EXPECT_EQ(RunTool({"getfacl", "-n", path}, &identity.acl), 0);
+  EXPECT_EQ(RunTool({"getfattr", "-d", "-m", "-", "-e", "hex", path}, &identity.attributes), 0);
+  return identity;
+}
+
+// Saves `store` onto `target` through the Save File command, answering Yes to overwriting.
+lorvane::HexSaveOutcome SaveOnto(LineStore& store, const std::string& viewed, const std::string& target) {
+  return lorvane::SaveHexLines(store, viewed, [&](const std::string&) { return target; });
+}
+
+TEST(HexSaveInPlace, KeepsInodeOwnerModeAclAttributesAndHardLinks) {
+  TempDir dir;
+  const std::string original = PatternBytes(100000);
+  const std::string path = dir.Write("kept.bin", original);
+  const std::string link = dir.File("link.bin");
+  ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  // The ACL's mask makes the mode read 0640 while the group itself may read nothing.
+  ASSERT_EQ(RunTool({"setfacl", "-m", "u:nobody:r", path}), 0);
+  ASSERT_EQ(RunTool({"setfattr", "-n", "user.origin", "-v", "camera", path}), 0);
+  const FileIdentity before = IdentityOf(path);
+  ASSERT_NE(before.acl.find("user:65534:r--"), std::string::npos) << before.acl;
+  ASSERT_NE(before.attributes.find("user.origin"), std::string::npos) << before.attributes;
+
+  auto store = Load(path, ViewMode::Hex);
+  EditLine(*store, 2, "AB CD");
+  EditLine(*store, 6000, "01");
+  BoxRecorder boxes;
+  EXPECT_EQ(SaveOnto(*store, path, path), lorvane::HexSaveOutcome::Saved);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
+
+  std::string expected = original;
+  expected[16] = '\xAB';
+  expected[17] = '\xCD';
+  expected[5999 * 16] = '\x01';
+  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(ReadFile(link), expected) << "the other name still shows the old bytes";
+  const FileIdentity after = IdentityOf(path);
+  EXPECT_EQ(after.info.st_ino, before.info.st_ino);
+  EXPECT_EQ(after.info.st_dev, before.info.st_dev);
+  EXPECT_EQ(after.info.st_uid, before.info.st_uid);
+  EXPECT_EQ(after.info.st_gid, before.info.st_gid);
+  EXPECT_EQ(after.info.st_mode, before.info.st_mode);
+  EXPECT_EQ(after.info.st_nlink, 2u);
+  EXPECT_EQ(after.acl, before.acl);
+  EXPECT_EQ(after.attributes, before.attributes);
+  EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+  // The edits are in the file now: the store reads them from there.
+  EXPECT_TRUE(store->EditedLines().empty());
+  EXPECT_EQ(store->TextAt(2).value().substr(11, 5), "AB\tCD");
+}
+
+TEST(HexSaveInPlace, LeavesTheHolesOfASparseFile) {
+  TempDir dir;
+  constexpr off_t kSize = off_t{64} << 20;
+  const std::string path = dir.File("disk.img");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << PatternBytes(65536);
+    out.seekp(kSize / 2);
+    out << PatternBytes(65536);
+  }
+  ASSERT_EQ(truncate(path.c_str(), kSize), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_LT(before.st_blocks * 512, kSize / 16) << "this file system keeps no holes";
+
+  auto store = Load(path, ViewMode::Hex);
+  EditLine(*store, 3, "EE");
+  EditLine(*store, static_cast<LineNumber>(kSize / 2 / 16 + 10), "DD");
+  BoxRecorder boxes;
+  EXPECT_EQ(SaveOnto(*store, path, path), lorvane::HexSaveOutcome::Saved);
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_blocks, before.st_blocks);
+  EXPECT_EQ(after.st_size, kSize);
+  std::ifstream in(path, std::ios::binary);
+  char at[2] = {};
+  in.seekg(32);
+  in.read(at, 1);
+  in.seekg(kSize / 2 + 9 * 16);
+  in.read(at + 1, 1);
+  EXPECT_EQ(at[0], '\xEE');
+  EXPECT_EQ(at[1], '\xDD');
+}
+
+TEST(HexSave, ACopyOverAnotherFileKeepsThatFilesAclAndAttributes) {
+  TempDir dir;
+  const std::string source = dir.Write("source.bin", PatternBytes(5000));
+  const std::string target = dir.Write("target.bin", "older contents");
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  ASSERT_EQ(RunTool({"setfacl", "-m", "u:nobody:rw", target}), 0);
+  ASSERT_EQ(RunTool({"setfattr", "-n", "user.tag", "-v", "kept", target}), 0);
+  const FileIdentity before = IdentityOf(target);
+  auto store = Load(source, ViewMode::Hex);
+  EditLine(*store, 1, "7F");
+  BoxRecorder boxes;
+  EXPECT_EQ(SaveOnto(*store, source, target), lorvane::HexSaveOutcome::Saved);
+  std::string expected = PatternBytes(5000);
+  expected[0] = '\x7F';
+  EXPECT_EQ(ReadFile(target), expected);
+  EXPECT_EQ(ReadFile(source), PatternBytes(5000));
+  const FileIdentity after = IdentityOf(target);
+  EXPECT_EQ(after.info.st_mode, before.info.st_mode);
+  EXPECT_EQ(after.acl, before.acl);
+  EXPECT_EQ(after.attributes, before.attributes);
+  // A copy keeps the edits in the viewer: the viewed file does not hold them.
+  EXPECT_EQ(store->EditedLines().size(), 1u);
+}
+
+// A group and a user in it, made for one test and removed after it.
+class ScratchAccount {
+ public:
+  ScratchAccount() {
+    const std::string tag = std::to_string(getpid());
+    group_ = "lvhxteam" + tag;
+    user_ = "lvhxuser" + tag;
+    made_ = RunTool({"groupadd", group_}) == 0 &&
+            RunTool({"useradd", "-M", "-N", "-G", group_, "-s", "/usr/sbin/nologin", user_}) == 0;
+  }
+  ~ScratchAccount() {
+    (void)RunTool({"userdel", user_});
+    (void)RunTool({"groupdel", group_});
+  }
+  [[nodiscard]] bool Made() const { return made_; }
+  [[nodiscard]] const passwd* User() const { return getpwnam(user_.c_str()); }
+  [[nodiscard]] gid_t Group() const { return getgrnam(group_.c_str())->gr_gid; }
+
+ private:
+  std::string group_;
+  std::string user_;
+  bool made_ = false;
+};
+
+TEST(HexSaveInPlace, ASaveByAnotherMemberOfTheGroupKeepsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a second user needs root";
+  ScratchAccount account;
+  ASSERT_TRUE(account.Made());
+  const passwd* user = account.User();
+  ASSERT_NE(user, nullptr);
+  const uid_t uid = user->pw_uid;
+  const gid_t userGroup = user->pw_gid;
+  const gid_t team = account.Group();
+
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0711), 0);
+  const std::filesystem::path shared = dir.Path() / "team";
+  ASSERT_TRUE(std::filesystem::create_directory(shared));
+  ASSERT_EQ(chown(shared.c_str(), 0, team), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02770), 0);
+  const std::string original = PatternBytes(4000);
+  const std::string path = (shared / "plan.bin").string();
+  std::ofstream(path, std::ios::binary) << original;
+  ASSERT_EQ(chown(path.c_str(), 0, team), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(1, &team) != 0 || setgid(userGroup) != 0 || setuid(uid) != 0) _exit(2);
+    LineStore store;
+    if (!lorvane::LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok()) _exit(3);
+    std::string line = store.TextAt(5).value();
+    std::string hex = lorvane::HexFieldOf(line);
+    hex.replace(0, 2, "5A");
+    const auto edit = lorvane::AcceptHexEdit(hex, lorvane::CharFieldOf(line), lorvane::HexFieldOf(line));
+    store.SetEditedLine(5, lorvane::ReplaceHexFields(line, edit.hexField, edit.charField));
+    BoxRecorder boxes;
+    _exit(SaveOnto(store, path, path) == lorvane::HexSaveOutcome::Saved ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the group member could not save";
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_gid, team);
+  EXPECT_EQ(after.st_mode & 07777, 0660u);
+  std::string expected = original;
+  expected[64] = '\x5A';
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+struct ChangedOnDiskRow {
+  const char* name;
+  std::size_t size;
+  std::vector<std::pair<LineNumber, std::string>> edits;
+  // Since loading, the file was cut to `cutTo` bytes (when not 0) or had `appended` added.
+  std::size_t cutTo;
+  std::string appended;
+  lorvane::HexSaveOutcome outcome;
+  std::vector<LineNumber> keptEdits;
+  std::string message;  // the last box shown
+};
+
+class HexSaveOverChangedFile : public testing::TestWithParam<ChangedOnDiskRow> {};
+
+TEST_P(HexSaveOverChangedFile, WritesTheLinesTheFileStillHoldsAndKeepsTheRestAsEdits) {
+  const ChangedOnDiskRow& row = GetParam();
+  TempDir dir;
+  const std::string original = PatternBytes(row.size);
+  const std::string path = dir.Write("moving.bin", original);
+  auto store = Load(path, ViewMode::Hex);
+  for (const auto& [line, pairs] : row.edits) EditLine(*store, line, pairs);
+  std::string now = original;
+  if (row.cutTo != 0) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(row.cutTo)), 0);
+    now.resize(row.cutTo);
+  }
+  std::ofstream(path, std::ios::binary | std::ios::app) << row.appended;
+  now += row.appended;
+
+  BoxRecorder boxes;
+  EXPECT_EQ(SaveOnto(*store, path, path), row.outcome);
+  ASSERT_FALSE(boxes.Texts().empty());
+  EXPECT_EQ(boxes.Texts().back(), row.message);
+  std::vector<LineNumber> kept;
+  for (const auto& [line, text] : store->EditedLines()) kept.push_back(line);
+  EXPECT_EQ(kept, row.keptEdits);
+  // The lines written are exactly those not kept; nothing else changes.
+  for (const auto& [line, pairs] : row.edits) {
+    if (std::find(kept.begin(), kept.end(), line) != kept.end()) continue;
+    const std::size_t base = static_cast<std::size_t>(line - 1) * 16;
+    for (std::size_t k = 0; 3 * k < pairs.size(); ++k) {
+      now[base + k] = static_cast<char>(std::stoi(pairs.substr(3 * k, 2), nullptr, 16));
+    }
+  }
+  EXPECT_EQ(ReadFile(path), now);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HexSaveOverChangedFile,
+    testing::Values(
+        ChangedOnDiskRow{"ShrunkBelowSomeEditedLines", 1000, {{2, "41"}, {38, "42"}, {40, "43"}, {63, "44"}},
+                         600, "", lorvane::HexSaveOutcome::PartlySaved, {38, 40, 63},
+                         "Lines 38, 40, 63 could not be saved: the file has become shorter since it was "
+                         "loaded and no longer reaches them. The other changes were saved; these are kept "
+                         "as unsaved changes."},
+        ChangedOnDiskRow{"ShrunkBelowOneEditedLine", 1000, {{1, "41"}, {50, "42"}}, 700, "",
+                         lorvane::HexSaveOutcome::PartlySaved, {50},
+                         "Line 50 could not be saved: the file has become shorter since it was loaded and "
+                         "no longer reaches it. The other changes were saved; these are kept as unsaved "
+                         "changes."},
+        ChangedOnDiskRow{"ShrunkAboveEveryEditedLine", 1000, {{1, "41"}, {10, "42"}}, 700, "",
+                         lorvane::HexSaveOutcome::Saved, {}, "File Saved!"},
+        ChangedOnDiskRow{"GrownKeepsWhatWasAppended", 1000, {{1, "41"}, {63, "42 43"}}, 0,
+                         std::string(500, 'z'), lorvane::HexSaveOutcome::Saved, {}, "File Saved!"}),
+    [](const testing::TestParamInfo<ChangedOnDiskRow>& p) { return p.param.name; });
+
+TEST(HexSave, ACopyFromAFileThatShrankNamesTheEditedLinesItCouldNotHold) {
+  TempDir dir;
+  const std::string path = dir.Write("source.bin", PatternBytes(1000));
+  auto store = Load(path, ViewMode::Hex);
+  EditLine(*store, 1, "41");
+  EditLine(*store, 60, "42");
+  ASSERT_EQ(truncate(path.c_str(), 500), 0);
+  BoxRecorder boxes;
+  EXPECT_EQ(SaveOnto(*store, path, dir.File("copy.bin")), lorvane::HexSaveOutcome::PartlySaved);
+  EXPECT_EQ(boxes.Texts().back().rfind("Line 60 could not be saved", 0), 0u) << boxes.Texts().back();
+  std::string expected = PatternBytes(500);
+  expected[0] = '\x41';
+  EXPECT_EQ(ReadFile(dir.File("copy.bin")), expected);
+  EXPECT_EQ(store->EditedLines().size(), 2u);
 }
 
 }  // namespace

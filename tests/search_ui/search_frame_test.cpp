@@ -1,17 +1,23 @@
 #include "frame/search_commands.h"
 #include "frame_fixture.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/line_builder.h"
+#include "viewer/line_store.h"
 #include "viewer/search.h"
 #include "viewer/view_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+
+#include <fstream>
+#include <iterator>
 
 namespace lorvane::testing {
 namespace {
@@ -81,6 +87,76 @@ TEST_F(SearchFrameTest, RepeatSearchesTheActiveViewerAfterItsCurrentLine) {
   frame.RunCommand(Command::Repeat);
   EXPECT_EQ(viewer->List().CurrentLine(), 13);
 }
+
+struct QuitRow {
+  const char* name;
+  platform::BoxAnswer answer;
+  bool quits;
+  bool fileEdited;
+};
+
+class QuitWithEditsTest : public SearchFrameTest, public ::testing::WithParamInterface<QuitRow> {
+ protected:
+  // Picks `path` in the save dialog once the save has opened it.
+  static void PickInSaveDialog(const std::string& path, int triesLeft = 2000) {
+    QTimer::singleShot(5, [path, triesLeft] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        if (triesLeft > 0) PickInSaveDialog(path, triesLeft - 1);
+        return;
+      }
+      dialog->selectFile(QString::fromStdString(path));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+  }
+};
+
+TEST_P(QuitWithEditsTest, ExitWithUnsavedHexEditsAsksSaveDiscardOrCancel) {
+  const QuitRow& row = GetParam();
+  WriteSettings({{"ViewType", "Hex"}});
+  FrameWindow& frame = MakeFrame();
+  const std::string original(40, 'a');
+  const std::string path = (dir_ / "edited.bin").string();
+  std::ofstream(path, std::ios::binary) << original;
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, path));
+  QPointer<ViewWindow> viewer = frame.ActiveViewer();
+  ASSERT_TRUE(viewer);
+  // An accepted edit of the first byte, as the hex editor's OK leaves it.
+  std::string line = viewer->List().GetLineText(1);
+  line.replace(HexFieldStartIn(line.size()), 2, "42");
+  line.replace(line.size() - 16, 1, "B");
+  viewer->Lines().SetEditedLine(1, line);
+  viewer->SetHexModified(true);
+  ASSERT_TRUE(viewer->HasUnsavedEdits());
+
+  answers_ = {row.answer};
+  if (row.answer == platform::BoxAnswer::Yes) {
+    answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+    PickInSaveDialog(path);
+  }
+  frame.RunCommand(Command::Exit);
+  QApplication::processEvents();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0].text, "File in Hex View Mode has been modified, do you want to save the changes?");
+  EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNoCancel);
+  EXPECT_EQ(frame.isVisible(), !row.quits);
+  EXPECT_EQ(viewer && viewer->isVisible(), !row.quits);
+  if (!row.quits) {
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->HasUnsavedEdits());
+    EXPECT_EQ(frame.OpenWindowCount(), 1);
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(now, row.fileEdited ? "B" + original.substr(1) : original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuitWithEditsTest,
+    ::testing::Values(QuitRow{"CancelKeepsTheProgramAndTheEdits", platform::BoxAnswer::Cancel, false, false},
+                      QuitRow{"DiscardQuitsWithoutWriting", platform::BoxAnswer::No, true, false},
+                      QuitRow{"SaveWritesThenQuits", platform::BoxAnswer::Yes, true, true}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 }  // namespace
 }  // namespace lorvane::testing

@@ -1,3 +1,4 @@
+#include "viewer/hex_edit.h"
 #include "viewer/hex_edit_dialog.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/search.h"
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lorvane::testing {
 namespace {
@@ -292,6 +295,91 @@ TEST_F(HexEditSafetyTest, AHexSaveOverTheViewedFileIsNotTakenForAChangeOnDisk) {
   viewer.CheckDisk();
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(viewer.List().StatusNotice(), "");
+}
+
+struct CloseRow {
+  const char* name;
+  std::vector<platform::BoxAnswer> answers;
+  // In the save dialog (only opened by Save): pick the viewed file, or cancel.
+  enum class Dialog { NotOpened, PicksTheFile, Cancelled } dialog;
+  bool staysOpen;
+  bool fileEdited;
+};
+
+class CloseWithEditsTest : public HexEditSafetyTest, public ::testing::WithParamInterface<CloseRow> {};
+
+TEST_P(CloseWithEditsTest, ClosingWithUnsavedEditsAsksSaveDiscardOrCancel) {
+  const CloseRow& row = GetParam();
+  QPointer<ViewWindow> viewer = &EditedViewer("close.bin");
+  for (platform::BoxAnswer answer : row.answers) answers_.push_back(answer);
+  if (row.dialog == CloseRow::Dialog::PicksTheFile) SaveAsWhenOpen(path_);
+  if (row.dialog == CloseRow::Dialog::Cancelled) {
+    WhenModal([](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+  }
+  viewer->Dispatch(ViewerMessage::CloseView);
+  QApplication::processEvents();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0].text, kModifiedQuestion);
+  EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNoCancel);
+  const bool open = viewer && viewer->isVisible();
+  EXPECT_EQ(open, row.staysOpen);
+  if (row.staysOpen) {
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->HexModified());
+    EXPECT_TRUE(ShowsTheEdit(*viewer));
+  }
+  const std::string edited = "AZ" + std::string(30, '\x01');
+  EXPECT_EQ(Slurp(path_), row.fileEdited ? edited : kOriginal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseWithEditsTest,
+    ::testing::Values(
+        CloseRow{"CancelKeepsTheWindowAndItsEdits", {platform::BoxAnswer::Cancel}, CloseRow::Dialog::NotOpened,
+                 true, false},
+        CloseRow{"DiscardClosesWithoutWriting", {platform::BoxAnswer::No}, CloseRow::Dialog::NotOpened, false,
+                 false},
+        CloseRow{"SaveWritesThenCloses", {platform::BoxAnswer::Yes, platform::BoxAnswer::Yes},
+                 CloseRow::Dialog::PicksTheFile, false, true},
+        CloseRow{"SaveCancelledInTheFileDialogKeepsTheWindow", {platform::BoxAnswer::Yes},
+                 CloseRow::Dialog::Cancelled, true, false}),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST_F(HexEditSafetyTest, ASaveThatCouldNotWriteEveryLineKeepsTheWindowOpenAndModified) {
+  QPointer<ViewWindow> viewer = &EditedViewer("cut.bin");
+  ASSERT_EQ(truncate(path_.c_str(), 10), 0);  // line 1 no longer whole
+  answers_.push_back(platform::BoxAnswer::Yes);  // save the changes
+  answers_.push_back(platform::BoxAnswer::Yes);  // write over the changed file all the same
+  answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+  SaveAsWhenOpen(path_);
+  viewer->Dispatch(ViewerMessage::CloseView);
+  QApplication::processEvents();
+  ASSERT_EQ(boxes_.size(), 4u);
+  EXPECT_EQ(boxes_[1].text, "File truncated on disk since it was loaded: " + path_ +
+                                "\nDo you want to write your changes over it all the same?");
+  EXPECT_EQ(boxes_[3].text, UnsavedLinesMessage({1}));
+  ASSERT_TRUE(viewer);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_TRUE(viewer->HexModified());
+  EXPECT_TRUE(ShowsTheEdit(*viewer));
+  EXPECT_EQ(Slurp(path_), kOriginal.substr(0, 10));
+}
+
+TEST_F(HexEditSafetyTest, AnInPlaceSaveLeavesTheFileItsInodeAndTheViewerUnmodified) {
+  ViewWindow& viewer = EditedViewer("inode.bin");
+  struct stat before {};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
+  SaveAsWhenOpen(path_);
+  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
+  struct stat after {};
+  ASSERT_EQ(stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_FALSE(viewer.HexModified());
+  EXPECT_FALSE(viewer.HasUnsavedEdits());
+  EXPECT_TRUE(viewer.Lines().EditedLines().empty());
+  EXPECT_TRUE(ShowsTheEdit(viewer));  // now read from the file
 }
 
 TEST_F(ViewerSearchTest, ShowInformationReportsTheFileInItsOwnBox) {

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <algorithm>
 #include <filesystem>
@@ -350,8 +351,17 @@ void FrameWindow::Arrange(int autoTile) {
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
+  // A viewer whose user chose to keep its unsaved hex edits keeps the program running.
+  // Asking runs an event loop, in which any window may go away.
+  QList<QPointer<QMdiSubWindow>> windows;
+  for (QMdiSubWindow* window : OpenWindows()) windows.append(window);
+  for (const QPointer<QMdiSubWindow>& window : windows) {
+    if (window && !window->isHidden() && !window->close()) {
+      event->ignore();
+      return;
+    }
+  }
   if (!minimised_) SavePlacement();
-  for (QMdiSubWindow* window : OpenWindows()) window->close();
   if (help_) help_->close();
   event->accept();
 }

@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,10 +94,35 @@ class SparseWriter {
   FileOffset size_ = 0;
 };
 
-// Streams the bytes of the hex lines to `fd`. Unedited lines are the file's own bytes and
+// The bytes an edited hex line stands for: its pairs up to the first blank one, which ends
+// the data of the whole file.
+struct LineBytes {
+  unsigned char bytes[kHexBytesPerLine];
+  std::size_t count = 0;
+  bool endsData = false;
+};
+
+// Nothing for a line holding a pair that stands for no byte (never made by the editor).
+std::optional<LineBytes> BytesOfEditedLine(const std::string& text) {
+  LineBytes line;
+  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
+    const std::size_t at = HexFieldStartIn(text.size()) + 3 * k;
+    const Pair pair = at + 1 < text.size() ? ReadPair(text[at], text[at + 1]) : Pair{Pair::Kind::Blank};
+    if (pair.kind == Pair::Kind::Invalid) return std::nullopt;
+    if (pair.kind == Pair::Kind::Blank) {
+      line.endsData = true;
+      break;
+    }
+    line.bytes[line.count++] = pair.value;
+  }
+  return line;
+}
+
+// Streams the bytes of the hex lines to `out`. Unedited lines are the file's own bytes and
 // are copied in large blocks; edited lines are read pair by pair. The first blank pair,
-// edited or at the short end of the file, ends the data.
-bool StreamHexLines(const LineStore& store, SparseWriter& out) {
+// edited or at the short end of the file, ends the data. A file that now ends before what
+// was loaded ends the data too; the edited lines past that point are noted in `unwritten`.
+bool StreamHexLines(const LineStore& store, SparseWriter& out, std::vector<LineNumber>& unwritten) {
   constexpr std::size_t kCopyBlock = std::size_t{4} << 20;
   std::vector<unsigned char> buffer(kCopyBlock);
   const auto& edits = store.EditedLines();
@@ -111,8 +140,11 @@ bool StreamHexLines(const LineStore& store, SparseWriter& out) {
         const auto want = static_cast<std::size_t>(std::min<FileOffset>(kCopyBlock, end - pos));
         const std::size_t got = store.ReadBytes(pos, buffer.data(), want);
         if (!out.Write(buffer.data(), got)) return false;
-        // A short read means the file shrank: the lines now end in blanks there.
-        if (got < want) return true;
+        if (got < want) {
+          // The file shrank: what the later edited lines stood beside is gone.
+          for (; edit != edits.end(); ++edit) unwritten.push_back(edit->first);
+          return true;
+        }
         pos += static_cast<FileOffset>(got);
       }
       // A short last line ends in blank pairs.
@@ -120,28 +152,80 @@ bool StreamHexLines(const LineStore& store, SparseWriter& out) {
       line = runEnd;
       continue;
     }
-    if (line > count) break;
-    const std::string& text = edit->second;
-    unsigned char bytes[kHexBytesPerLine];
-    std::size_t used = 0;
-    bool ended = false;
-    for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
-      const std::size_t at = HexFieldStartIn(text.size()) + 3 * k;
-      const Pair pair = at + 1 < text.size() ? ReadPair(text[at], text[at + 1]) : Pair{Pair::Kind::Blank};
-      if (pair.kind == Pair::Kind::Byte) {
-        bytes[used++] = pair.value;
-        continue;
-      }
-      if (pair.kind == Pair::Kind::Invalid) return false;  // never produced by the editor
-      ended = true;
-      break;
-    }
-    if (!out.Write(bytes, used)) return false;
-    if (ended) return true;
+    const std::optional<LineBytes> bytes = BytesOfEditedLine(edit->second);
+    if (!bytes || !out.Write(bytes->bytes, bytes->count)) return false;
+    if (bytes->endsData) return true;
     ++edit;
     ++line;
   }
   return true;
+}
+
+// Writes all of `bytes` at `offset`. Hex lines are 16 bytes at offsets that are multiples
+// of 16, so one line never straddles a page: a single pwrite lands in one page of the
+// cache, and a save killed at any moment leaves each line with its old or its new bytes.
+bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t count, FileOffset offset) {
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// Gives the file open as `fd` the extended attributes of the file `from`. A POSIX ACL is
+// one of them (system.posix_acl_access): it decides who may read the file, so failing to
+// carry it over fails the copy. Attributes that only a privileged process may set
+// (trusted., security.) are left behind when the system refuses them.
+bool CopyExtendedAttributes(const std::string& from, int fd) {
+  std::vector<char> names;
+  ssize_t size = 0;
+  for (;;) {
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size < 0 && errno == ERANGE) {
+      names.clear();  // the list grew meanwhile: ask for its size again
+      continue;
+    }
+    if (size < 0) return errno == ENOTSUP;  // a file system without them has none to keep
+    if (static_cast<std::size_t>(size) <= names.size()) break;
+    names.resize(static_cast<std::size_t>(size));
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    ssize_t length = 0;
+    for (;;) {
+      length = ::getxattr(from.c_str(), name, value.data(), value.size());
+      if (length < 0 && errno == ERANGE) {
+        value.clear();
+        continue;
+      }
+      if (length < 0 || static_cast<std::size_t>(length) <= value.size()) break;
+      value.resize(static_cast<std::size_t>(length));
+    }
+    if (length < 0) {
+      if (errno == ENODATA) continue;  // removed since it was listed
+      return false;
+    }
+    if (::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0 &&
+        std::strncmp(name, "system.", 7) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Makes a rename in `dir` survive a crash.
+bool SyncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 // The file a save really replaces: a symbolic link is followed, so the link stays.
@@ -240,60 +324,141 @@ std::string ReplaceHexFields(std::string line, std::string_view hexField, std::s
   return line;
 }
 
-bool WriteHexLines(const LineStore& store, const std::string& target) {
+HexWriteResult WriteHexLines(const LineStore& store, const std::string& target) {
+  HexWriteResult result;
   const std::string real = RealTarget(target);
   const std::size_t slash = real.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : real.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
   std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".lorvane-XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) return result;
 
   SparseWriter out(fd);
-  bool ok = StreamHexLines(store, out) && out.Finish();
+  bool ok = StreamHexLines(store, out, result.unwritten) && out.Finish();
   struct stat old {};
   if (ok && ::stat(real.c_str(), &old) == 0) {
-    // The new file takes the place of the old one with its permissions and, where the
-    // system lets us, its owner.
+    // The new file takes the place of the old one with its permissions, ACL and extended
+    // attributes and, where the system lets us, its owner.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
       // Not permitted for an ordinary user on someone else's file; the user then owns it.
     }
-    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0 && CopyExtendedAttributes(real, fd);
   } else if (ok) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ok = ::fchmod(fd, 0666 & ~mask) == 0;
   }
+  // The bytes are on disk before the name points at them, and the name after the rename.
+  if (ok) ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), real.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    result.unwritten.clear();
+    return result;
+  }
+  result.written = SyncDirectory(dir);
+  return result;
 }
 
-bool SaveHexLines(const LineStore& store, const std::string& suggested,
-                  const SaveTargetChooser& chooseTarget) {
-  const std::string target = chooseTarget ? chooseTarget(suggested) : std::string();
-  if (target.empty()) return false;
+HexWriteResult WriteHexEditsInPlace(const LineStore& store, const std::string& file) {
+  HexWriteResult result;
+  // No O_TRUNC, no O_CREAT: the file stays the one it is, whatever else refers to it.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return result;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const FileOffset now = info.st_size;
+  const FileOffset loaded = store.IndexedSize();
+  const auto lineBytes = static_cast<FileOffset>(kHexBytesPerLine);
+  const auto& edits = store.EditedLines();
+  for (auto edit = edits.begin(); ok && edit != edits.end(); ++edit) {
+    const LineNumber line = edit->first;
+    const FileOffset start = (line - 1) * lineBytes;
+    const FileOffset loadedEnd = std::min(start + lineBytes, loaded);
+    // A file that no longer holds all of what the line showed would get the line's bytes
+    // after a gap of zeros, or without the bytes that stood beside them.
+    if (now < loadedEnd) {
+      result.unwritten.push_back(line);
+      continue;
+    }
+    const std::optional<LineBytes> bytes = BytesOfEditedLine(edit->second);
+    ok = bytes && WriteAllAt(fd, bytes->bytes, bytes->count, start);
+    if (!ok) break;
+    const FileOffset dataEnd = start + static_cast<FileOffset>(bytes->count);
+    if (bytes->endsData && dataEnd < loadedEnd) {
+      // The user ended the data inside the file: it ends there, and later lines are gone.
+      ok = ::ftruncate(fd, static_cast<off_t>(dataEnd)) == 0;
+      for (auto later = std::next(edit); later != edits.end(); ++later) result.settled.push_back(later->first);
+      break;
+    }
+    // A line that lengthened the file stays an edit in the store, which reads no further
+    // than what it loaded; any other line reads the same from the file now.
+    if (dataEnd == loadedEnd) result.settled.push_back(line);
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) return HexWriteResult{};
+  result.written = true;
+  return result;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat x {};
+  struct stat y {};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+std::string UnsavedLinesMessage(const std::vector<LineNumber>& lines) {
+  // A long list would make the box taller than the screen.
+  constexpr std::size_t kNamed = 20;
+  std::string list;
+  for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+    if (i > 0) list += ", ";
+    list += std::to_string(lines[i]);
+  }
+  if (lines.size() > kNamed) list += " and " + std::to_string(lines.size() - kNamed) + " more";
+  return std::string(lines.size() == 1 ? "Line " : "Lines ") + list +
+         " could not be saved: the file has become shorter since it was loaded and no longer "
+         "reaches " + (lines.size() == 1 ? "it" : "them") +
+         ". The other changes were saved; these are kept as unsaved changes.";
+}
+
+HexSaveOutcome SaveHexLines(LineStore& store, const std::string& viewedFile,
+                            const SaveTargetChooser& chooseTarget) {
+  const std::string target = chooseTarget ? chooseTarget(viewedFile) : std::string();
+  if (target.empty()) return HexSaveOutcome::NotSaved;
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) {
     if ((info.st_mode & S_IWUSR) == 0) {
       platform::ErrorBox("File is read only, can not update it!");
-      return false;
+      return HexSaveOutcome::NotSaved;
     }
-    if (!platform::QuestionBox("File exists, do you want to overwrite it?")) return false;
+    if (!platform::QuestionBox("File exists, do you want to overwrite it?")) return HexSaveOutcome::NotSaved;
   }
-  bool written;
+  // Hex edits replace bytes where they stand, so the viewed file only needs its edited
+  // lines written; anything else needs the whole file.
+  const bool inPlace = !viewedFile.empty() && IsSameFile(target, viewedFile);
+  HexWriteResult result;
   {
     platform::WaitCursor wait;
-    written = WriteHexLines(store, target);
+    result = inPlace ? WriteHexEditsInPlace(store, target) : WriteHexLines(store, target);
   }
-  if (!written) {
+  if (!result.written) {
     platform::ErrorBox("Error writing to file");
-    return false;
+    return HexSaveOutcome::NotSaved;
+  }
+  for (const LineNumber line : result.settled) store.DropEdit(line);
+  if (!result.unwritten.empty()) {
+    platform::ErrorBox(UnsavedLinesMessage(result.unwritten));
+    return HexSaveOutcome::PartlySaved;
   }
   platform::ShowMessageBox({"File Saved!", "Lorvane Message", platform::BoxIcon::Information,
                             platform::BoxButtons::Ok, platform::Beep::Yes});
-  return true;
+  return HexSaveOutcome::Saved;
 }
 
 }  // namespace lorvane

@@ -37,39 +37,28 @@ void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
   platform::ErrorBox(SearchFailureMessage(start, viewer.FileName()));
 }
 
-namespace {
-
-// Whether `target` names the file the viewer shows: the same name, or a name that leads
-// to the same file.
-bool IsViewedFile(const ViewWindow& viewer, const std::string& target) {
-  if (target == viewer.FileName()) return true;
-  const std::optional<DiskStamp> a = StampOnDisk(target);
-  const std::optional<DiskStamp> b = StampOnDisk(viewer.FileName());
-  return a && b && a->device == b->device && a->inode == b->inode;
-}
-
-}  // namespace
-
 void SaveHexChanges(ViewWindow& viewer) {
   if (viewer.ShownMode() != ViewMode::Hex) return;
   const SettingsStore store = viewer.Store();
   std::string chosen;
-  const bool saved = SaveHexLines(viewer.Lines(), viewer.FileName(), [&](const std::string& suggested) {
+  const HexSaveOutcome outcome = SaveHexLines(viewer.Lines(), viewer.FileName(), [&](const std::string& suggested) {
     chosen = ChooseFile(FileDialogKind::SaveFile, suggested, store, &viewer);
-    // The unedited bytes come from the file as it is now: over a file that changed since
-    // it was loaded they would not be the bytes the user saw.
+    // The file may have changed since it was loaded: the user should know before writing
+    // edits made to what it was then.
     const DiskChange change = viewer.ChangeOnDisk();
-    if (!chosen.empty() && change != DiskChange::None && IsViewedFile(viewer, chosen) &&
+    if (!chosen.empty() && change != DiskChange::None && IsSameFile(chosen, viewer.FileName()) &&
         !platform::QuestionBox(DiskChangeText(change) + " since it was loaded: " + chosen +
                                "\nDo you want to write your changes over it all the same?")) {
       chosen.clear();
     }
     return chosen;
   });
-  if (!saved) return;
-  viewer.SetHexModified(false);
+  if (outcome == HexSaveOutcome::NotSaved) return;
+  // Lines that could not be written stay edits, and the viewer stays modified for them.
+  if (outcome == HexSaveOutcome::Saved) viewer.SetHexModified(false);
   // What is on disk under the viewer's name is now what it shows.
-  if (IsViewedFile(viewer, chosen)) viewer.AcceptDiskState();
+  if (IsSameFile(chosen, viewer.FileName())) viewer.AcceptDiskState();
+  viewer.List().Repaint();
 }
 
 void InstallInFileCommands() {

@@ -117,7 +117,7 @@ ViewWindow::~ViewWindow() {
   // Windows taken down with their owner still take their file off the disk or into the
   // recent files; the owner, being destroyed itself, is not told.
   blockSignals(true);
-  RunClosingProcedure();
+  RunClosingProcedure(EditsOnClose::Ask);
 }
 
 LineStore& ViewWindow::Lines() { return list_->Lines(); }
@@ -388,23 +388,27 @@ void ViewWindow::CloseWindow() {
 }
 
 void ViewWindow::closeEvent(QCloseEvent* event) {
-  RunClosingProcedure();
+  // Save, discard, or keep the window open (and with it the program that is quitting).
+  if (!closed_ && !IsUnpackedTemp() && !MayDropHexEdits()) {
+    event->ignore();
+    return;
+  }
+  RunClosingProcedure(EditsOnClose::Settled);
   event->accept();
 }
 
-void ViewWindow::RunClosingProcedure() {
+void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
   if (closed_) return;
   closed_ = true;
   if (diskTimer_ != nullptr) diskTimer_->stop();
   if (IsUnpackedTemp()) {
     RemoveUnpackedFile(path_);  // a leftover temporary file is not worth a message
-  } else {
-    if (HasUnsavedEdits() &&
-        platform::QuestionBox(
-            "File in Hex View Mode has been modified, do you want to save the changes?")) {
-      auto found = Extensions().find(ViewerMessage::SaveHexChanges);
-      if (found != Extensions().end() && found->second) found->second(*this, 0);
-    }
+  } else if (edits == EditsOnClose::Ask && HasUnsavedEdits() &&
+             platform::QuestionBox(
+                 "File in Hex View Mode has been modified, do you want to save the changes?")) {
+    // A window destroyed without a close event cannot stay: saving is all it can offer.
+    auto found = Extensions().find(ViewerMessage::SaveHexChanges);
+    if (found != Extensions().end() && found->second) found->second(*this, 0);
   }
   // A file that never loaded is not worth remembering.
   if (!IsUnpackedTemp() && loaded_) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -49,20 +50,58 @@ struct HexEditOutcome {
 [[nodiscard]] std::string ReplaceHexFields(std::string line, std::string_view hexField,
                                            std::string_view charField);
 
-// Writes the bytes the hex lines of `store` stand for (the file as loaded, with every edited
-// line in place) to `target`: into a new file beside it, renamed over it only when every
-// byte was written, with the target's permissions. A pair of two blanks ends the data.
-// Returns false, leaving any old target whole, on failure.
-[[nodiscard]] bool WriteHexLines(const LineStore& store, const std::string& target);
+// What writing the hex lines to a file came to.
+struct HexWriteResult {
+  // Every byte meant for the file reached it and the file was synced to disk. False after
+  // a write error: then nothing may be claimed.
+  bool written = false;
+  // Edited lines that were not written because the file no longer reaches them (it shrank
+  // since it was loaded), in order.
+  std::vector<LineNumber> unwritten;
+  // Edited lines the file now holds, whose edits the store may drop: the file reads the
+  // same (an in-place save only).
+  std::vector<LineNumber> settled;
+  [[nodiscard]] bool Complete() const { return written && unwritten.empty(); }
+};
+
+// Writes a whole copy: the bytes the hex lines of `store` stand for (the file as loaded,
+// with every edited line in place) go into a new file beside `target`, which is synced and
+// renamed over it only when every byte was written; runs of zero bytes stay holes. The
+// copy takes an existing target's permissions, ACL and extended attributes, and its owner
+// where the system lets us. A pair of two blanks ends the data. A source that shrank since
+// it was loaded ends the copy where it now ends; the edited lines past that are reported.
+// On failure any old target is left whole.
+[[nodiscard]] HexWriteResult WriteHexLines(const LineStore& store, const std::string& target);
+
+// Writes the edited lines of `store` into `file` itself, the file the store was loaded
+// from: each line's bytes at its own offset, then the file is synced. Nothing else of the
+// file changes (inode, owner, group, mode, ACL, extended attributes, hard links, holes,
+// bytes appended since loading). A line the file no longer reaches is not written; an edit
+// whose blank pairs end the data before the loaded end of the file cuts the file there.
+[[nodiscard]] HexWriteResult WriteHexEditsInPlace(const LineStore& store, const std::string& file);
+
+// Whether two names lead to the same file: the same name, or the same device and inode.
+[[nodiscard]] bool IsSameFile(const std::string& a, const std::string& b);
+
+// The report of a save that left `lines` unwritten.
+[[nodiscard]] std::string UnsavedLinesMessage(const std::vector<LineNumber>& lines);
 
 // Asks for the target of a save (the file dialog, with `suggested` as the initial name);
 // returns an empty name when the user cancels.
 using SaveTargetChooser = std::function<std::string(const std::string& suggested)>;
 
-// The Save File command: asks for the target, refuses a read-only one, asks before
-// overwriting, writes, and reports the outcome in message boxes. Returns true when the
-// file was saved (the caller then clears its modified flag).
-bool SaveHexLines(const LineStore& store, const std::string& suggested,
-                  const SaveTargetChooser& chooseTarget);
+enum class HexSaveOutcome {
+  NotSaved,     // cancelled, refused, or a write failed (and said so)
+  Saved,        // every edit is in the target
+  PartlySaved,  // written, but some edited lines could not be (and said which)
+};
+
+// The Save File command: asks for the target (suggesting `viewedFile`, the file the store
+// shows), refuses a read-only one, asks before overwriting, writes, and reports the outcome
+// in message boxes. A target that is the viewed file itself gets its edited lines written
+// in place, and the store drops the edits that are now in the file; any other target gets
+// a whole copy.
+HexSaveOutcome SaveHexLines(LineStore& store, const std::string& viewedFile,
+                            const SaveTargetChooser& chooseTarget);
 
 }  // namespace lorvane

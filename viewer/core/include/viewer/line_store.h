@@ -82,6 +82,8 @@ class LineStore {
   void SetEditedLine(LineNumber n, std::string text);
   [[nodiscard]] const std::map<LineNumber, std::string>& EditedLines() const { return edits_; }
   void DropEdits() { edits_.clear(); }
+  // A line whose edit is now in the file: the store reads it from there again.
+  void DropEdit(LineNumber n) { edits_.erase(n); }
 
  private:
   friend class DocumentLoader;

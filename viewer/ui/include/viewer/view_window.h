@@ -121,14 +121,17 @@ class ViewWindow : public QWidget {
   void ApplyFont();
   void Reload(bool hexTabStops);
   void Rebuild();
-  // Before a rebuild that would drop unsaved hex edits: asks to save, discard or cancel.
-  // True when the rebuild may go ahead.
+  // Before a rebuild or a close that would drop unsaved hex edits: asks to save, discard
+  // or cancel. True when the rebuild or close may go ahead.
   bool MayDropHexEdits();
   void OfferReload(DiskChange change, const std::optional<DiskStamp>& now);
   [[nodiscard]] bool IsCurrentViewer() const;
   void StartDiskWatch();
   void CloseWindow();
-  void RunClosingProcedure();
+  // Whether the closing procedure still has to ask about unsaved hex edits: a close
+  // event has asked already (and may have been refused), a destruction has not.
+  enum class EditsOnClose { Ask, Settled };
+  void RunClosingProcedure(EditsOnClose edits);
   void DoubleClickAction();
   bool DispatchBuiltIn(ViewerMessage message, MessageArgument argument);
 
