@@ -56,6 +56,23 @@ TEST_F(CompareFrameTest, AShorterWindowStopsTheComparisonAndOnlyTheReferenceGets
   EXPECT_EQ(Viewer(0).List().CurrentLine(), 9);
 }
 
+// Selecting the differing line in the other windows must not hand them the focus: the
+// window the user made active stays the reference for Continue Compare.
+TEST_F(CompareFrameTest, TheActiveWindowStaysActiveAfterTheComparison) {
+  std::vector<std::string> changed = Numbered(30);
+  changed[11] = "twelve";
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("a.txt", Numbered(30))));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("b.txt", changed)));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("c.txt", Numbered(30))));
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  frame.MdiArea().setActiveSubWindow(frame.OpenWindows()[1]);
+  frame.RunCommand(Command::CompareAllViews);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 12"});
+  EXPECT_EQ(frame.MdiArea().activeSubWindow(), frame.OpenWindows()[1]);
+}
+
 TEST_F(CompareFrameTest, ContinueCompareGoesOnAfterTheDifferenceWithAltC) {
   std::vector<std::string> changed = Numbered(100);
   changed[39] = "forty";
@@ -127,6 +144,20 @@ TEST_P(CompareSwitchTest, OpensTheFilesThenComparesThem) {
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b), GetParam().compareSwitch});
   EXPECT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 5"});
+}
+
+// The first file named is the reference, as with --compare-lines: a shorter second file
+// is the one that fails, and the first gets the reference's note.
+TEST_P(CompareSwitchTest, TakesTheFirstFileNamedAsTheReference) {
+  const std::string ten = WriteLines("ten.txt", Numbered(10));
+  const std::string eight = WriteLines("eight.txt", Numbered(8));
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->Start({QString::fromStdString(ten), QString::fromStdString(eight), GetParam().compareSwitch});
+  ASSERT_EQ(frame_->OpenWindowCount(), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 9"});
+  EXPECT_EQ(Viewer(0).FileName(), ten);
+  EXPECT_EQ(Viewer(0).List().StatusOverride(), " Compare: Original File line: 9");
+  EXPECT_EQ(frame_->MdiArea().activeSubWindow(), frame_->OpenWindows()[0]);
 }
 
 TEST_P(CompareSwitchTest, AloneReportsTooFewFiles) {

@@ -207,7 +207,7 @@ struct LimitCase {
 
 class ArgumentLimitTest : public StartupTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(ArgumentLimitTest, MoreFileArgumentsThanMaxViewsAskAsADropDoes) {
+TEST_P(ArgumentLimitTest, MoreFileArgumentsThanMaxViewsAskInWordsForNamedFiles) {
   WriteSettings({{"MaxViews", "2"}});
   answers_ = {GetParam().answer};
   const std::vector<std::string> files = {MakeTextFile("a.txt", 2), MakeTextFile("b.txt", 2),
@@ -217,7 +217,7 @@ TEST_P(ArgumentLimitTest, MoreFileArgumentsThanMaxViewsAskAsADropDoes) {
                  QString::fromStdString(files[2])});
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text,
-            "You have dragged more files than Lorvane can display at once. "
+            "You have named more files than Lorvane can display at once. "
             "Do you want to temporarily increase the Lorvane maximum file limit?");
   EXPECT_EQ(OpenFileNames(),
             std::vector<std::string>(files.begin(),

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -161,8 +163,13 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
     const std::filesystem::path absolute = std::filesystem::absolute(argument.toStdString(), error);
     files.append(error ? argument : QString::fromStdString(absolute.lexically_normal().string()));
   }
-  if (!files.isEmpty()) OpenFiles(files);
-  if (IsCompareSwitch(arguments.last())) RunCommand(Command::CompareAllViews);
+  if (!files.isEmpty()) OpenFiles(files, FileSource::CommandLine);
+  if (IsCompareSwitch(arguments.last())) {
+    // The first file named is the reference, as it is for --compare-lines.
+    const QList<QMdiSubWindow*> windows = OpenWindows();
+    if (!windows.isEmpty()) mdi_->setActiveSubWindow(windows.front());
+    RunCommand(Command::CompareAllViews);
+  }
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -179,7 +186,7 @@ void FrameWindow::dropEvent(QDropEvent* event) {
   OpenFiles(paths);
 }
 
-void FrameWindow::OpenFiles(const QStringList& paths) {
+void FrameWindow::OpenFiles(const QStringList& paths, FileSource source) {
   if (minimised_) {
     showNormal();
     minimised_ = false;
@@ -188,7 +195,8 @@ void FrameWindow::OpenFiles(const QStringList& paths) {
       std::min<qsizetype>(paths.size(), std::numeric_limits<std::int16_t>::max()));
   if (count > settings_.maxViews &&
       platform::ErrorQuestionBox(
-          "You have dragged more files than Lorvane can display at once. "
+          std::string(source == FileSource::Dropped ? "You have dragged" : "You have named") +
+          " more files than Lorvane can display at once. "
           "Do you want to temporarily increase the Lorvane maximum file limit?")) {
     // In memory only: the preferences keep the stored limit.
     settings_.maxViews = static_cast<std::int16_t>(count);

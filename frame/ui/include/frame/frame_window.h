@@ -75,8 +75,10 @@ class FrameWindow : public QMainWindow {
   // Opens one window, keeping to MaxViews, and arranges the windows.
   bool OpenWindow(WindowKind kind, const std::string& path);
 
-  // Opens dropped files: at most MaxViews of them, offering to raise the limit for the run.
-  void OpenFiles(const QStringList& paths);
+  // Opens dropped files, or files named on the command line: at most MaxViews of them,
+  // offering to raise the limit for the run in words that fit where they came from.
+  enum class FileSource { Dropped, CommandLine };
+  void OpenFiles(const QStringList& paths, FileSource source = FileSource::Dropped);
 
   // Runs a command as the menu would; a greyed command does nothing.
   void RunCommand(Command command);
