@@ -14,6 +14,16 @@ std::string Folded(std::string_view s) {
   return folded;
 }
 
+// FNV-1a over the folded characters.
+std::uint64_t FoldedHash(std::string_view s) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : s) {
+    hash ^= static_cast<unsigned char>(Lower(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
@@ -33,20 +43,26 @@ struct Line {
   std::string_view end;
 };
 
-std::vector<Line> SplitLines(std::string_view data) {
-  std::vector<Line> lines;
+// Calls `visit` with each line in file order.
+template <typename Visit>
+void ForEachLine(std::string_view data, Visit visit) {
   std::size_t start = 0;
   while (start < data.size()) {
     const std::size_t lf = data.find('\n', start);
     if (lf == std::string_view::npos) {
-      lines.push_back({data.substr(start), {}});
+      visit(Line{data.substr(start), {}});
       break;
     }
     std::size_t textEnd = lf;
     if (textEnd > start && data[textEnd - 1] == '\r') --textEnd;
-    lines.push_back({data.substr(start, textEnd - start), data.substr(textEnd, lf + 1 - textEnd)});
+    visit(Line{data.substr(start, textEnd - start), data.substr(textEnd, lf + 1 - textEnd)});
     start = lf + 1;
   }
+}
+
+std::vector<Line> SplitLines(std::string_view data) {
+  std::vector<Line> lines;
+  ForEachLine(data, [&lines](const Line& line) { lines.push_back(line); });
   return lines;
 }
 
@@ -73,35 +89,54 @@ bool KeyValueOf(std::string_view text, std::string_view& key, std::string_view& 
 }  // namespace
 
 ParsedProfile::ParsedProfile(std::string data) : data_(std::move(data)) {
-  Section* current = nullptr;  // entries before the first section belong to none
-  for (const Line& line : SplitLines(data_)) {
+  std::vector<Entry>* current = nullptr;  // entries before the first section belong to none
+  const char* const begin = data_.data();
+  ForEachLine(data_, [this, &current, begin](const Line& line) {
     std::string_view name;
     if (SectionOf(line.text, name)) {
       current = &sections_[Folded(name)];
-      continue;
+      return;
     }
     std::string_view key, value;
-    if (current == nullptr || !KeyValueOf(line.text, key, value)) continue;
-    current->firstOfKey.try_emplace(Folded(key), current->entries.size());
-    current->entries.push_back({key, value});
-  }
+    if (current == nullptr || !KeyValueOf(line.text, key, value)) return;
+    current->emplace_back(FoldedHash(key), static_cast<std::size_t>(line.text.data() - begin));
+  });
+  // Equal hashes stay in file order, so the first that matches is the first in the file.
+  for (auto& named : sections_) std::sort(named.second.begin(), named.second.end());
+}
+
+ParsedProfile::KeyValue ParsedProfile::EntryAt(std::size_t lineStart) const {
+  std::string_view text = std::string_view(data_).substr(lineStart);
+  text = text.substr(0, text.find('\n'));
+  KeyValue entry;
+  KeyValueOf(text, entry.key, entry.value);
+  return entry;
 }
 
 std::optional<std::string_view> ParsedProfile::Find(std::string_view section,
                                                     std::string_view key) const {
   const auto found = sections_.find(Folded(section));
   if (found == sections_.end()) return std::nullopt;
-  const auto entry = found->second.firstOfKey.find(Folded(key));
-  if (entry == found->second.firstOfKey.end()) return std::nullopt;
-  return found->second.entries[entry->second].value;
+  const std::vector<Entry>& entries = found->second;
+  const std::uint64_t hash = FoldedHash(key);
+  for (auto it = std::lower_bound(entries.begin(), entries.end(), Entry(hash, 0));
+       it != entries.end() && it->first == hash; ++it) {
+    const KeyValue entry = EntryAt(it->second);
+    if (EqualNoCase(entry.key, key)) return entry.value;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> ParsedProfile::Keys(std::string_view section) const {
   std::vector<std::string> keys;
   const auto found = sections_.find(Folded(section));
   if (found == sections_.end()) return keys;
-  keys.reserve(found->second.entries.size());
-  for (const Entry& entry : found->second.entries) keys.emplace_back(entry.key);
+  std::vector<std::size_t> starts;
+  starts.reserve(found->second.size());
+  for (const Entry& entry : found->second) starts.push_back(entry.second);
+  std::sort(starts.begin(), starts.end());
+  keys.reserve(starts.size());
+  for (const std::size_t start : starts) keys.emplace_back(EntryAt(start).key);
   return keys;
 }
 

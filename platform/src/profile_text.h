@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::profile {
@@ -26,17 +28,18 @@ class ParsedProfile {
   [[nodiscard]] std::vector<std::string> Keys(std::string_view section) const;
 
  private:
-  struct Entry {
+  // One entry per key line: the hash of its folded key and where its line starts, in that
+  // order. A lookup is a binary search that parses only the lines it lands on; sixteen
+  // bytes and no allocation per key keep a file of millions of short lines small.
+  using Entry = std::pair<std::uint64_t, std::size_t>;
+  struct KeyValue {
     std::string_view key;
     std::string_view value;
   };
-  struct Section {
-    std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> firstOfKey;  // folded key -> entry
-  };
-  // The views in `sections_` point into `data_`, which is why the object never moves.
+  [[nodiscard]] KeyValue EntryAt(std::size_t lineStart) const;
+
   std::string data_;
-  std::unordered_map<std::string, Section> sections_;  // folded name -> section
+  std::unordered_map<std::string, std::vector<Entry>> sections_;  // folded name -> entries
 };
 
 // `data` with `key` of `section` set to `value`: the key replaced however it is spelled,

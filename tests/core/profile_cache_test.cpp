@@ -128,3 +128,18 @@ TEST(ProfileCache, AFileThatIsRemovedReadsAsDefaultsAndAFileThatComesBackIsRead)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileCache, KeysComeInFileOrderAsSpelledAcrossARepeatedSection) {
+  TempDir dir;
+  const std::string path =
+      dir.Write("p.ini", "Loose=0\n[Devices]\nZeta=1\n;Hidden=2\nalpha=3\n[Other]\nX=4\n[DEVICES]\nMid=5\nZETA=6\n");
+  EXPECT_EQ(ReadProfileKeys(path, "devices"), (std::vector<std::string>{"Zeta", "alpha", "Mid", "ZETA"}));
+  EXPECT_EQ(ReadProfileString(path, "Devices", "zeta", "", 256), "1");
+  EXPECT_EQ(ReadProfileString(path, "Devices", "MID", "", 256), "5");
+  EXPECT_EQ(ReadProfileString(path, "Devices", "Hidden", "none", 256), "none");
+  EXPECT_EQ(ReadProfileString(path, "", "Loose", "none", 256), "none");
+}
+
+}  // namespace
