@@ -161,6 +161,25 @@ TEST_F(FrameTest, MinimisedFrameKeepsThePreviousPlacementOnExit) {
   EXPECT_EQ(ReadSetting("WinBottom"), "420");
 }
 
+TEST_F(FrameTest, ASettingsFileThatIsAFolderGivesTheDefaultsAndOneBoxForReadingAndOneForSaving) {
+  const std::filesystem::path settings = dir_ / "windows" / "QUENTARO.INI";
+  std::filesystem::create_directory(settings);
+  for (int run = 0; run < 2; ++run) {
+    FrameWindow& frame = MakeFrame();
+    EXPECT_FALSE(frame.MinimisedFlag());
+    frame.RunCommand(Command::Exit);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isVisible()) << "run " << run;
+    frame_.reset();
+  }
+  std::vector<std::string> texts;
+  for (const platform::MessageBoxRequest& box : boxes_) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Can not read settings from " + settings.string() + ": it is a directory",
+                       "Can not save settings to " + settings.string() + ": it is a directory"}));
+  EXPECT_TRUE(std::filesystem::is_directory(settings));
+}
+
 TEST_F(FrameTest, ExitClosesEveryViewer) {
   FrameWindow& frame = MakeFrame();
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 4)));

@@ -89,7 +89,8 @@ struct PrintSettings {
 // A margin as read: the decimal number at the start of the text (blanks skipped), else 0.
 [[nodiscard]] double ParseMargin(std::string_view text);
 
-// Reads and writes the settings file in use. Nothing is cached: every call goes to the file.
+// Reads and writes the settings file in use. Every read sees the file as it is on disk now;
+// the platform keeps it parsed and reads it again only when it has changed.
 class SettingsStore {
  public:
   // Picks the settings file for a program started in `currentDir`: the copy there when it
