@@ -1,5 +1,7 @@
 #include "progress/status_dialog.h"
 
+#include "platform/ui.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -175,6 +177,13 @@ class StatusWindow : public QDialog {
     Flush();
   }
 
+  // Shows the latest values and draws them at once, for the moments after which nothing
+  // would paint them: a message box about to take over, the dialog about to close.
+  void FlushAndDraw() {
+    Flush();
+    if (isVisible()) repaint();
+  }
+
   void Flush() {
     if (percentPending_ && bar_ != nullptr) {
       bar_->SetPercent(pendingPercent_);
@@ -229,6 +238,40 @@ QPointer<StatusWindow> gDialog;
 // Runs only while a dialog is open.
 std::unique_ptr<RefreshTicker> gTicker;
 
+// While a dialog is open, every message box first draws the dialog's latest values: the
+// box then holds the program, and the user should see how far the work got.
+struct FlushingBoxHandler {
+  platform::MessageBoxHandler next;
+  platform::BoxAnswer operator()(const platform::MessageBoxRequest& request) const {
+    if (gDialog != nullptr) gDialog->FlushAndDraw();
+    if (next) return next(request);
+    // No host handler: the platform logs the box and answers its default.
+    const platform::MessageBoxHandler self = platform::SetMessageBoxHandler(nullptr);
+    const platform::BoxAnswer answer = platform::ShowMessageBox(request);
+    platform::SetMessageBoxHandler(self);
+    return answer;
+  }
+};
+
+void WrapMessageBoxes() {
+  platform::MessageBoxHandler current = platform::SetMessageBoxHandler(nullptr);
+  if (current && current.target<FlushingBoxHandler>() != nullptr) {
+    platform::SetMessageBoxHandler(std::move(current));
+    return;
+  }
+  platform::SetMessageBoxHandler(FlushingBoxHandler{std::move(current)});
+}
+
+void UnwrapMessageBoxes() {
+  platform::MessageBoxHandler current = platform::SetMessageBoxHandler(nullptr);
+  // A handler installed while the dialog was open stays; only our own wrapper goes.
+  if (const auto* wrapper = current ? current.target<FlushingBoxHandler>() : nullptr) {
+    platform::SetMessageBoxHandler(wrapper->next);
+  } else {
+    platform::SetMessageBoxHandler(std::move(current));
+  }
+}
+
 }  // namespace
 
 StatusDialog::~StatusDialog() {
@@ -245,6 +288,7 @@ bool StatusDialog::Open(QWidget* owner) {
   gTicker = std::make_unique<RefreshTicker>();
   status_state::ticking = true;
   gDialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  WrapMessageBoxes();
   gDialog->show();
   if (owner_ != nullptr) {
     owner_->setEnabled(false);
@@ -263,7 +307,9 @@ void StatusDialog::Update(double percent, std::string text) {
 
 void StatusDialog::SetCaption(const std::string& text) {
   if (gDialog == nullptr) return;
-  gDialog->setWindowTitle(QString::fromStdString(text));
+  // Every new title is drawn again by the window manager; the same one costs nothing.
+  const QString caption = QString::fromStdString(text);
+  if (gDialog->windowTitle() != caption) gDialog->setWindowTitle(caption);
 }
 
 bool StatusDialog::PumpAndPoll() {
@@ -281,8 +327,11 @@ void StatusDialog::Close() {
   owner_ = nullptr;
   if (!holdsDialog_) return;
   if (gDialog != nullptr) {
+    // The last values given are drawn before the dialog goes (the 100 %, the final step).
+    gDialog->FlushAndDraw();
     delete gDialog.data();
   }
+  UnwrapMessageBoxes();
   gDialog = nullptr;
   status_state::ticking = false;
   gTicker.reset();

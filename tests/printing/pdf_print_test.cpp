@@ -2,11 +2,13 @@
 
 #include "pdf_support.h"
 #include "platform/profile.h"
+#include "printing/page_setup.h"
 #include "printing_fixture.h"
 #include "test_support.h"
 #include "viewer/view_globals.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -183,10 +185,10 @@ TEST_F(PrintingTest, EjectsTheExtraPageInTheViewersFontToo) {
 }
 
 TEST_F(PrintingTest, KeepsThePageSetupOfAPrinterForTheRestOfTheRun) {
-  RememberPageLayout("PDF File", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+  SavePageSetup("PDF File", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                              QMarginsF()));
   ASSERT_EQ(PrintNumberedLines(1, LinePrintOptions{}, Margins(0)), JobEnd::Completed);
-  RememberPageLayout("PDF File", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+  SavePageSetup("PDF File", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                              QMarginsF()));
   std::string info;
   ASSERT_EQ(testing_support::RunTool({"pdfinfo", PdfPath()}, &info), 0);
@@ -263,6 +265,29 @@ TEST_F(PrintingTest, RefusesASecondJobWhileOneIsActive) {
   EXPECT_FALSE(second.Started());
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"printing is already active"}));
   first.Finish(true);
+}
+
+TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEndsOnTheLastOne) {
+  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
+  ASSERT_NE(job.Dialog(), nullptr);
+  int changes = 0;
+  QString last;
+  QObject::connect(job.Dialog(), &QWidget::windowTitleChanged, [&](const QString& title) {
+    ++changes;
+    last = title;
+  });
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_EQ(PrintViewerLines(job.Printer(), 40000, NumberedLineWalker(), LinePrintOptions{}, &job),
+            JobEnd::Completed);
+  const int pages = job.Printer().PagesEnded();
+  ASSERT_FALSE(job.Finish(false).empty());
+  const qint64 ms = timer.elapsed();
+  ASSERT_GT(pages, 500);
+  // Each page asks for "Spooling" and then "Printing"; the title follows four times a
+  // second at most, and shows the last caption asked for when the job ends.
+  EXPECT_LE(changes, 2 + 2 * static_cast<int>(ms / 250)) << pages << " pages in " << ms << " ms";
+  EXPECT_EQ(last, QStringLiteral("Printing"));
 }
 
 }  // namespace

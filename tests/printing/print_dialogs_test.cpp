@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <clocale>
+#include <filesystem>
+
 namespace lorvane::testing {
 namespace {
 
@@ -193,6 +196,72 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
   ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
                                                   " is a directory, not a port or a file"}));
+}
+
+TEST_F(PrintDialogs, ShowsAndReadsMarginsRightUnderALocaleThatWritesDecimalCommas) {
+  const std::filesystem::path locales = dir_ / "locales";
+  std::filesystem::create_directories(locales);
+  ASSERT_EQ(testing_support::RunTool({"localedef", "-i", "de_DE", "-f", "UTF-8",
+                                      (locales / "de_DE.UTF-8").string()}),
+            0);
+  const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+  setenv("LOCPATH", locales.c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const QLocale oldQtLocale;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  EXPECT_STREQ(probe, "0,5");  // the locale is in force
+
+  PrintRequestValues values = Values();
+  PrintSettings settings;
+  settings.margLeft = 0.5;
+  settings.margBottom = 0.25;
+  WhenModal([](QWidget* dialog) {
+    EXPECT_EQ(Control<QLineEdit>(dialog, 304)->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, 307)->text(), QStringLiteral("0.25"));
+    SetText(dialog, 305, "0,75");  // typed with a decimal comma
+    SetText(dialog, 306, "1.5");   // and with a point
+    Press(dialog, 101);
+  });
+  const bool printed = PrintRequest(RequestForm::Full, values, settings, nullptr);
+
+  QLocale::setDefault(oldQtLocale);
+  std::setlocale(LC_ALL, oldLocale.c_str());
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(printed);
+  EXPECT_DOUBLE_EQ(settings.margLeft, 0.5);
+  EXPECT_DOUBLE_EQ(settings.margRight, 0.75);
+  EXPECT_DOUBLE_EQ(settings.margTop, 1.5);
+  EXPECT_DOUBLE_EQ(settings.margBottom, 0.25);
+}
+
+TEST_F(PrintDialogs, KeepsTheDialogOpenForNoCopiesAndForMarginsThatLeaveNoRoom) {
+  PrintRequestValues values = Values();
+  PrintSettings settings;
+  WhenModal([](QWidget* dialog) {
+    SetText(dialog, 310, "0");
+    Press(dialog, 101);  // refused: the dialog stays
+    SetText(dialog, 310, "2");
+    SetText(dialog, 304, "5");
+    SetText(dialog, 305, "4");
+    Press(dialog, 101);  // A4 is 8.27 inches wide: refused
+    SetText(dialog, 305, "6,5");
+    SetText(dialog, 306, "6");
+    SetText(dialog, 307, "6");
+    Press(dialog, 101);  // refused again: 11.69 inches high
+    SetText(dialog, 304, "1");
+    SetText(dialog, 305, "1");
+    SetText(dialog, 306, "1");
+    SetText(dialog, 307, "1");
+    Press(dialog, 101);
+  });
+  ASSERT_TRUE(PrintRequest(RequestForm::Full, values, settings, nullptr));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The number of copies must be at least 1",
+                                                  "The margins leave no room to print on the page",
+                                                  "The margins leave no room to print on the page"}));
+  EXPECT_EQ(values.copies, 2);
+  EXPECT_DOUBLE_EQ(settings.margLeft, 1.0);
 }
 
 }  // namespace

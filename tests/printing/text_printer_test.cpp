@@ -103,3 +103,33 @@ TEST(TextPrinter, WithoutAJobPrintsNothingAndEndsNoPage) {
 
 }  // namespace
 }  // namespace lorvane::testing
+
+namespace lorvane::testing {
+namespace {
+
+TEST(TextPrinter, HasRoomOnlyWhileOneCharacterOfOneLineFitsBetweenTheMargins) {
+  // The fake page: 500 by 200 pixels, 100 an inch, characters 5 wide, lines 10 high.
+  struct Row {
+    const char* name;
+    double left, top, right, bottom;
+    bool room;
+  };
+  const Row rows[] = {
+      {"no margins", 0, 0, 0, 0, true},
+      {"one character left across", 2.45, 0, 2.5, 0, true},
+      {"less than a character across", 2.48, 0, 2.5, 0, false},
+      {"one line left down", 0, 0.95, 0, 0.95, true},
+      {"less than a line down", 0, 1.0, 0, 0.95, false},
+      {"margins wider than the page", 3, 0, 3, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeSurface surface;
+    TextPrinter printer(&surface, Margins(row.left, row.top, row.right, row.bottom), nullptr);
+    EXPECT_EQ(printer.HasRoom(), row.room);
+  }
+  EXPECT_FALSE(TextPrinter(nullptr, PrintSettings{}, nullptr).HasRoom());
+}
+
+}  // namespace
+}  // namespace lorvane::testing

@@ -1,5 +1,7 @@
 #include "progress/status_dialog.h"
 
+#include "platform/ui.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lorvane {
 namespace {
@@ -217,6 +220,48 @@ TEST_F(StatusDialogTest, PollCancelKeepsOtherWindowsServed) {
   QMetaObject::invokeMethod(&App(), [&served] { served = true; }, Qt::QueuedConnection);
   Settle();
   EXPECT_TRUE(served);
+}
+
+// Records the text of a label each time it is painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  std::vector<std::string> texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) texts.push_back(label_->text().toStdString());
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
+TEST_F(StatusDialogTest, AMessageBoxOpensOverTheLatestValuesAndClosingDrawsTheLastOnes) {
+  std::vector<std::string> atBox;
+  platform::MessageBoxHandler previous =
+      platform::SetMessageBoxHandler([&atBox](const platform::MessageBoxRequest&) {
+        atBox.push_back((Text("message") + " " + Text("percent")).toStdString());
+        return platform::BoxAnswer::Ok;
+      });
+  ASSERT_TRUE(status_.Open(owner_.get()));
+  status_.Update(60, "Copying LORVANE.HLP");
+  Settle();
+  // The last values come just before the box, within one paint interval of the last ones.
+  status_.Update(100, "Updating Windows Parameters");
+  platform::ShowMessageBox({"Lorvane has been installed", "Setup", platform::BoxIcon::Information});
+  EXPECT_EQ(atBox, (std::vector<std::string>{"Updating Windows Parameters 100%"}));
+
+  status_.Update(10, "Copying LORVAZIP.DLL");
+  Settle();
+  PaintedTexts message(StatusDialog::OpenDialog()->findChild<QLabel*>("message"));
+  PaintedTexts percent(StatusDialog::OpenDialog()->findChild<QLabel*>("percent"));
+  status_.Update(100, "Done");
+  status_.Close();
+  EXPECT_EQ(message.texts.empty() ? "" : message.texts.back(), "Done");
+  EXPECT_EQ(percent.texts.empty() ? "" : percent.texts.back(), "100%");
+  platform::SetMessageBoxHandler(previous);
 }
 
 }  // namespace

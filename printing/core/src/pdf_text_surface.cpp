@@ -1,6 +1,7 @@
 #include "printing/pdf_text_surface.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,11 +23,19 @@ constexpr int kFirstPageObject = 5;
 // The five bytes Windows-1252 leaves undefined show as a question mark.
 bool Undefined(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
-void AppendNumber(std::string& out, double tenths) {
-  char text[32];
-  const int n = std::snprintf(text, sizeof text, "%.1f", tenths / 10.0);
-  out.append(text, static_cast<std::size_t>(n));
+// Numbers in a PDF always have a decimal point, whatever the locale of the program says
+// (under de_DE printf would write "595,00", which no reader takes as one number).
+void AppendFixed(std::string& out, double value, int decimals) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  out.append(text, end);
 }
+
+void AppendNumber(std::string& out, double tenths) { AppendFixed(out, tenths / 10.0, 1); }
 
 void AppendString(std::string& out, std::string_view text) {
   out += '(';
@@ -51,11 +60,16 @@ PdfTextSurface::~PdfTextSurface() {
 long PdfTextSurface::Tell() const { return std::ftell(file_); }
 
 bool PdfTextSurface::Create(const std::string& path, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     problem = std::strerror(errno);
     return false;
   }
+  return Attach(fd, problem);
+}
+
+bool PdfTextSurface::Attach(int fd, std::string& problem) {
+  if (file_) std::fclose(file_);
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     problem = std::strerror(errno);
@@ -108,10 +122,13 @@ void PdfTextSurface::WritePage() {
   const int pageObject = kFirstPageObject + 2 * static_cast<int>(pageObjects_.size());
   const int contentObject = pageObject + 1;
   BeginObject(pageObject);
-  std::fprintf(file_,
-               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] "
-               "/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>\nendobj\n",
-               page_.widthPt, page_.heightPt, contentObject);
+  std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+  AppendFixed(page, page_.widthPt, 2);
+  page += ' ';
+  AppendFixed(page, page_.heightPt, 2);
+  page += "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(contentObject) +
+          " 0 R >>\nendobj\n";
+  std::fwrite(page.data(), 1, page.size(), file_);
   const std::string begin = "BT /F1 " + std::to_string(kFontSizePt) + " Tf\n";
   const std::string end = "ET\n";
   BeginObject(contentObject);

@@ -87,6 +87,11 @@ bool TextPrinter::PrintCentered(std::string_view text) {
   return PrintLineAt(column, text);
 }
 
+bool TextPrinter::HasRoom() const {
+  if (!surface_) return false;
+  return rightLimit_ - leftMargin_ >= charWidth_ && bottomLimit_ - topMargin_ >= lineHeight_;
+}
+
 int TextPrinter::CharsPerLine(int leftMargin) const {
   return (rightLimit_ - leftMargin - charWidth_) / charWidth_;
 }

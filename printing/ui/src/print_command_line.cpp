@@ -2,6 +2,7 @@
 
 #include "printing/print_commands.h"
 
+#include "printing/print_dialogs.h"
 #include "printing/print_job.h"
 #include "printing/print_jobs.h"
 #include "printing/printer_profile.h"
@@ -40,9 +41,10 @@ std::string Parse(const std::vector<std::string>& args, PrintArguments& out) {
       const std::string& text = args[++i];
       char* end = nullptr;
       const long copies = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || copies < 1 || copies > 9999) {
+      if (text.empty() || *end != '\0' || copies > 9999) {
         return "--copies needs a number from 1 to 9999, not \"" + text + "\"";
       }
+      if (copies < 1) return std::string(kTooFewCopiesText);
       out.copies = static_cast<int>(copies);
     } else if (word == "--line-numbers") {
       out.lineNumbers = true;
@@ -136,7 +138,9 @@ int RunPrintCommand(const std::vector<std::string>& args) {
   if (printSettings.fontType == 1) LoadViewerFont(store);
 
   PrintJob job("Lorvane", printSettings, nullptr, JobDialog::None, printer);
-  if (!job.Started()) return 1;  // the job has said why on stderr
+  // The job has said why on stderr; margins that leave no room are the caller's input,
+  // refused as the other words that cannot be printed are.
+  if (!job.Started()) return job.Refused() ? 2 : 1;
   LinePrintOptions options;
   options.copies = request.copies;
   options.lineNumbers = request.lineNumbers;

@@ -1,6 +1,7 @@
 #include "printing/print_dialogs.h"
 
 #include "platform/ui.h"
+#include "printing/page_setup.h"
 #include "printing/print_job.h"
 
 #include <QButtonGroup>
@@ -19,9 +20,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
-#include <cstdio>
+#include <cmath>
 
 namespace lorvane {
 namespace {
@@ -48,13 +51,42 @@ std::optional<long long> LeadingNumber(const std::string& text) {
   return negative ? -value : value;
 }
 
+// Two decimals and a decimal point, whatever the locale: the same form the settings
+// file holds.
 std::string MarginField(double inches) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f", inches);
-  return text;
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, inches, std::chars_format::fixed, 2);
+  return ec == std::errc() ? std::string(text, end) : std::string("0.00");
+}
+
+// Whether the margins, each kept at least at the printer's smallest margin, leave any
+// of the default printer's paper to print on.
+bool MarginsLeaveRoom(const PrintSettings& settings) {
+  const std::optional<DefaultPrinter> printer = GetDefaultPrinter();
+  if (!printer) return true;  // the job will say what is wrong
+  const QPageLayout layout = PrinterPageLayout(*printer);
+  const QRectF sheet = layout.fullRectPoints();
+  const QMarginsF minimum = layout.marginsPoints();
+  const auto points = [](double inches, double least) {
+    return std::isfinite(inches) ? std::max(inches * 72.0, least) : 1e9;
+  };
+  const double across = points(settings.margLeft, minimum.left()) + points(settings.margRight, minimum.right());
+  const double down = points(settings.margTop, minimum.top()) + points(settings.margBottom, minimum.bottom());
+  return across < sheet.width() && down < sheet.height();
 }
 
 }  // namespace
+
+double MarginFromText(const std::string& text) {
+  // A margin typed with a decimal comma ("0,5", as a German keyboard user would) means
+  // the same as with a point.
+  std::string normal = text;
+  if (normal.find('.') == std::string::npos) {
+    const std::size_t comma = normal.find(',');
+    if (comma != std::string::npos) normal[comma] = '.';
+  }
+  return ParseMargin(normal);
+}
 
 int CopiesFromText(const std::string& text) {
   const std::optional<long long> n = LeadingNumber(text);
@@ -177,15 +209,25 @@ void PrintRequestDialog::PortChosen() {
 
 void PrintRequestDialog::Print() {
   if (form_ == RequestForm::Full) {
-    settings_.margLeft = ParseMargin(margins_[0]->text().toStdString());
-    settings_.margRight = ParseMargin(margins_[1]->text().toStdString());
-    settings_.margTop = ParseMargin(margins_[2]->text().toStdString());
-    settings_.margBottom = ParseMargin(margins_[3]->text().toStdString());
+    PrintSettings typed = settings_;
+    typed.margLeft = MarginFromText(margins_[0]->text().toStdString());
+    typed.margRight = MarginFromText(margins_[1]->text().toStdString());
+    typed.margTop = MarginFromText(margins_[2]->text().toStdString());
+    typed.margBottom = MarginFromText(margins_[3]->text().toStdString());
+    if (!MarginsLeaveRoom(typed)) {
+      platform::ShowMessageBox({std::string(kNoRoomText), "Lorvane Error", platform::BoxIcon::Stop});
+      return;
+    }
+    settings_ = typed;
     settings_.fontType = viewerFont_->isChecked() ? 1 : 0;
     values_.option308 = option308_->isChecked();
     values_.option309 = option309_->isChecked();
   }
   values_.copies = CopiesFromText(copies_->text().toStdString());
+  if (values_.copies < 1) {
+    platform::ShowMessageBox({std::string(kTooFewCopiesText), "Lorvane Error", platform::BoxIcon::Stop});
+    return;
+  }
   if (rangeEnabled_) {
     const long long first = LeadingNumber(first_->text().toStdString()).value_or(0);
     const long long last = LeadingNumber(last_->text().toStdString()).value_or(0);
@@ -265,7 +307,7 @@ void SetupPrinter(QWidget* owner) {
   ConfigurePrinterDevice(device, *printer);
   QPageSetupDialog dialog(&device, owner);
   dialog.setWindowTitle(Q("Setup - " + printer->deviceName));
-  if (dialog.exec() == QDialog::Accepted) RememberPageLayout(printer->deviceName, device.pageLayout());
+  if (dialog.exec() == QDialog::Accepted) SavePageSetup(printer->deviceName, device.pageLayout());
 }
 
 }  // namespace lorvane

@@ -2,13 +2,15 @@
 
 #include "platform/ui.h"
 #include "printing/direct_print.h"
+#include "printing/page_setup.h"
 #include "printing/pdf_text_surface.h"
 #include "printing/qt_print_surface.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -16,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 
 namespace lorvane {
 namespace {
@@ -27,45 +29,23 @@ bool jobActive = false;
 
 // How often a running job lets the windows repaint and the Cancel button answer.
 constexpr int kPumpIntervalMs = 20;
-
-std::map<std::string, QPageLayout>& RememberedLayouts() {
-  static std::map<std::string, QPageLayout> layouts;
-  return layouts;
-}
+// How often at most the cancel dialog's caption and text change while a job runs.
+constexpr int kShowIntervalMs = 250;
+// The resolution the viewer's font is drawn at.
+constexpr int kFontDotsPerInch = 1200;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// The part of a margin in inches that lies beyond the printer's own smallest margin: the
+// surfaces measure from the printable area, the user from the paper's edge.
+double BeyondMinimum(double inches, double minimumPt) {
+  return std::max(0.0, inches - minimumPt / 72.0);
+}
+
 }  // namespace
-
-void RememberPageLayout(const std::string& deviceName, const QPageLayout& layout) {
-  RememberedLayouts()[deviceName] = layout;
-}
-
-void ConfigurePrinterDevice(QPrinter& device, const DefaultPrinter& printer) {
-  if (printer.driverName != kPdfDriver) {
-    const QPrinterInfo queue = QPrinterInfo::printerInfo(Q(printer.deviceName));
-    if (!queue.isNull() && queue.defaultPageSize().isValid()) device.setPageSize(queue.defaultPageSize());
-  }
-  const auto layout = RememberedLayouts().find(printer.deviceName);
-  if (layout != RememberedLayouts().end()) device.setPageLayout(layout->second);
-}
 
 void ShowPrinterProblem(const std::string& text) {
   platform::ShowMessageBox({text, "Printer Error", platform::BoxIcon::Stop});
-}
-
-std::string FreePdfPath(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(path, ec))) return path;
-  const fs::path original(path);
-  const std::string stem = original.stem().string();
-  const std::string extension = original.extension().string();
-  for (int n = 2;; ++n) {
-    const fs::path candidate =
-        original.parent_path() / (stem + "-" + std::to_string(n) + extension);
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate.string();
-  }
 }
 
 void EnsurePrinterSections() {
@@ -133,20 +113,16 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
     return false;
   }
   printer_ = *printer;
-  device_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  device_->setOutputFormat(QPrinter::PdfFormat);
-  device_->setDocName(Q(documentName_));
-  device_->setCreator(QStringLiteral("Lorvane"));
+  std::string wanted;
   if (printer_.driverName == kPdfDriver) {
-    const std::string port = PortFileName(printer_.port);
-    if (port.empty()) {
+    wanted = PortFileName(printer_.port);
+    if (wanted.empty()) {
       ShowPrinterProblem("The printer \"" + printer_.deviceName + "\" names no file to print to. Nothing was printed.");
       return false;
     }
     std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(port).parent_path();
+    const std::filesystem::path parent = std::filesystem::path(wanted).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    outputPath_ = FreePdfPath(port);
   } else {
     // Every other driver names a queue of the CUPS scheduler by the printer's name.
     const QPrinterInfo queue = QPrinterInfo::printerInfo(Q(printer_.deviceName));
@@ -163,40 +139,23 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
       ShowPrinterProblem("Unable to make a spool file for the printer \"" + printer_.deviceName + "\". Nothing was printed.");
       return false;
     }
-    outputPath_ = QDir(temp.path()).filePath(QStringLiteral("job.pdf")).toStdString();
+    spoolDir_ = temp.path().toStdString();
+    wanted = QDir(temp.path()).filePath(QStringLiteral("job.pdf")).toStdString();
   }
-  // A PDF page is printable to its edges, so the margins typed are the margins printed; a
-  // printer keeps the quarter inch that most printers cannot reach.
-  if (toQueue_) {
-    device_->setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
-  } else {
-    device_->setFullPage(true);
-  }
-  ConfigurePrinterDevice(*device_, printer_);
 
-  PrintSurface* surface = nullptr;
   std::string problem;
-  if (settings.fontType == 1) {
-    device_->setOutputFileName(Q(outputPath_));
-    const PrintFont font = ChoosePrintFont(settings.fontType);
-    fontSurface_ = std::make_unique<QtPrintSurface>(*device_, font.font, font.pointSize);
-    if (fontSurface_->Active()) surface = fontSurface_.get();
-    else fontSurface_.reset();
-  } else {
-    const QPageLayout layout = device_->pageLayout();
-    const QRectF sheet = layout.fullRectPoints();
-    const QRectF printable = device_->fullPage() ? sheet : layout.paintRectPoints();
-    PageGeometry page{sheet.width(), sheet.height(), printable.left(), printable.top(),
-                      printable.width(), printable.height()};
-    textSurface_ = std::make_unique<PdfTextSurface>(page, documentName_);
-    if (textSurface_->Create(outputPath_, problem)) surface = textSurface_.get();
-    else textSurface_.reset();
-  }
-  outputCreated_ = surface != nullptr;
-  if (!surface) {
+  if (!output_.Create(wanted, problem) || !OpenSurface(settings, problem)) {
     ShowPrinterProblem("Unable to open the printer \"" + printer_.deviceName + "\" on " +
                        printer_.port + " for printing" + (problem.empty() ? "" : ": " + problem) +
                        ". Nothing was printed.");
+    FinishSurface();
+    Stop();
+    return false;
+  }
+  if (!text_->HasRoom()) {
+    platform::ShowMessageBox({std::string(kNoRoomText), "Lorvane Error", platform::BoxIcon::Stop});
+    refused_ = true;
+    FinishSurface();
     Stop();
     return false;
   }
@@ -204,25 +163,106 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
   cancelled_ = false;
   if (dialogKind_ == JobDialog::Show) {
     dialog_ = new AbortPrintDialog(parent_);
+    shownCaption_ = wantedCaption_ = dialog_->windowTitle().toStdString();
     dialog_->show();
   }
-  text_ = std::make_unique<TextPrinter>(surface, settings, this);
   sincePump_.start();
   return true;
 }
 
+bool PrintJob::OpenSurface(const PrintSettings& settings, std::string& problem) {
+  const QPageLayout layout = PrinterPageLayout(printer_);
+  // The surfaces measure from the printable area inside the printer's smallest margins;
+  // a margin the user set is kept from the paper's edge, and never comes nearer to it.
+  const QMarginsF minimum = layout.marginsPoints();
+  PrintSettings inside = settings;
+  inside.margLeft = BeyondMinimum(settings.margLeft, minimum.left());
+  inside.margRight = BeyondMinimum(settings.margRight, minimum.right());
+  inside.margTop = BeyondMinimum(settings.margTop, minimum.top());
+  inside.margBottom = BeyondMinimum(settings.margBottom, minimum.bottom());
+
+  PrintSurface* surface = nullptr;
+  if (settings.fontType == 1) {
+    // Qt writes the document through the descriptor the file was created with, never
+    // by its name.
+    outputDevice_ = std::make_unique<QFile>();
+    if (!outputDevice_->open(output_.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+      problem = outputDevice_->errorString().toStdString();
+      return false;
+    }
+    writer_ = std::make_unique<QPdfWriter>(outputDevice_.get());
+    writer_->setResolution(kFontDotsPerInch);
+    writer_->setTitle(Q(documentName_));
+    writer_->setCreator(QStringLiteral("Lorvane"));
+    writer_->setPageLayout(layout);
+    const PrintFont font = ChoosePrintFont(settings.fontType);
+    fontSurface_ = std::make_unique<QtPrintSurface>(*writer_, font.font, font.pointSize);
+    if (!fontSurface_->Active()) {
+      fontSurface_.reset();
+      problem = "the page could not be drawn";
+      return false;
+    }
+    surface = fontSurface_.get();
+  } else {
+    const QRectF sheet = layout.fullRectPoints();
+    const QRectF printable = layout.paintRectPoints();
+    PageGeometry page{sheet.width(), sheet.height(), printable.left(), printable.top(),
+                      printable.width(), printable.height()};
+    textSurface_ = std::make_unique<PdfTextSurface>(page, documentName_);
+    if (!textSurface_->Attach(output_.Release(), problem)) {
+      textSurface_.reset();
+      return false;
+    }
+    surface = textSurface_.get();
+  }
+  text_ = std::make_unique<TextPrinter>(surface, inside, this);
+  return true;
+}
+
+bool PrintJob::FinishSurface() {
+  bool written = true;
+  if (textSurface_) written = textSurface_->Finish();
+  if (fontSurface_) fontSurface_->Finish();
+  if (outputDevice_) {
+    // Qt's writer does not report a failed write; the file does, and keeps saying so.
+    written = outputDevice_->flush() && outputDevice_->error() == QFileDevice::NoError && written;
+    outputDevice_->close();
+  }
+  written = output_.Close() && written;
+  text_ = std::make_unique<TextPrinter>(nullptr, PrintSettings{}, nullptr);
+  textSurface_.reset();
+  fontSurface_.reset();
+  writer_.reset();
+  outputDevice_.reset();
+  return written;
+}
+
 void PrintJob::SetStatus(const std::string& text) {
-  if (dialog_) dialog_->SetStatus(Q(text));
+  wantedStatus_ = text;
+  ShowPending(false);
 }
 
 void PrintJob::SetCaption(std::string_view caption) {
-  if (dialog_ && !dialog_->CancelPressed()) {
-    dialog_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-  }
+  wantedCaption_ = std::string(caption);
+  ShowPending(false);
+}
+
+void PrintJob::ShowPending(bool now) {
+  if (!dialog_) return;
+  const bool captionDiffers = wantedCaption_ != shownCaption_ && !dialog_->CancelPressed();
+  const bool statusDiffers = wantedStatus_ != shownStatus_;
+  if (!captionDiffers && !statusDiffers) return;
+  if (!now && sinceShown_.isValid() && sinceShown_.elapsed() < kShowIntervalMs) return;
+  if (captionDiffers) dialog_->setWindowTitle(Q(wantedCaption_));
+  if (statusDiffers) dialog_->SetStatus(Q(wantedStatus_));
+  shownCaption_ = wantedCaption_;
+  shownStatus_ = wantedStatus_;
+  sinceShown_.start();
 }
 
 bool PrintJob::Cancelled() {
   if (sincePump_.elapsed() >= kPumpIntervalMs) {
+    ShowPending(false);
     QCoreApplication::processEvents();
     sincePump_.restart();
   }
@@ -231,12 +271,12 @@ bool PrintJob::Cancelled() {
 }
 
 void PrintJob::Stop() {
-  // The spool folder and a cancelled PDF are files of this job's own making.
-  std::error_code ec;
-  if (toQueue_ && !outputPath_.empty()) {
-    std::filesystem::remove_all(std::filesystem::path(outputPath_).parent_path(), ec);
-  } else if (outputCreated_) {
-    std::filesystem::remove(outputPath_, ec);
+  // The spool folder and a cancelled or failed PDF are files of this job's own making.
+  output_.Remove();
+  if (!spoolDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(spoolDir_, ec);
+    spoolDir_.clear();
   }
 }
 
@@ -245,26 +285,24 @@ std::string PrintJob::Finish(bool cancelled) {
   finished_ = true;
   if (!started_) return {};
   cancelled = cancelled || cancelled_;
-  text_ = std::make_unique<TextPrinter>(nullptr, PrintSettings{}, nullptr);
-  bool written = true;
-  if (textSurface_) written = textSurface_->Finish();
-  if (fontSurface_) fontSurface_->Finish();
-  textSurface_.reset();
-  fontSurface_.reset();
+  // The last caption and text asked for are the ones the dialog ends with.
+  ShowPending(true);
+  const bool written = FinishSurface();
   jobActive = false;
+  const std::string outputPath = output_.Path();
   std::string where;
   if (!written && !cancelled) {
-    ShowPrinterProblem("Unable to write the print file " + outputPath_ + ". Nothing was printed.");
+    ShowPrinterProblem(std::string(kWriteFailedText));
     Stop();
   } else if (cancelled) {
     Stop();
   } else if (!toQueue_) {
-    where = "the PDF file " + outputPath_;
+    where = "the PDF file " + outputPath;
   } else {
     QProcess lp;
     lp.setProcessChannelMode(QProcess::MergedChannels);
     lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), Q(printer_.deviceName), QStringLiteral("-t"),
-                                    Q(documentName_), QStringLiteral("--"), Q(outputPath_)});
+                                    Q(documentName_), QStringLiteral("--"), Q(outputPath)});
     bool sent = lp.waitForStarted(5000);
     while (sent && !lp.waitForFinished(50)) {
       QCoreApplication::processEvents();
@@ -284,7 +322,6 @@ std::string PrintJob::Finish(bool cancelled) {
     dialog_->deleteLater();
     dialog_ = nullptr;
   }
-  device_.reset();
   return where;
 }
 

@@ -28,16 +28,24 @@ char16_t PrintedCharacter(unsigned char byte) {
 
 }  // namespace
 
+double PrintPointSize(int pointSize) {
+  // PointSize holds tenths; the whole points are what the printer font is sized from.
+  const int points = pointSize / 10;
+  if (points >= kSmallestPrintPoints) return points;
+  // A size written in whole points ("12", the default) would read as one point: text
+  // nobody can read. Such a value is taken as whole points.
+  if (pointSize >= kSmallestPrintPoints) return pointSize;
+  return kPrinterFontPoints;
+}
+
 PrintFont ChoosePrintFont(std::uint8_t fontType) {
   if (fontType == 1) {
     const ViewerGlobals& globals = SharedViewerGlobals();
-    // PointSize holds tenths; the whole points are what the printer font is sized from.
-    return PrintFont{MakeFont(globals.printFontDescription),
-                     static_cast<double>(std::max(1, globals.pointSize / 10))};
+    return PrintFont{MakeFont(globals.printFontDescription), PrintPointSize(globals.pointSize)};
   }
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::TypeWriter);
-  return PrintFont{font, 10};
+  return PrintFont{font, kPrinterFontPoints};
 }
 
 QtPrintSurface::QtPrintSurface(QPagedPaintDevice& device, QFont font, double pointSize)

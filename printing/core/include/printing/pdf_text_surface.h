@@ -34,6 +34,8 @@ class PdfTextSurface : public PrintSurface {
   // Creates `path`, which must not exist yet. False (with the system's reason in
   // `problem`) when it cannot be created.
   [[nodiscard]] bool Create(const std::string& path, std::string& problem);
+  // Writes into the file open for writing on `fd`, which the surface then owns.
+  [[nodiscard]] bool Attach(int fd, std::string& problem);
 
   [[nodiscard]] Metrics Measure() const override;
   [[nodiscard]] int TextWidth(std::string_view text) const override;

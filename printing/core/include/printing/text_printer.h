@@ -63,6 +63,9 @@ class TextPrinter {
   virtual bool PrintLineAt(int column, std::string_view text);
 
   bool PrintCentered(std::string_view text);
+  // Whether one character of one line fits between the margins; margins that leave no
+  // room would print nothing but blank pages.
+  [[nodiscard]] bool HasRoom() const;
   [[nodiscard]] int CharsPerLine(int leftMargin) const;
 
   [[nodiscard]] int LineHeight() const { return lineHeight_; }

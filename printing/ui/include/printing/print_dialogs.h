@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QButtonGroup;
 class QCheckBox;
@@ -76,6 +77,11 @@ bool PrintRequest(RequestForm form, PrintRequestValues& values, PrintSettings& s
 
 // The number a copies text gives: a text that is no number gives 1.
 [[nodiscard]] int CopiesFromText(const std::string& text);
+// What the user is told when fewer than one copy is asked for.
+inline constexpr std::string_view kTooFewCopiesText = "The number of copies must be at least 1";
+// A margin field's inches, typed with a decimal point or a decimal comma; a text that is
+// no number gives 0.
+[[nodiscard]] double MarginFromText(const std::string& text);
 
 // Dialog "SELECTPRINTER": makes another printer of WIN.INI the default.
 class SelectPrinterDialog : public QDialog {
@@ -96,8 +102,8 @@ class SelectPrinterDialog : public QDialog {
 
 // Runs the printer choice, then gives the keyboard focus back to `owner`.
 void SelectPrinter(QWidget* owner);
-// The default printer's page setup (paper, orientation, margins of the device), kept for
-// the rest of the run.
+// The default printer's page setup: the paper and orientation chosen are kept in WIN.INI
+// with the printer's other settings.
 void SetupPrinter(QWidget* owner);
 
 }  // namespace lorvane

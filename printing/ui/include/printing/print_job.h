@@ -1,18 +1,19 @@
 #pragma once
 
+#include "printing/print_file.h"
 #include "printing/printer_profile.h"
 #include "printing/text_printer.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPageLayout>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+class QFile;
 class QLabel;
-class QPrinter;
+class QPdfWriter;
 class QWidget;
 
 namespace lorvane {
@@ -44,8 +45,10 @@ enum class JobDialog { Show, None };
 // One print job on the default printer of WIN.INI, from start to end. Pages are drawn
 // into a PDF document: the "PDF File" printer's document is the output itself (at its
 // port's path, or beside it when that file exists), a CUPS queue gets it with `lp` once
-// the job has ended. A cancelled job sends nothing and leaves no file behind.
-// Pages are drawn in the printer's own font (FontType 0) or in the viewer's (1).
+// the job has ended. A cancelled or failed job sends nothing and leaves no file behind.
+// Pages are drawn in the printer's own font (FontType 0) or in the viewer's (1), never
+// nearer the paper's edge than the printer can print. Margins that leave no room for a
+// line, and a page the job cannot write, are told to the user.
 class PrintJob final : public PrintMonitor {
  public:
   // Prints on `printer`, or on the default printer of WIN.INI when none is given.
@@ -57,6 +60,8 @@ class PrintJob final : public PrintMonitor {
 
   // False when the job could not start; the user has been told why.
   [[nodiscard]] bool Started() const { return started_; }
+  // The job did not start because the margins leave no room to print.
+  [[nodiscard]] bool Refused() const { return refused_; }
   [[nodiscard]] TextPrinter& Printer() { return *text_; }
   void SetStatus(const std::string& text);
   [[nodiscard]] AbortPrintDialog* Dialog() const { return dialog_; }
@@ -70,16 +75,23 @@ class PrintJob final : public PrintMonitor {
 
  private:
   bool Start(const PrintSettings& settings, std::optional<DefaultPrinter> printer);
+  bool OpenSurface(const PrintSettings& settings, std::string& problem);
+  bool FinishSurface();
   void Stop();
+  // Shows the caption and status asked for last, when they differ from what the dialog
+  // shows and the last change is old enough (or `now`): a title bar redrawn for every
+  // page of a long job would keep the window manager busy.
+  void ShowPending(bool now);
 
   std::string documentName_;
   QWidget* parent_;
   JobDialog dialogKind_;
   DefaultPrinter printer_;
   bool toQueue_ = false;
-  std::string outputPath_;  // the PDF being written
-  bool outputCreated_ = false;  // only a file this job created is ever removed
-  std::unique_ptr<QPrinter> device_;
+  std::string spoolDir_;    // the folder made for a queue's job
+  PrintFile output_;        // the PDF being written; only a file this job created is removed
+  std::unique_ptr<QFile> outputDevice_;
+  std::unique_ptr<QPdfWriter> writer_;
   // The printer's own font is written straight into the PDF; the viewer's font is drawn
   // through Qt, which embeds it.
   std::unique_ptr<PdfTextSurface> textSurface_;
@@ -87,22 +99,24 @@ class PrintJob final : public PrintMonitor {
   std::unique_ptr<TextPrinter> text_;
   AbortPrintDialog* dialog_ = nullptr;
   QElapsedTimer sincePump_;
+  QElapsedTimer sinceShown_;
+  std::string wantedCaption_;
+  std::string shownCaption_;
+  std::string wantedStatus_;
+  std::string shownStatus_;
   bool started_ = false;
+  bool refused_ = false;
   bool finished_ = false;
   bool cancelled_ = false;
 };
 
-// The page layout chosen in the printer's setup, kept for the rest of the run.
-void RememberPageLayout(const std::string& deviceName, const QPageLayout& layout);
-// Sets up `device` for the printer as a job would: page size of the queue, remembered layout.
-void ConfigurePrinterDevice(QPrinter& device, const DefaultPrinter& printer);
-
 // Shows a failure of the printer in a box captioned "Printer Error".
 void ShowPrinterProblem(const std::string& text);
 
-// The path a PDF is written to for the port `path`: the path itself while no file is
-// there, else the first free "name-2.pdf", "name-3.pdf", ... beside it.
-[[nodiscard]] std::string FreePdfPath(const std::string& path);
+// What the user is told when the margins leave no line on the page.
+inline constexpr std::string_view kNoRoomText = "The margins leave no room to print on the page";
+// What the user is told when the job's output could not be written whole.
+inline constexpr std::string_view kWriteFailedText = "Unable to write the print file";
 
 // Makes sure WIN.INI names printers: seeds the printer sections from the CUPS queues and
 // the "PDF File" printer in the user's documents folder when it names none.

@@ -43,12 +43,20 @@ class QtPrintSurface : public PrintSurface {
   QList<QPointF> runPositions_;
 };
 
+inline constexpr double kPrinterFontPoints = 10;
+// Below this a printed size is taken as a mistake of units, not as the user's wish.
+inline constexpr int kSmallestPrintPoints = 4;
+
 // The font a job prints with: the printer's own (a fixed-pitch font at 10 points) or,
 // with `FontType` 1, the viewer's font at `PointSize`.
 struct PrintFont {
   QFont font;
-  double pointSize = 10;
+  double pointSize = kPrinterFontPoints;
 };
+// The points a `PointSize` setting prints at: its tenths as whole points, or, when that
+// would be under 4 points, the value itself as whole points (10 points when even that is
+// too small).
+[[nodiscard]] double PrintPointSize(int pointSize);
 [[nodiscard]] PrintFont ChoosePrintFont(std::uint8_t fontType);
 
 }  // namespace lorvane
