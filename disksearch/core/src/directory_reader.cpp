@@ -114,6 +114,9 @@ void Judge(int fd, const std::string& dir, FileEntry& file, const ReadSettings& 
   if (file.kind == FileEntry::Kind::Direct) file.line = ResultLine(dir + file.name, "", file.size, file.modified);
 }
 
+// How many directories the threads may have made jobs of ahead of the walk.
+constexpr std::size_t kMaxAhead = 8192;
+
 }  // namespace
 
 int OpenAnyLength(const std::string& path, int flags) {
@@ -269,9 +272,9 @@ void DirectoryPool::Submit(const std::vector<std::shared_ptr<DirectoryJob>>& job
 bool DirectoryPool::Await(const std::shared_ptr<DirectoryJob>& job, int timeoutMs) {
   std::unique_lock lock(mutex_);
   if (job->state == DirectoryJob::State::Done) return true;
+  // A job may stand in the queue more than once (moved up by a second push); whoever
+  // takes it first runs it, and the others pass over it.
   if (job->state == DirectoryJob::State::Queued) {
-    const auto at = std::find(stack_.begin(), stack_.end(), job);
-    if (at != stack_.end()) stack_.erase(at);
     if (threads_.empty() || helping_ == WaiterHelps::Yes) {
       Run(*job, lock);
       return true;
@@ -280,12 +283,15 @@ bool DirectoryPool::Await(const std::shared_ptr<DirectoryJob>& job, int timeoutM
     // itself keeps waiting in slices, so a Cancel is seen however long the reading takes.
     stack_.push_back(job);
     work_.notify_one();
-  } else if (helping_ == WaiterHelps::Yes && !stack_.empty()) {
+  } else if (helping_ == WaiterHelps::Yes) {
     // A thread is reading it: read the job the walk is likely to want next meanwhile.
-    std::shared_ptr<DirectoryJob> other = std::move(stack_.back());
-    stack_.pop_back();
-    Run(*other, lock);
-    return job->state == DirectoryJob::State::Done;
+    while (!stack_.empty()) {
+      std::shared_ptr<DirectoryJob> other = std::move(stack_.back());
+      stack_.pop_back();
+      if (other->state != DirectoryJob::State::Queued) continue;
+      Run(*other, lock);
+      return job->state == DirectoryJob::State::Done;
+    }
   }
   return finished_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&job] { return job->state == DirectoryJob::State::Done; });
@@ -295,6 +301,7 @@ void DirectoryPool::Abandon() {
   std::unique_lock lock(mutex_);
   abandon_.store(true, std::memory_order_relaxed);
   stack_.clear();
+  ahead_ = 0;
   finished_.wait(lock, [this] { return running_ == 0; });
   abandon_.store(false, std::memory_order_relaxed);
 }
@@ -304,10 +311,41 @@ void DirectoryPool::Run(DirectoryJob& job, std::unique_lock<std::mutex>& lock) {
   ++running_;
   lock.unlock();
   ReadDirectory(job, settings_, abandon_);
+  // With threads to share the work, the subdirectories are queued at once, up to a bound
+  // that keeps the listings held ahead of the walk to a few thousand directories.
+  const bool expand = !threads_.empty() && job.entered == Entered::Yes && !job.subdirs.empty() &&
+                      !abandon_.load(std::memory_order_relaxed);
+  std::vector<std::shared_ptr<DirectoryJob>> children;
+  if (expand) {
+    children.reserve(job.subdirs.size());
+    for (const std::string& name : job.subdirs) children.push_back(ChildJob(job, name));
+  }
   lock.lock();
+  if (expand && ahead_ < kMaxAhead && !abandon_.load(std::memory_order_relaxed)) {
+    for (auto& child : children) child->madeAhead = true;
+    ahead_ += children.size();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) stack_.push_back(*child);
+    job.children = std::move(children);
+    work_.notify_all();
+  }
   job.state = DirectoryJob::State::Done;
   --running_;
   finished_.notify_all();
+}
+
+void DirectoryPool::Visited(const DirectoryJob& job) {
+  if (!job.madeAhead) return;
+  std::lock_guard lock(mutex_);
+  if (ahead_ > 0) --ahead_;
+}
+
+std::shared_ptr<DirectoryJob> ChildJob(const DirectoryJob& parent, const std::string& name) {
+  auto job = std::make_shared<DirectoryJob>();
+  job->dir = parent.dir + name + "/";
+  job->parentDevice = parent.device;
+  job->isRoot = false;
+  job->rule = parent.rule;
+  return job;
 }
 
 void DirectoryPool::Work() {
@@ -317,7 +355,7 @@ void DirectoryPool::Work() {
     if (stack_.empty()) return;
     std::shared_ptr<DirectoryJob> job = std::move(stack_.back());
     stack_.pop_back();
-    Run(*job, lock);
+    if (job->state == DirectoryJob::State::Queued) Run(*job, lock);
   }
 }
 

@@ -58,10 +58,18 @@ struct DirectoryJob {
   dev_t device = 0;
   std::vector<FileEntry> files;     // sorted by name
   std::vector<std::string> subdirs; // sorted by name
+  // The jobs of the subdirectories, when the thread that read this one made them at once
+  // (so the threads go down the tree without waiting for the walk); else the walk makes
+  // them when it comes here.
+  std::vector<std::shared_ptr<DirectoryJob>> children;
+  bool madeAhead = false;  // made by a thread, not yet visited by the walk
 
   enum class State { Queued, Running, Done };
   State state = State::Queued;  // guarded by the pool's mutex
 };
+
+// The job of a subdirectory `name` of the directory `parent` has read.
+[[nodiscard]] std::shared_ptr<DirectoryJob> ChildJob(const DirectoryJob& parent, const std::string& name);
 
 // The reading itself, the same on every thread.
 struct ReadSettings {
@@ -105,6 +113,8 @@ class DirectoryPool {
   [[nodiscard]] bool Await(const std::shared_ptr<DirectoryJob>& job, int timeoutMs);
   // Drops every queued job and waits until the running ones have given up.
   void Abandon();
+  // The walk has come to `job`: one less directory read ahead of it.
+  void Visited(const DirectoryJob& job);
 
  private:
   void Work();
@@ -117,6 +127,7 @@ class DirectoryPool {
   std::condition_variable finished_;
   std::vector<std::shared_ptr<DirectoryJob>> stack_;  // newest on top
   std::size_t running_ = 0;
+  std::size_t ahead_ = 0;  // jobs the threads made that the walk has not visited
   bool closing_ = false;
   std::atomic<bool> abandon_{false};
   std::vector<std::thread> threads_;

@@ -109,6 +109,7 @@ class Walker {
 
   Entered Visit(const JobPtr& job, std::vector<Level>& stack) {
     if (stopped_ || !Wait(job)) return Entered::No;
+    pool_->Visited(*job);
     if (job->entered == Entered::No) Failed(job->dir, job->error);
     if (job->entered != Entered::Yes) return job->entered;
     // A directory whose listing broke off is searched as far as it was read.
@@ -117,11 +118,13 @@ class Walker {
     FilePass(*job);
     if (stopped_ || job->subdirs.empty()) return Entered::Yes;
     Level level;
-    level.children.reserve(job->subdirs.size());
-    for (const std::string& name : job->subdirs) {
-      level.children.push_back(MakeJob(job->dir + name + "/", job->device, false, job->rule));
+    if (!job->children.empty()) {
+      level.children = std::move(job->children);
+    } else {
+      level.children.reserve(job->subdirs.size());
+      for (const std::string& name : job->subdirs) level.children.push_back(ChildJob(*job, name));
+      pool_->Submit(level.children);
     }
-    pool_->Submit(level.children);
     stack.push_back(std::move(level));
     return Entered::Yes;
   }
