@@ -50,6 +50,9 @@ class CentralDirectory {
  public:
   explicit CentralDirectory(ByteSource& source) : source_(source) {}
 
+  // Whether the archive ends in its end record, as every whole ZIP does.
+  bool HasEnd() { return Locate().has_value(); }
+
   const CentralEntry* Find(FileOffset localOffset) {
     if (!loaded_) Load();
     auto it = std::lower_bound(entries_.begin(), entries_.end(), localOffset,
@@ -194,8 +197,9 @@ WalkEnd WalkZip(ByteSource& source, const MemberVisitor& visit) {
     std::array<std::uint8_t, kLocalHeaderSize> h{};
     const std::size_t got = source.ReadAt(pos, h);
     if (got < 4) return WalkEnd::EndOfFile;
-    // The central directory, or any record that is not a local header, ends the members.
-    if (Le32(h.data()) != kLocalSignature) return WalkEnd::Complete;
+    // The central directory, or any record that is not a local header, ends the members;
+    // an archive cut short after them has lost its end record.
+    if (Le32(h.data()) != kLocalSignature) return central.HasEnd() ? WalkEnd::Complete : WalkEnd::EndOfFile;
     if (got < h.size()) return WalkEnd::EndOfFile;
 
     const std::uint16_t flags = Le16(h.data() + 6);

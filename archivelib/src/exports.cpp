@@ -70,9 +70,13 @@ LineCollection* List(const char* archive, Walk walk, Format format, WalkEnd* end
   if (lines == nullptr || archive == nullptr) return lines;
   auto source = lorvazip::FileSource::Open(archive);
   if (!source) return lines;
+  bool complete = true;
   *end = walk(*source, [&](const lorvazip::Member& member) {
-    return Append(*lines, format(member), member.name);
+    complete = Append(*lines, format(member), member.name);
+    return complete;
   });
+  // A walk the listing itself stopped (memory ran out) says nothing about the archive.
+  if (complete && *end != WalkEnd::Complete) lines->damaged = 1;
   return lines;
 }
 

@@ -26,7 +26,7 @@ using lorvane::SearchHost;
 
 class BareHost : public SearchHost {
  public:
-  void AddResult(const std::string& /*line*/) override { ++hits; }
+  void AddResult(const lorvane::SearchHit& /*hit*/) override { ++hits; }
   long hits = 0;
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The disk search against find and grep on a generated tree (200 000 files in 20 000
+# The disk search against find, fd and grep on a generated tree (200 000 files in 20 000
 # directories, about 1 GiB of text), warm cache. Prints ratios (ours over theirs; lower is
 # better). Each side runs once per round, the two sides taking turns, and the best of
 # BENCH_ROUNDS rounds (default 3) counts: on a machine others share, a single run mostly
@@ -53,10 +53,36 @@ absent=zzqqxxabsent
 present=lorvanemark
 export LC_ALL=C
 
-compare find "$tree" -type f -iname '*.txt' -- "$lorvane" --disk-search '*.TXT' "$tree"
-report "Files by mask *.TXT:" "$ours" "$theirs" "find -iname" "bar <= 1"
-printf '  (same hits: find %s, lorvane %s)\n' "$(find "$tree" -type f -iname '*.txt' | wc -l)" \
+# The mask search against find (which, like the result lines, states every hit's size and
+# date), against fd (threaded, like the search) and against itself held to one CPU: on
+# all CPUs it must never be the slower. Once on a quiet machine, once with a second load,
+# one stress worker per CPU, competing for every CPU.
+fd=$(command -v fdfind || command -v fd || true)
+mask_rounds() {  # label
+  compare find "$tree" -type f -iname '*.txt' -printf '%p %s %t\n' -- "$lorvane" --disk-search '*.TXT' "$tree"
+  report "Files by mask *.TXT, $1:" "$ours" "$theirs" "find -iname -printf" "bar <= 1"
+  if [ -n "$fd" ]; then
+    compare "$fd" -u -t f -g '*.txt' "$tree" -- "$lorvane" --disk-search '*.TXT' "$tree"
+    report "Files by mask *.TXT, $1:" "$ours" "$theirs" "fd -u -t f -g" "bar <= 1"
+  fi
+  compare taskset -c 0 "$lorvane" --disk-search '*.TXT' "$tree" -- "$lorvane" --disk-search '*.TXT' "$tree"
+  report "Files by mask *.TXT, $1, all CPUs over one:" "$ours" "$theirs" "lorvane on CPU 0" "bar <= 1"
+}
+mask_rounds "quiet"
+printf '  (same hits: find %s, fd %s, lorvane %s)\n' "$(find "$tree" -type f -iname '*.txt' | wc -l)" \
+  "$([ -n "$fd" ] && "$fd" -u -t f -g '*.txt' "$tree" | wc -l || echo -)" \
   "$("$lorvane" --disk-search '*.TXT' "$tree" | tail -1)"
+if command -v stress >/dev/null; then
+  # Its own session, so that the workers it forks end with it.
+  setsid stress --cpu "$(nproc)" --timeout 900 >/dev/null 2>&1 &
+  load=$!
+  sleep 1
+  mask_rounds "under load"
+  kill -- -"$load" 2>/dev/null || true
+  wait "$load" 2>/dev/null || true
+else
+  echo "(stress is not installed: no run under load)"
+fi
 
 compare grep -rlF "$absent" "$tree" -- "$lorvane" --disk-search --words --case "$absent" "$tree"
 report "Absent word, case kept, 1 GiB:" "$ours" "$theirs" "grep -rlF" "bar <= 1"

@@ -4,6 +4,12 @@
 
 #include "platform/ui.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace lorvane {
@@ -22,6 +28,11 @@ std::string Printable(const char* text) {
 
 }  // namespace
 
+std::string DamagedArchiveText(const std::string& archive, std::int64_t members) {
+  return archive + ": the archive is damaged; only the " + std::to_string(members) +
+         (members == 1 ? " member" : " members") + " listed could be read";
+}
+
 int RunListCommand(const std::string& file, std::ostream& out, std::ostream& err) {
   LibraryBinding binding;
   binding.Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
@@ -30,6 +41,22 @@ int RunListCommand(const std::string& file, std::ostream& out, std::ostream& err
     return 2;
   }
   const ArchiveEntries& archive = binding.Archive();
+  // A file that is not there, or may not be read, is no question of its format.
+  if (struct stat info {}; ::stat(file.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      err << file << ": not found" << '\n';
+    } else {
+      err << "Could not read " << file << ": " << std::strerror(error) << '\n';
+    }
+    return 1;
+  }
+  if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd < 0) {
+    err << "Could not read " << file << ": " << std::strerror(errno) << '\n';
+    return 1;
+  } else {
+    ::close(fd);
+  }
   // Boxes the library shows become lines on the error stream.
   std::vector<std::string> messages;
   auto previous = platform::SetMessageBoxHandler([&messages](const platform::MessageBoxRequest& box) {
@@ -55,7 +82,8 @@ int RunListCommand(const std::string& file, std::ostream& out, std::ostream& err
   const LineCollectionPtr owned(lines, archive.freeLineCollection);
   for (int32_t i = 0; i < owned.Count(); ++i) out << Printable(lines->items[i]) << '\n';
   for (const std::string& message : messages) err << Printable(message.c_str()) << '\n';
-  return messages.empty() ? 0 : 1;
+  if (lines->damaged != 0) err << Printable(DamagedArchiveText(file, owned.Count()).c_str()) << '\n';
+  return messages.empty() && lines->damaged == 0 ? 0 : 1;
 }
 
 }  // namespace lorvane

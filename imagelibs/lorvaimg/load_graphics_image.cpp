@@ -5,6 +5,8 @@
 #include "platform/dib.h"
 #include "platform/ui.h"
 
+#include <string>
+
 namespace {
 
 enum LoadResult : int16_t {
@@ -44,8 +46,9 @@ extern "C" __attribute__((visibility("default"))) int16_t LOADGRAPHICSIMAGE(
   if (lorvaimg::IsPcx(*file)) {
     lorvaimg::PcxImage pcx = lorvaimg::DecodePcx(*file);
     if (pcx.layout == lorvaimg::PcxLayout::Other) {
-      platform::ShowMessageBox({"error", "pcx", platform::BoxIcon::None, platform::BoxButtons::Ok,
-                                platform::Beep::No});
+      // The one box the user sees about this file: which file, and what it cannot show.
+      platform::ErrorBox(std::string(fileName) + ": " + lorvaimg::UnsupportedPcxKind(pcx.bitsPerPixel, pcx.planes) +
+                         " are not supported");
     }
     // The size handed out is that of the bitmap made; without one it is not written.
     if (!pcx.image.bitmap) pcx.image.sizeKnown = false;

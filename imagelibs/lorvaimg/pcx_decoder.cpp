@@ -95,6 +95,12 @@ void MergePlanes(const uint8_t* line, size_t bytesPerPlane, uint8_t* dst, int32_
 
 }  // namespace
 
+std::string UnsupportedPcxKind(uint8_t bitsPerPixel, uint8_t planes) {
+  if (bitsPerPixel == 8 && (planes == 3 || planes == 4)) return std::to_string(8 * planes) + "-bit PCX images";
+  return "PCX images of " + std::to_string(bitsPerPixel) + (bitsPerPixel == 1 ? " bit" : " bits") +
+         " per pixel in " + std::to_string(planes) + (planes == 1 ? " plane" : " planes");
+}
+
 bool IsPcx(ByteSource& file) {
   std::array<uint8_t, kHeaderBytes> header{};
   return file.ReadExactAt(0, header.data(), header.size()) && header[0] == 0x0A;
@@ -104,6 +110,8 @@ PcxImage DecodePcx(ByteSource& file) {
   PcxImage out;
   std::array<uint8_t, kHeaderBytes> h{};
   if (!file.ReadExactAt(0, h.data(), h.size()) || h[0] != 0x0A) return out;
+  out.bitsPerPixel = h[3];
+  out.planes = h[65];
   out.layout = LayoutOf(h[3], h[65]);
   if (out.layout == PcxLayout::Other) return out;
 

@@ -3,6 +3,9 @@
 #include "common/byte_source.h"
 #include "lorvaimg/decoded_image.h"
 
+#include <cstdint>
+#include <string>
+
 namespace lorvaimg {
 
 // A PCX file: at least the 70 header bytes that are read, the first one 0x0A.
@@ -16,8 +19,14 @@ enum class PcxLayout {
 
 struct PcxImage {
   PcxLayout layout = PcxLayout::Other;
+  uint8_t bitsPerPixel = 0;  // per plane, from the header
+  uint8_t planes = 0;
   DecodedImage image;
 };
+
+// What a PCX of a layout this library does not decode is called: "24-bit PCX images"
+// (8 bits in 3 planes), "32-bit PCX images" (8 in 4), otherwise by its bits and planes.
+[[nodiscard]] std::string UnsupportedPcxKind(uint8_t bitsPerPixel, uint8_t planes);
 
 // Decodes a 16- or 256-colour picture into an 8-bit bitmap with a palette of 16 or
 // 256 entries. Run-length data that ends early leaves the rest of the picture at

@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -19,6 +20,7 @@ PumpHandler& Pump() {
   return handler;
 }
 int waitDepth = 0;
+std::uint64_t boxesShown = 0;
 
 }  // namespace
 
@@ -26,7 +28,10 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(BoxHandler(), std::move(handler));
 }
 
+std::uint64_t MessageBoxesShown() { return boxesShown; }
+
 BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
+  ++boxesShown;
   if (BoxHandler()) return BoxHandler()(request);
   std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
   switch (request.buttons) {

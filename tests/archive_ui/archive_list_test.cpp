@@ -8,7 +8,11 @@
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
 
+#include <QLabel>
 #include <QMdiSubWindow>
+
+#include <fstream>
+#include <iterator>
 
 namespace lorvane::testing {
 namespace {
@@ -68,6 +72,41 @@ TEST_P(ArchiveListKindTest, ListContentsShowsTheLibrarysLinesUnderTheHeading) {
   EXPECT_EQ(buttons[205], std::make_pair(std::string("Disabled"), false));
   EXPECT_EQ(Viewers().size(), 1u);
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_P(ArchiveListKindTest, AnArchiveCutShortListsWhatCouldBeReadAndSaysItIsDamaged) {
+  const std::string whole = MakeArchive(GetParam());
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Cut inside the last member's header: the ones before it are whole.
+  std::size_t end = bytes.size() * 2 / 3;
+  if (GetParam() == Kind::Zip) end = bytes.rfind(std::string("PK\x03\x04", 4)) + 10;
+  const std::string cut = MakeFile(GetParam() == Kind::Zip ? "cut.zip" : "cut.lzh", bytes.substr(0, end));
+  FrameWindow& frame = ViewFile(cut);
+  std::vector<std::string> rows;
+  std::string note;
+  bool notePresentForWhole = true;
+  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    rows = Rows(dialog);
+    if (auto* label = dialog.findChild<QLabel*>("damaged")) note = label->text().toStdString();
+    Button(dialog, 204).click();
+  });
+  frame.RunCommand(Command::ListArchive);
+  ASSERT_TRUE(*ran);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.size(), 3u);
+  EXPECT_EQ(rows, LibraryLines(cut));
+  EXPECT_EQ(note, cut + ": the archive is damaged; only the " + std::to_string(rows.size()) +
+                      (rows.size() == 1 ? " member" : " members") + " listed could be read");
+  // A whole archive has no such note.
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, whole));
+  auto ranWhole = WhenDialogRuns([&](HexConvertDialog& dialog) {
+    notePresentForWhole = dialog.findChild<QLabel*>("damaged") != nullptr;
+    Button(dialog, 204).click();
+  });
+  frame.RunCommand(Command::ListArchive);
+  ASSERT_TRUE(*ranWhole);
+  EXPECT_FALSE(notePresentForWhole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveListKindTest, ::testing::Values(Kind::Zip, Kind::Lzh),

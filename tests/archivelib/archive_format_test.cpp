@@ -289,11 +289,37 @@ TEST(ZipWalk, StopsAtTheEndOfATruncatedArchiveAfterTheWholeMembers) {
 }
 
 TEST(ZipWalk, GivesEmptyMembersALineAndWalksOn) {
-  const std::string archive = ZipLocal("dir/", "") + ZipLocal("empty", "") + ZipLocal("last", "z") + "PK\x01\x02";
+  // A central directory record's signature, then the end record a whole archive ends in.
+  const std::string archive = ZipLocal("dir/", "") + ZipLocal("empty", "") + ZipLocal("last", "z") + "PK\x01\x02" +
+                              "PK\x05\x06" + std::string(18, '\0');
   const Walked walked = WalkBytes(archive, WalkZip);
   EXPECT_EQ(walked.end, WalkEnd::Complete);
   ASSERT_EQ(walked.members.size(), 3u);
   EXPECT_EQ(walked.members[2].name, "last");
+}
+
+TEST(ZipWalk, AnArchiveCutShortEndsAsDamagedAfterTheMembersItCouldRead) {
+  const std::string whole = ZipLocal("one", "1111") + ZipLocal("two", "2222") + "PK\x01\x02" + "PK\x05\x06" +
+                            std::string(18, '\0');
+  struct Row {
+    const char* name;
+    std::size_t length;
+    WalkEnd end;
+    std::size_t members;
+  };
+  const std::size_t second = whole.find("PK\x03\x04", 1);
+  const Row rows[] = {
+      {"whole", whole.size(), WalkEnd::Complete, 2},
+      {"in the second member's data", second + 30 + 3 + 2, WalkEnd::EndOfFile, 2},
+      {"in the second member's header", second + 10, WalkEnd::EndOfFile, 1},
+      {"after the members, before the end record", whole.find("PK\x05\x06"), WalkEnd::EndOfFile, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Walked walked = WalkBytes(whole.substr(0, row.length), WalkZip);
+    EXPECT_EQ(walked.end, row.end);
+    EXPECT_EQ(walked.members.size(), row.members);
+  }
 }
 
 TEST(ProgramInfoFile, HasTheWindows30LayoutWithTheTextsInTheirFields) {

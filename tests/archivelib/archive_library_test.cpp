@@ -224,6 +224,58 @@ TEST_F(ArchiveLibrary, ListCommandPrintsTheMemberLinesOrTheMessage) {
   EXPECT_TRUE(out2.str().empty());
 }
 
+TEST_F(ArchiveLibrary, AnArchiveCutShortListsWhatCouldBeReadThenSaysItIsDamaged) {
+  struct Row {
+    const char* name;
+    bool zip;
+    std::string command;
+  };
+  const Row rows[] = {
+      {"zip", true, "zip -q -0 -r @A ."},
+      {"lzh", false, "lha a0q @A readme.txt random.bin empty.dat"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path whole = Make(std::string("whole.") + row.name, row.command);
+    const std::string bytes = ReadFile(whole);
+    const auto& lib = Lib();
+    const auto list = [&](const fs::path& archive) {
+      return lorvane::LineCollectionPtr(row.zip ? lib.listZipFile(archive.c_str()) : lib.listLzhFile(archive.c_str()),
+                                        lib.freeLineCollection);
+    };
+    const lorvane::LineCollectionPtr all = list(whole);
+    ASSERT_GE(all.Count(), 3);
+    EXPECT_EQ(all.get()->damaged, 0);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(lorvane::RunListCommand(whole.string(), out, err), 0);
+    EXPECT_EQ(err.str(), "");
+
+    // Cut in the middle of the members: the first ones are still whole.
+    const fs::path cut = temp_.Path() / (std::string("cut.") + row.name);
+    WriteFile(cut, bytes.substr(0, bytes.size() * 2 / 3));
+    const lorvane::LineCollectionPtr some = list(cut);
+    ASSERT_GE(some.Count(), 1);
+    ASSERT_LT(some.Count(), all.Count());
+    EXPECT_EQ(some.get()->damaged, 1);
+    std::ostringstream cutOut;
+    std::ostringstream cutErr;
+    EXPECT_EQ(lorvane::RunListCommand(cut.string(), cutOut, cutErr), 1);
+    EXPECT_EQ(SplitLines(cutOut.str()).size(), static_cast<std::size_t>(some.Count()));
+    EXPECT_EQ(cutErr.str(), cut.string() + ": the archive is damaged; only the " + std::to_string(some.Count()) +
+                                (some.Count() == 1 ? " member" : " members") + " listed could be read\n");
+  }
+}
+
+TEST_F(ArchiveLibrary, ListCommandSaysAMissingFileIsNotFound) {
+  const fs::path missing = temp_.Path() / "missing.zip";
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(lorvane::RunListCommand(missing.string(), out, err), 1);
+  EXPECT_EQ(err.str(), missing.string() + ": not found\n");
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(ArchiveLibrary, ListCommandShowsControlBytesInNamesAsQuestionMarks) {
   WriteFile(tree_ / "esc\x1b]0;owned\x07.txt", "x\n");
   WriteFile(tree_ / "two\nlines.txt", "y\n");

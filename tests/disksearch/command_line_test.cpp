@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,7 +101,11 @@ TEST_F(CommandLineTest, BadCriteriaExitWithTheDialogsMessage) {
   };
   const Row rows[] = {
       {{"--at-least", "1", "--at-most", "2", "x", "/"}, "Choose either Min Size or Max Size, not both!\n"},
-      {{"--at-least", "12K", "x", "/"}, "Maximum size is invalid, enter a valid size in bytes\n"},
+      {{"--at-least", "12K", "x", "/"}, "Minimum size is invalid, enter a valid size in bytes\n"},
+      {{"--at-least", "abc", "x", "/"}, "Minimum size is invalid, enter a valid size in bytes\n"},
+      {{"--at-most", "abc", "x", "/"}, "Maximum size is invalid, enter a valid size in bytes\n"},
+      {{"x", "/no/such/directory"}, "Search Path is not in a valid format\n"},
+      {{"x", "/etc/passwd"}, "Search Path is not in a valid format\n"},
       {{"--since", "13/1/2000", "x", "/"}, "Month is invalid, enter 1 - 12\n"},
       {{"--since", "1/32/2000", "x", "/"}, "Day is invalid, enter 1 - 31\n"},
       {{"--since", "1/1/1899", "x", "/"}, "Year is invalid, enter 1900 - 2999\n"},
@@ -116,6 +123,67 @@ TEST_F(CommandLineTest, BadCriteriaExitWithTheDialogsMessage) {
     EXPECT_EQ(Run(row.args), 2);
     EXPECT_EQ(output_, "");
   }
+}
+
+TEST_F(CommandLineTest, WhatCouldNotBeReadIsNamedOnTheErrorStreamNotCountedAndFailsTheRun) {
+  tree_.File("open/a.txt", "a needle here");
+  tree_.File("locked/inside.txt", "a needle inside");
+  tree_.File("secret.txt", "a needle hidden");
+  fs::permissions(tree_.Root() / "locked", fs::perms::none);
+  fs::permissions(tree_.Root() / "secret.txt", fs::perms::none);
+  // Mode bits stop no read of root's: as root, the program runs as "nobody", who needs
+  // a way through the temporary directory.
+  Args prefix;
+  if (::geteuid() == 0) {
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    fs::permissions(temp_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  const std::string root = tree_.Root().string();
+  struct Row {
+    const char* name;
+    Args args;
+    std::vector<std::string> lines;
+    std::string errors;
+  };
+  const Row rows[] = {
+      // A name is matched without reading the file; the locked directory is not searched.
+      {"mask", {"*.TXT"},
+       {"open/a.txt | 13 bytes", "secret.txt | 15 bytes", "2 matches in 2 files searched in 2 directories"},
+       "Could not read " + root + "/locked: Permission denied\n"},
+      {"word", {"--words", "needle"},
+       {"open/a.txt | 13 bytes", "1 matches in 1 files searched in 2 directories"},
+       "Could not read " + root + "/secret.txt: Permission denied\nCould not read " + root +
+           "/locked: Permission denied\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Args args = prefix;
+    args.insert(args.end(), {kProgram, "--disk-search"});
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    args.push_back(root);
+    output_.clear();
+    std::string errors;
+    EXPECT_EQ(testing_support::RunTool(args, &output_, &errors), 1);
+    EXPECT_EQ(Lines(), row.lines);
+    EXPECT_EQ(errors, row.errors);
+  }
+  fs::permissions(tree_.Root() / "locked", fs::perms::owner_all);
+}
+
+TEST_F(CommandLineTest, PathsLongerThanPathMaxAreSearchedLikeAnyOther) {
+  const auto name = [](int level) { return std::string(200, static_cast<char>('a' + level % 26)); };
+  ASSERT_TRUE(tree_.Deep("deep", 30, name));
+  std::string found;
+  ASSERT_EQ(testing_support::RunTool({"find", tree_.Root().string(), "-name", "f.txt"}, &found), 0);
+  EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 30);
+  std::string errors;
+  output_.clear();
+  EXPECT_EQ(testing_support::RunTool({kProgram, "--disk-search", "F.TXT", tree_.Root().string()}, &output_, &errors),
+            0);
+  EXPECT_EQ(errors, "");
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines().back(), "30 matches in 30 files searched in 32 directories");
+  EXPECT_EQ(testing_support::RunTool({"rm", "-rf", (tree_.Root() / "deep").string()}), 0);
 }
 
 TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpListsTheForm) {

@@ -2,11 +2,14 @@
 #include "frame/archive_list_dialog.h"
 #include "frame/disk_search_commands.h"
 #include "frame/frame_window.h"
+#include "frame/search_commands.h"
 #include "platform/profile.h"
 #include "program_libraries.h"
 #include "progress/status_dialog.h"
 #include "test_support.h"
 #include "tree_builder.h"
+#include "viewer/lg_list_box.h"
+#include "viewer/search.h"
 #include "viewer/view_globals.h"
 #include "viewer/view_window.h"
 
@@ -21,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -154,8 +159,8 @@ TEST_F(DialogTest, ValidationMessagesStopTheStartAndOnlyTextChecksEmptyTheList) 
   };
   const Row rows[] = {
       {"both sizes", [](DialogTest& t) { t.Check("atLeast"); t.Check("atMost"); }, "Choose either Min Size or Max Size, not both!", false},
-      {"12K", [](DialogTest& t) { t.Check("atLeast"); t.Type("atLeastSize", "12K"); }, "Maximum size is invalid, enter a valid size in bytes", false},
-      {"-5 at most", [](DialogTest& t) { t.Check("atMost"); t.Type("atMostSize", "-5"); }, "Minimum size is invalid, enter a valid size in bytes", false},
+      {"12K", [](DialogTest& t) { t.Check("atLeast"); t.Type("atLeastSize", "12K"); }, "Minimum size is invalid, enter a valid size in bytes", false},
+      {"-5 at most", [](DialogTest& t) { t.Check("atMost"); t.Type("atMostSize", "-5"); }, "Maximum size is invalid, enter a valid size in bytes", false},
       {"month 13", [](DialogTest& t) { t.Check("dated"); t.Type("month", "13"); }, "Month is invalid, enter 1 - 12", false},
       {"day 32", [](DialogTest& t) { t.Check("dated"); t.Type("day", "32"); }, "Day is invalid, enter 1 - 31", false},
       {"year 3000", [](DialogTest& t) { t.Check("dated"); t.Type("year", "3000"); }, "Year is invalid, enter 1900 - 2999", false},
@@ -314,6 +319,95 @@ TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
 
 namespace lorvane::testing {
 namespace {
+
+TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpaces) {
+  for (const char* name : {"my  file.txt", "my  other <zip>.txt", "plain.txt"}) tree_.File(name, "text\n");
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->show();
+  Open(SearchMode::Files);
+  dialog_->StartSearch();
+  ASSERT_EQ(ShownNames(), (Names{"my", "my", "plain.txt"}));  // the line's text alone cannot tell
+  Select(0);
+  dialog_->Load();
+  EXPECT_EQ(dialog_->Result(), (root_ / "my  file.txt").string());
+  Open(SearchMode::Files);  // the saved list comes back with its files
+  auto* list = Child<QListWidget>("results");
+  emit list->itemDoubleClicked(list->item(1));
+  EXPECT_EQ(dialog_->Result(), (root_ / "my  other <zip>.txt").string());
+  EXPECT_EQ(list->item(1)->data(Qt::UserRole).toByteArray().toStdString(), (root_ / "my  other <zip>.txt").string());
+
+  frame_->RunCommand(Command::PreviousSearchItem);
+  ASSERT_NE(frame_->ActiveViewer(), nullptr);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), (root_ / "my  file.txt").string());
+  frame_->RunCommand(Command::NextSearchItem);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), (root_ / "my  other <zip>.txt").string());
+  EXPECT_EQ(boxes_.Texts(), Names{});
+}
+
+TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
+  static bool registered = false;
+  if (!registered) RegisterSearchCommands();
+  registered = true;
+  tree_.File("a.txt", "one\ntwo\nthe Needle here\nfour\nneedle again\n");
+  tree_.File("b.txt", "needle first\nsecond\n");
+  tree_.File("c.txt", "no hit\n");
+  SharedSearchRequest() = SearchRequest{};
+  frame_ = std::make_unique<FrameWindow>();
+  frame_->show();
+  QTimer::singleShot(0, [this] {
+    auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
+    dialog->findChild<QLineEdit*>("field")->setText("NEEDLE");
+    dialog->StartSearch();
+    dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
+    dialog->Load();
+  });
+  frame_->RunCommand(Command::SearchDiskWords);
+  ViewWindow* viewer = frame_->ActiveViewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->FileName(), tree_.Start() + "a.txt");
+  EXPECT_EQ(viewer->List().CurrentLine(), 3);
+  EXPECT_EQ(SharedSearchRequest().searchText, "NEEDLE");
+  EXPECT_EQ(SharedSearchRequest().caseSensitivity, CaseSensitivity::Insensitive);
+  frame_->RunCommand(Command::Repeat);
+  EXPECT_EQ(viewer->List().CurrentLine(), 5);
+  // Next opens the following hit at its word, too.
+  frame_->RunCommand(Command::NextSearchItem);
+  ASSERT_NE(frame_->ActiveViewer(), viewer);
+  EXPECT_EQ(frame_->ActiveViewer()->FileName(), tree_.Start() + "b.txt");
+  EXPECT_EQ(frame_->ActiveViewer()->List().CurrentLine(), 1);
+  frame_->RunCommand(Command::Repeat);
+  EXPECT_EQ(boxes_.Texts().size(), 1u);  // "not found" after the only hit
+  EXPECT_EQ(boxes_.Texts(), Names{SearchFailureMessage(SearchStart::AfterCurrent, tree_.Start() + "b.txt")});
+}
+
+TEST_F(DialogTest, WhatCouldNotBeReadIsNamedUnderTheSummaryAndNotCounted) {
+  if (::geteuid() == 0) {
+    // Mode bits stop no read of root's; the command line test runs this case as another user.
+    GTEST_SKIP() << "runs as root, which reads every directory";
+  }
+  tree_.File("open/a.txt");
+  tree_.File("locked/b.txt");
+  fs::permissions(root_ / "locked", fs::perms::none);
+  Open(SearchMode::Files);
+  dialog_->StartSearch();
+  fs::permissions(root_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(dialog_->Summary(), "1 matches in 1 files searched in 2 directories");
+  EXPECT_EQ(dialog_->Unreadable(), "Could not read " + tree_.Start() + "locked: Permission denied");
+  // A search that reads everything takes the line away again.
+  dialog_->StartSearch();
+  EXPECT_EQ(dialog_->Unreadable(), "");
+  EXPECT_EQ(dialog_->Summary(), "2 matches in 2 files searched in 3 directories");
+}
+
+TEST_F(DialogTest, AStartDirectoryThatIsMissingGetsThePathMessage) {
+  Open(SearchMode::Files);
+  Type("path", (tree_.Start() + "missing").c_str());
+  dialog_->StartSearch();
+  EXPECT_EQ(boxes_.Texts(), Names{"Search Path is not in a valid format"});
+  EXPECT_EQ(dialog_->Summary(), "");
+}
 
 TEST_F(DialogTest, FrameCommandsOpenTheDialogInTheirModesAndOpenWhatItHandsBack) {
   tree_.File("only.txt", "text\n");

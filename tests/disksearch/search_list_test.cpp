@@ -26,8 +26,10 @@ TEST(ResultFileName, TakesTheTextBeforeTheDoubleSpaceLessTheTag) {
 
 TEST(SortedResults, KeepsLinesAscendingWithCaseIgnored) {
   SortedResults results;
-  for (const char* line : {"/t/b", "/t/C", "/t/a", "/t/B", "/t/A2"}) results.Insert(line);
+  for (const char* line : {"/t/b", "/t/C", "/t/a", "/t/B", "/t/A2"}) results.Insert({line, line + std::string("!")});
   EXPECT_EQ(results.Lines(), (std::vector<std::string>{"/t/a", "/t/A2", "/t/b", "/t/B", "/t/C"}));
+  // Each path stays with its line.
+  EXPECT_EQ(results.Paths(), (std::vector<std::string>{"/t/a!", "/t/A2!", "/t/b!", "/t/B!", "/t/C!"}));
 }
 
 TEST(SummaryLine, CountsMatchesFilesAndDirectories) {
@@ -41,7 +43,7 @@ TEST(SearchList, NextAndPreviousWalkTheLinesAndSayWhenTheyEnd) {
   SearchList list;
   EXPECT_EQ(list.Next().message, "Search list is empty");
   EXPECT_EQ(list.Previous().message, "Search list is empty");
-  list.Replace({"/a  x", "/b <zip>  x", "/c  x", "/d  x"}, 3);
+  list.Replace({"/a  x", "/b <zip>  x", "/c  x", "/d  x"}, {"/a", "/b", "/c", "/d"}, 3);
   EXPECT_EQ(list.Next().fileName, "/d");
   EXPECT_EQ(list.Position(), 4);
   EXPECT_EQ(list.Next().message, "You have reached the last item in the search list");
@@ -50,7 +52,7 @@ TEST(SearchList, NextAndPreviousWalkTheLinesAndSayWhenTheyEnd) {
   EXPECT_EQ(list.Previous().fileName, "/a");
   EXPECT_EQ(list.Previous().message, "You have reached the first item in the search list");
   EXPECT_EQ(list.Position(), 1);
-  list.Replace({"/a  x"}, 0);
+  list.Replace({"/a  x"}, {"/a"}, 0);
   EXPECT_EQ(list.Previous().message, "You have reached the first item in the search list");
   EXPECT_EQ(list.Next().fileName, "/a");
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -29,6 +30,30 @@ std::string TreeBuilder::Dir(const std::string& relative) const {
   return path.string();
 }
 
+bool TreeBuilder::Deep(const std::string& relative, int levels,
+                       const std::function<std::string(int)>& name) const {
+  int dir = ::open(Dir(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < levels && dir >= 0; ++level) {
+    const std::string part = name(level);
+    const int sub = ::mkdirat(dir, part.c_str(), 0755) == 0
+                        ? ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                        : -1;
+    ::close(dir);
+    dir = sub;
+    if (dir < 0) break;
+    const int file = ::openat(dir, "f.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = file >= 0 && ::write(file, "x", 1) == 1;
+    if (file >= 0) ::close(file);
+    if (!written) {
+      ::close(dir);
+      return false;
+    }
+  }
+  if (dir < 0) return false;
+  ::close(dir);
+  return true;
+}
+
 void TreeBuilder::Date(const std::string& relative, int year, int month, int day) const {
   std::tm local{};
   local.tm_year = year - 1900;
@@ -49,6 +74,15 @@ std::vector<std::string> RecordingHost::Names(const std::string& root) const {
     names.push_back(name);
   }
   return names;
+}
+
+std::vector<std::string> RecordingHost::Files(const std::string& root) const {
+  std::vector<std::string> files;
+  for (std::string path : paths) {
+    if (path.starts_with(root)) path.erase(0, root.size());
+    files.push_back(path);
+  }
+  return files;
 }
 
 }  // namespace lorvane::testing

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ class TreeBuilder {
   // A file of `size` bytes.
   std::string Sized(const std::string& relative, std::size_t size) const;
   std::string Dir(const std::string& relative) const;
+  // Makes `levels` nested directories under `relative`, level n named name(n), each
+  // holding "f.txt" with the byte "x". Each level is made relative to the one above, so
+  // the paths may grow past PATH_MAX. False when the system refused a step.
+  [[nodiscard]] bool Deep(const std::string& relative, int levels,
+                          const std::function<std::string(int)>& name) const;
   // Sets the modification time of `relative` to local noon of the given day.
   void Date(const std::string& relative, int year, int month, int day) const;
   // The start directory text for the root, with its final "/".
@@ -32,7 +38,10 @@ class TreeBuilder {
 // A host that keeps the result lines and records what the walk asked and showed.
 class RecordingHost : public SearchHost {
  public:
-  void AddResult(const std::string& line) override { lines.push_back(line); }
+  void AddResult(const SearchHit& hit) override {
+    lines.push_back(hit.line);
+    paths.push_back(hit.path);
+  }
   bool Ask(const std::string& question) override {
     questions.push_back(question);
     if (answers.empty()) return true;
@@ -51,8 +60,11 @@ class RecordingHost : public SearchHost {
 
   // The file names of the lines: the paths before the double space, relative to `root`.
   [[nodiscard]] std::vector<std::string> Names(const std::string& root) const;
+  // The files the hits name, relative to `root`.
+  [[nodiscard]] std::vector<std::string> Files(const std::string& root) const;
 
   std::vector<std::string> lines;
+  std::vector<std::string> paths;  // the file of each line
   std::vector<std::string> questions;
   std::vector<std::string> statuses;
   std::vector<bool> answers;  // Yes/No, in order; Yes once they run out

@@ -4,6 +4,9 @@
 #include "test_support.h"
 #include "tree_builder.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <regex>
 
 namespace lorvane::testing {
@@ -183,11 +189,154 @@ TEST_F(WalkTest, CancelHandlesTheEntryAtHandThenStops) {
   EXPECT_EQ(Summary(), "1 matches in 1 files searched in 1 directories");
 }
 
-TEST_F(WalkTest, AStartDirectoryThatDoesNotExistFindsNothing) {
+// Pins the test's thread, and so the search's threads, to one CPU: the search then reads
+// every directory when the walk comes to it, never ahead.
+class OneCpu {
+ public:
+  OneCpu() {
+    CPU_ZERO(&saved_);
+    ::sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    ::sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCpu() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+
+ private:
+  cpu_set_t saved_;
+};
+
+std::vector<std::string> FailureTexts(const SearchCounts& counts) {
+  std::vector<std::string> texts;
+  for (const SearchFailure& failure : counts.failures) texts.push_back(FailureText(failure));
+  return texts;
+}
+
+TEST_F(WalkTest, AStartDirectoryThatIsMissingOrNoDirectoryGetsThePathMessage) {
+  tree_.File("plain.txt");
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"missing", tree_.Start() + "missing/", "Search Path is not in a valid format"},
+      {"a file", tree_.Start() + "plain.txt/", "Search Path is not in a valid format"},
+      {"there", tree_.Start(), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SearchCriteria criteria = Files("*", "*");
+    criteria.startDirectory = row.path;
+    EXPECT_EQ(CheckStartDirectory(criteria), row.message);
+    criteria.allDrives = true;
+    EXPECT_EQ(CheckStartDirectory(criteria), "") << "all drives search no start directory";
+  }
+  // Should the walk still be handed one, nothing is counted and the directory is named.
   SearchCriteria criteria = Files("*", "*");
   criteria.startDirectory = tree_.Start() + "missing/";
   EXPECT_EQ(Run(criteria), Names{});
-  EXPECT_EQ(Summary(), "0 matches in 0 files searched in 1 directories");
+  EXPECT_EQ(Summary(), "0 matches in 0 files searched in 0 directories");
+  EXPECT_EQ(FailureTexts(counts_),
+            std::vector<std::string>{"Could not read " + tree_.Start() + "missing: No such file or directory"});
+}
+
+TEST_F(WalkTest, ADirectoryThatVanishesBeforeItIsReadIsNamedAndNotCounted) {
+  tree_.File("a/one.txt");
+  tree_.File("b/two.txt");
+  tree_.File("c/three.txt");
+  // "b" goes while "a" is walked; on one CPU nothing reads it before the walk gets there.
+  struct Vanishing : RecordingHost {
+    fs::path victim;
+    void Status(std::string text) override {
+      if (text.find("/a/") != std::string::npos) fs::remove_all(victim);
+    }
+  } host;
+  host.victim = tree_.Root() / "b";
+  const OneCpu pinned;
+  counts_ = RunDiskSearch(Files("*", "*"), host);
+  EXPECT_EQ(host.Names(tree_.Start()), (Names{"a/one.txt", "c/three.txt"}));
+  EXPECT_EQ(SummaryLine(host.lines.size(), counts_), "2 matches in 2 files searched in 3 directories");
+  EXPECT_EQ(FailureTexts(counts_),
+            std::vector<std::string>{"Could not read " + tree_.Start() + "b: No such file or directory"});
+}
+
+TEST_F(WalkTest, PathsLongerThanPathMaxAreWalkedToTheBottom) {
+  // Thirty levels of 200-character names: the deepest paths run past 6000 bytes.
+  const auto name = [](int level) { return std::string(200, static_cast<char>('a' + level % 26)); };
+  const fs::path deep = tree_.Root() / "deep";
+  ASSERT_TRUE(tree_.Deep("deep", 30, name));
+  std::string relative = "deep/";
+  Names expected;
+  for (int level = 0; level < 30; ++level) {
+    relative += name(level) + "/";
+    expected.push_back(relative + "f.txt");
+  }
+  ASSERT_GT(tree_.Start().size() + relative.size(), static_cast<std::size_t>(PATH_MAX));
+  // The peer tool sees all thirty.
+  std::string found;
+  ASSERT_EQ(testing_support::RunTool({"find", deep.string(), "-name", "f.txt"}, &found), 0);
+  ASSERT_EQ(std::count(found.begin(), found.end(), '\n'), 30);
+  for (const bool oneCpu : {false, true}) {
+    SCOPED_TRACE(oneCpu ? "one CPU" : "every CPU");
+    std::optional<OneCpu> pinned;
+    if (oneCpu) pinned.emplace();
+    host_.lines.clear();
+    host_.paths.clear();
+    EXPECT_EQ(Run(Files("F", "TXT")), expected);
+    EXPECT_EQ(Summary(), "30 matches in 30 files searched in 32 directories");
+    EXPECT_EQ(FailureTexts(counts_), std::vector<std::string>{});
+    // The word search opens each file relative to its directory too.
+    SearchCriteria words;
+    words.mode = SearchMode::Words;
+    words.word = "x";
+    words.startDirectory = tree_.Start();
+    host_.lines.clear();
+    EXPECT_EQ(Run(words).size(), 30u);
+    EXPECT_EQ(FailureTexts(counts_), std::vector<std::string>{});
+  }
+  // Paths this long are beyond the temporary directory's own clean-up.
+  EXPECT_EQ(testing_support::RunTool({"rm", "-rf", deep.string()}), 0);
+}
+
+TEST_F(WalkTest, AMaskThatSpellsANameFindsIt) {
+  for (const char* name : {"archive.tar.gz", "archive.gz", "notes.old.txt", "ALPHA.TXT", "A.TMP", "BETA.TXT",
+                           "README", "README2.DOC", "my  file.txt"}) {
+    tree_.File(name);
+  }
+  struct Row {
+    const char* mask;
+    Names expected;
+  };
+  const Row rows[] = {
+      {"archive.tar.gz", {"archive.tar.gz"}},
+      {"*.tar.gz", {"archive.tar.gz"}},
+      {"*.GZ", {"archive.gz", "archive.tar.gz"}},
+      {"notes.old.txt", {"notes.old.txt"}},
+      {"my  file.txt", {"my  file.txt"}},
+      {"*.TXT", {"ALPHA.TXT", "BETA.TXT", "my  file.txt", "notes.old.txt"}},
+      {"A*.T*", {"A.TMP", "ALPHA.TXT"}},
+      {"README", {"README", "README2.DOC"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mask);
+    SearchCriteria criteria = Files("", "");
+    SplitMask(row.mask, criteria.namePattern, criteria.extPattern);
+    host_.lines.clear();
+    host_.paths.clear();
+    counts_ = RunDiskSearch(criteria, host_);
+    Names found = host_.Files(tree_.Start());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, row.expected);
+  }
 }
 
 TEST_F(WalkTest, ATreeAThousandLevelsDeepIsWalkedToTheBottom) {
@@ -220,19 +369,23 @@ TEST_F(WalkTest, OddNamesAndAVanishingDirectoryDoNotStopTheWalk) {
   EXPECT_FALSE(fs::exists(host.victim));
 }
 
-TEST_F(WalkTest, AnUnreadableDirectoryIsPassedOver) {
+TEST_F(WalkTest, AnUnreadableDirectoryIsPassedOverNamedAndNotCounted) {
   tree_.File("locked/inside.txt");
   tree_.File("open/file.txt");
   fs::permissions(tree_.Root() / "locked", fs::perms::none);
   const Names found = Run(Files("*", "*"));
   fs::permissions(tree_.Root() / "locked", fs::perms::owner_all);
-  // Root reads it anyway; anyone else walks on without it.
+  // Root reads it anyway (the command line tests run this case as another user); anyone
+  // else walks on without it and says so.
   if (::geteuid() == 0) {
     EXPECT_EQ(found, (Names{"locked/inside.txt", "open/file.txt"}));
+    EXPECT_EQ(counts_.directories, 3);
   } else {
     EXPECT_EQ(found, Names{"open/file.txt"});
+    EXPECT_EQ(counts_.directories, 2);
+    EXPECT_EQ(FailureTexts(counts_),
+              std::vector<std::string>{"Could not read " + tree_.Start() + "locked: Permission denied"});
   }
-  EXPECT_EQ(counts_.directories, 3);
 }
 
 class RecordingArchives : public RecordingHost {

@@ -236,7 +236,7 @@ struct FailureRow {
   const char* name;
   WindowKind kind;
   std::function<fs::path(ImageTest&)> makeFile;
-  std::vector<std::string> boxes;  // in the order shown
+  std::vector<std::string> boxes;  // in the order shown; "%F" stands for the file's path
 };
 
 void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
@@ -249,7 +249,11 @@ TEST_P(FailureRows, PictureTheLibraryCannotMakeGivesTheLoadMessageAndNoWindow) {
   EXPECT_EQ(Open(row.kind, file), nullptr);
   std::vector<std::string> shown;
   for (const platform::MessageBoxRequest& box : boxes_) shown.push_back(box.text);
-  EXPECT_EQ(shown, row.boxes);
+  std::vector<std::string> expected = row.boxes;
+  for (std::string& text : expected) {
+    if (const std::size_t at = text.find("%F"); at != std::string::npos) text.replace(at, 2, file.string());
+  }
+  EXPECT_EQ(shown, expected);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back().caption, "Lorvane Error");
   EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Stop);
@@ -273,13 +277,11 @@ INSTANTIATE_TEST_SUITE_P(
                      return file;
                    },
                    {kUnableToLoad}},
-        // Result 2 without a bitmap, after the library's own box.
+        // Result 2 without a bitmap: the library's own box says which file and why, and
+        // is the only one.
         FailureRow{"PcxOfAnotherPlaneLayout", WindowKind::BmpPcxImage,
-                   [](ImageTest& test) {
-                     return test.MakePicture("rgb.pcx", 12, 5,
-                                                                         {"-type", "TrueColor"});
-                   },
-                   {"error", kUnableToLoad}}),
+                   [](ImageTest& test) { return test.MakePicture("rgb.pcx", 12, 5, {"-type", "TrueColor"}); },
+                   {"%F: 24-bit PCX images are not supported"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -143,21 +143,43 @@ TEST_F(PcxLoader, TwoFiftySixColoursWithoutTheTrailingBlockGetBlackEntries) {
   }
 }
 
-TEST_F(PcxLoader, OtherBitAndPlaneLayoutShowsThePcxErrorBoxAndGivesNoBitmap) {
-  const auto path = ConvertPattern(dir_, 12, 5, {"-type", "truecolor"}, "rgb.pcx");
-  const Bytes bytes = ReadFile(path);
-  ASSERT_FALSE((bytes.at(3) == 8 && bytes.at(65) == 1) || (bytes.at(3) == 1 && bytes.at(65) == 4));
-  RecordedBoxes boxes;
-  LoadedImage image = ImgLibrary().Load(path);
-  EXPECT_EQ(image.result, 2);
-  EXPECT_EQ(image.bitmap, nullptr);
-  EXPECT_EQ(image.palette, nullptr);
-  EXPECT_EQ(image.width, -1);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "error");
-  EXPECT_EQ(boxes.Boxes()[0].caption, "pcx");
-  EXPECT_EQ(boxes.Boxes()[0].buttons, platform::BoxButtons::Ok);
-  EXPECT_EQ(boxes.Boxes()[0].icon, platform::BoxIcon::None);
+TEST_F(PcxLoader, OtherBitAndPlaneLayoutsNameTheFileAndTheirKindInOneBoxAndGiveNoBitmap) {
+  const auto truecolor = ConvertPattern(dir_, 12, 5, {"-type", "truecolor"}, "rgb.pcx");
+  const Bytes bytes = ReadFile(truecolor);
+  ASSERT_EQ(bytes.at(3), 8);
+  ASSERT_EQ(bytes.at(65), 3);
+  // The same header with other layouts patched in; decoding stops at the header.
+  struct Row {
+    const char* name;
+    uint8_t bits;
+    uint8_t planes;
+    std::string kind;
+  };
+  const Row rows[] = {
+      {"24-bit", 8, 3, "24-bit PCX images"},
+      {"32-bit", 8, 4, "32-bit PCX images"},
+      {"monochrome", 1, 1, "PCX images of 1 bit per pixel in 1 plane"},
+      {"packed 16 colours", 4, 1, "PCX images of 4 bits per pixel in 1 plane"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes patched = bytes;
+    patched[3] = row.bits;
+    patched[65] = row.planes;
+    const std::string path = dir_.File(std::string(row.name) + ".pcx").string();
+    WriteFile(path, patched);
+    RecordedBoxes boxes;
+    LoadedImage image = ImgLibrary().Load(path);
+    EXPECT_EQ(image.result, 2);
+    EXPECT_EQ(image.bitmap, nullptr);
+    EXPECT_EQ(image.palette, nullptr);
+    EXPECT_EQ(image.width, -1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, path + ": " + row.kind + " are not supported");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Lorvane Error");
+    EXPECT_EQ(boxes.Boxes()[0].buttons, platform::BoxButtons::Ok);
+    EXPECT_EQ(boxes.Boxes()[0].icon, platform::BoxIcon::Stop);
+  }
 }
 
 TEST_F(PcxLoader, WindowWhosePixelBufferExceeds256MiBGivesNoBitmapAndNoBox) {

@@ -101,4 +101,27 @@ int RunTool(const std::vector<std::string>& argv, std::string* output) {
   return WEXITSTATUS(status);
 }
 
+int RunTool(const std::vector<std::string>& argv, std::string* output, std::string* errors) {
+  if (errors == nullptr) return RunTool(argv, output);
+  // The errors go to a file, so neither pipe can fill while the other is read.
+  char name[] = "/tmp/lorvane-tool-errors-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return -1;
+  std::vector<std::string> wrapped = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$LORVANE_TOOL_ERRORS\""};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  const char* previous = std::getenv("LORVANE_TOOL_ERRORS");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("LORVANE_TOOL_ERRORS", name, 1);
+  const int status = RunTool(wrapped, output);
+  if (previous != nullptr) {
+    setenv("LORVANE_TOOL_ERRORS", saved.c_str(), 1);
+  } else {
+    unsetenv("LORVANE_TOOL_ERRORS");
+  }
+  close(fd);
+  *errors = ReadFile(name);
+  unlink(name);
+  return status;
+}
+
 }  // namespace testing_support

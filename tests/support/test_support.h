@@ -62,5 +62,7 @@ class BoxRecorder {
 // status, or -1 when it could not run or did not exit normally. With `output`, collects
 // what it wrote to its standard output.
 int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr);
+// The same, collecting the standard output and the standard error apart.
+int RunTool(const std::vector<std::string>& argv, std::string* output, std::string* errors);
 
 }  // namespace testing_support

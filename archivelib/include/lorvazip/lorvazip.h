@@ -31,12 +31,16 @@ enum {
  * items[i]       - the fixed-column display line of member i;
  * memberNames[i] - the member's own stored name (directory part included), which is
  *                  what ExtractZipFile/ExtractLzhFile want; never cut or padded.
- * capacity is the number of slots allocated in both arrays (count <= capacity). */
+ * capacity is the number of slots allocated in both arrays (count <= capacity).
+ * damaged        - nonzero when the archive broke off before its own end (a file cut
+ *                  short, a header that is not where its predecessor says): the lines
+ *                  are the members that could be read before that point. */
 typedef struct LineCollection {
   int32_t count;
   int32_t capacity;
   char** items;
   char** memberNames;
+  int32_t damaged;
 } LineCollection;
 
 #ifdef __cplusplus

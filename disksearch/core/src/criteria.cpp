@@ -46,13 +46,13 @@ std::string CheckFilters(const SearchEntries& entries, SearchCriteria& criteria)
   criteria.sizeFilter = SizeFilter::None;
   if (entries.atLeastChecked) {
     const auto size = WholeNumber(entries.atLeastText);
-    if (!size) return "Maximum size is invalid, enter a valid size in bytes";
+    if (!size) return "Minimum size is invalid, enter a valid size in bytes";
     criteria.sizeFilter = SizeFilter::AtLeast;
     criteria.sizeLimit = *size;
   }
   if (entries.atMostChecked) {
     const auto size = WholeNumber(entries.atMostText);
-    if (!size) return "Minimum size is invalid, enter a valid size in bytes";
+    if (!size) return "Maximum size is invalid, enter a valid size in bytes";
     criteria.sizeFilter = SizeFilter::AtMost;
     criteria.sizeLimit = *size;
   }

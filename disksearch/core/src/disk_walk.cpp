@@ -3,9 +3,15 @@
 #include "directory_reader.h"
 #include "viewer/file_info.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -42,7 +48,12 @@ class Walker {
     } else {
       settings.archives = criteria.searchArchives && host.ArchivesAvailable();
     }
-    pool_ = std::make_unique<DirectoryPool>(settings, std::max(1u, std::thread::hardware_concurrency()));
+    // The word search reads files on threads and keeps the walk free to see Cancel. The
+    // mask search's jobs are cheap, so the walk reads too, on one CPU of those it has.
+    const unsigned cpus = UsableCpus();
+    pool_ = criteria.mode == SearchMode::Words
+                ? std::make_unique<DirectoryPool>(settings, cpus, WaiterHelps::No)
+                : std::make_unique<DirectoryPool>(settings, cpus - 1, WaiterHelps::Yes);
   }
 
   SearchCounts Run() {
@@ -54,8 +65,8 @@ class Walker {
         if (host_.DrivePrompt() && !host_.Ask("Do you want to search Drive " + root + " ?")) continue;
         WalkTree(root, MountRule::StayOnDevice);
       }
-    } else {
-      WalkTree(criteria_.startDirectory, MountRule::SkipPseudo);
+    } else if (WalkTree(criteria_.startDirectory, MountRule::SkipPseudo) != Entered::Yes) {
+      counts_.directories = 0;  // the start directory itself could not be read
     }
     pool_->Abandon();
     return counts_;
@@ -77,9 +88,10 @@ class Walker {
   }
 
   // Depth first without recursion, so a tree of any depth cannot overflow the stack.
-  void WalkTree(const std::string& root, MountRule rule) {
+  // Returns how the root went.
+  Entered WalkTree(const std::string& root, MountRule rule) {
     std::vector<Level> stack;
-    Visit(MakeJob(root, 0, true, rule), stack);
+    const Entered rootEntered = Visit(MakeJob(root, 0, true, rule), stack);
     while (!stack.empty() && !stopped_) {
       Level& top = stack.back();
       if (top.next >= top.children.size()) {
@@ -87,23 +99,32 @@ class Walker {
         continue;
       }
       JobPtr child = top.children[top.next++];
-      // `top` dies with the push inside Visit.
-      if (Visit(std::move(child), stack) != Entered::OtherMount) ++counts_.directories;
+      // `top` dies with the push inside Visit. A directory that could not be read is not
+      // counted; one the walk stopped before counts, as it was reached.
+      const Entered entered = Visit(std::move(child), stack);
+      if (entered == Entered::Yes || (entered == Entered::No && stopped_)) ++counts_.directories;
     }
+    return rootEntered;
   }
 
   Entered Visit(const JobPtr& job, std::vector<Level>& stack) {
     if (stopped_ || !Wait(job)) return Entered::No;
+    pool_->Visited(*job);
+    if (job->entered == Entered::No) Failed(job->dir, job->error);
     if (job->entered != Entered::Yes) return job->entered;
+    // A directory whose listing broke off is searched as far as it was read.
+    if (job->error != 0) Failed(job->dir, job->error);
     if (criteria_.mode != SearchMode::Words && showsStatus_) host_.Status("Searching: " + job->dir + "*.*");
     FilePass(*job);
     if (stopped_ || job->subdirs.empty()) return Entered::Yes;
     Level level;
-    level.children.reserve(job->subdirs.size());
-    for (const std::string& name : job->subdirs) {
-      level.children.push_back(MakeJob(job->dir + name + "/", job->device, false, job->rule));
+    if (!job->children.empty()) {
+      level.children = std::move(job->children);
+    } else {
+      level.children.reserve(job->subdirs.size());
+      for (const std::string& name : job->subdirs) level.children.push_back(ChildJob(*job, name));
+      pool_->Submit(level.children);
     }
-    pool_->Submit(level.children);
     stack.push_back(std::move(level));
     return Entered::Yes;
   }
@@ -122,7 +143,9 @@ class Walker {
   void FilePass(DirectoryJob& job) {
     for (FileEntry& file : job.files) {
       if (host_.PollCancel()) Stop();
-      if (file.kind != FileEntry::Kind::Rejected) {
+      if (file.kind == FileEntry::Kind::Unreadable) {
+        Failed(job.dir + file.name, file.error);
+      } else if (file.kind != FileEntry::Kind::Rejected) {
         ++counts_.filesSearched;
         Handle(job.dir, file);
       }
@@ -130,11 +153,16 @@ class Walker {
     }
   }
 
+  void Failed(std::string path, int error) {
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    counts_.failures.push_back({std::move(path), std::strerror(error)});
+  }
+
   void Handle(const std::string& dir, const FileEntry& file) {
     if (criteria_.mode == SearchMode::Words) {
       if (showsStatus_) host_.Status("Searching: " + dir + file.name);
       if (file.kind != FileEntry::Kind::Direct) return;
-      host_.AddResult(file.line);
+      host_.AddResult({file.line, dir + file.name});
       if (criteria_.promptAfterMatch &&
           !host_.Ask(dir + file.name + "\r\n\r\nmatched the string within the following line\r\n\r\n" + file.context +
                      "\r\n\r\nDo you want to Continue?")) {
@@ -146,7 +174,7 @@ class Walker {
     std::string_view tag;
     switch (file.kind) {
       case FileEntry::Kind::Direct:
-        host_.AddResult(file.line);
+        host_.AddResult({file.line, path});
         Prompted(dir);
         return;
       case FileEntry::Kind::ZipCandidate:
@@ -160,7 +188,7 @@ class Walker {
       default:
         return;
     }
-    host_.AddResult(ResultLine(path, tag, file.size, file.modified));
+    host_.AddResult({ResultLine(path, tag, file.size, file.modified), path});
     Prompted(dir);
   }
 
@@ -201,10 +229,43 @@ std::string ResultLine(std::string_view path, std::string_view tag, std::int64_t
 }
 
 bool NameMatches(std::string_view name, std::string_view namePattern, std::string_view extPattern) {
-  const std::size_t dot = name.rfind('.');
+  // The extension takes as many dot-separated parts as the pattern spells: one more than
+  // the pattern's own dots. A name with fewer dots than that splits at its first.
+  std::size_t parts = 1 + static_cast<std::size_t>(std::count(extPattern.begin(), extPattern.end(), '.'));
+  if (extPattern == "*") parts = 1;
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t end = name.size(); parts > 0; --parts) {
+    const std::size_t found = end == 0 ? std::string_view::npos : name.rfind('.', end - 1);
+    if (found == std::string_view::npos) break;
+    dot = found;
+    end = found;
+  }
   const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
   const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   return PrefixMatches(base, namePattern) && PrefixMatches(ext, extPattern);
+}
+
+bool IsSearchableDirectory(const std::string& path) {
+  const int fd = OpenAnyLength(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  // A directory that exists but may not be read is still a place to search: the walk
+  // then says it could not read it.
+  const int error = errno;
+  if (error != EACCES && error != EPERM) return false;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string CheckStartDirectory(const SearchCriteria& criteria) {
+  if (criteria.allDrives || IsSearchableDirectory(criteria.startDirectory)) return {};
+  return "Search Path is not in a valid format";
+}
+
+std::string FailureText(const SearchFailure& failure) {
+  return "Could not read " + failure.path + ": " + failure.reason;
 }
 
 std::vector<std::string> SearchHost::DriveRoots() const { return RealMountPoints(); }

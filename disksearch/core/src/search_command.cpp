@@ -11,7 +11,7 @@ class CommandHost : public SearchHost {
  public:
   explicit CommandHost(const ArchiveSearch& archives) : archives_(archives) {}
 
-  void AddResult(const std::string& line) override { results.Insert(line); }
+  void AddResult(const SearchHit& hit) override { results.Insert(hit); }
   [[nodiscard]] bool ShowsStatus() const override { return false; }
   [[nodiscard]] bool ArchivesAvailable() const override { return static_cast<bool>(archives_); }
   bool ArchiveHolds(ArchiveType type, const std::string& path, const std::string& namePattern,
@@ -91,6 +91,7 @@ int RunDiskSearchCommand(const std::vector<std::string>& args, const ArchiveSear
   SearchCriteria criteria;
   std::string message = CheckFilters(entries, criteria);
   if (message.empty()) message = CheckTexts(entries, criteria);
+  if (message.empty()) message = CheckStartDirectory(criteria);
   if (!message.empty()) {
     err << message << "\n";
     return 2;
@@ -100,7 +101,10 @@ int RunDiskSearchCommand(const std::vector<std::string>& args, const ArchiveSear
   for (const std::string& line : host.results.Lines()) out << line << '\n';
   out << SummaryLine(host.results.Size(), counts) << '\n';
   out.flush();
-  return 0;
+  // What could not be read is named, and the search does not pass for complete.
+  for (const SearchFailure& failure : counts.failures) err << FailureText(failure) << '\n';
+  err.flush();
+  return counts.failures.empty() ? 0 : 1;
 }
 
 }  // namespace lorvane

@@ -83,11 +83,18 @@ WordScan ScanFileForWordAt(int directoryFd, const char* name, const WordMatcher&
   const int fd = ::openat(directoryFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     scan.end = WordScanEnd::Unreadable;
+    scan.error = errno;
     return scan;
   }
   FileCloser closer(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    scan.end = WordScanEnd::Unreadable;
+    scan.error = errno;
+    return scan;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    // It turned into something else since it was listed: not a file to search.
     scan.end = WordScanEnd::Unreadable;
     return scan;
   }
@@ -111,6 +118,7 @@ WordScan ScanFileForWordAt(int directoryFd, const char* name, const WordMatcher&
     if (got < 0) {
       if (errno == EINTR) continue;
       scan.end = WordScanEnd::Unreadable;
+      scan.error = errno;
       return scan;
     }
     if (got == 0) break;

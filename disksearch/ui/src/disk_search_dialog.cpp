@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 #include <utility>
@@ -79,7 +80,7 @@ class FileManSearchDialog::Host : public SearchHost {
   bool PollCancel() override { return status_.PollCancel(); }
   void Status(std::string text) override { status_.Update(0, std::move(text)); }
   bool Ask(const std::string& question) override { return platform::QuestionBox(question); }
-  void AddResult(const std::string& line) override { dialog_.AddResult(line); }
+  void AddResult(const SearchHit& hit) override { dialog_.AddResult(hit); }
   [[nodiscard]] bool ArchivesAvailable() const override { return ArchivesLoaded(); }
   bool ArchiveHolds(ArchiveType type, const std::string& path, const std::string& namePattern,
                     const std::string& extPattern) override {
@@ -117,7 +118,9 @@ void FileManSearchDialog::Build() {
   menuBar->adjustSize();
   const Units du(font(), menuBar->sizeHint().height());
   menuBar->setGeometry(0, 0, du.Size(271, 0).width(), menuBar->sizeHint().height());
-  setFixedSize(du.Size(271, 184));
+  size_ = du.Size(271, 184);
+  sizeWithUnreadable_ = du.Size(271, 196);
+  setFixedSize(size_);
 
   auto label = [this](const char* text, const QRect& where, Qt::Alignment align) {
     auto* item = new QLabel(text, this);
@@ -177,6 +180,12 @@ void FileManSearchDialog::Build() {
   list_->setTextElideMode(Qt::ElideNone);
   summary_ = label("", du.Rect(4, 155, 264, 10), Qt::AlignHCenter);
   summary_->setObjectName("summary");
+  // Below the buttons, shown (and the dialog made taller) only when something could not
+  // be read.
+  unreadable_ = label("", du.Rect(4, 184, 264, 10), Qt::AlignHCenter);
+  unreadable_->setObjectName("unreadable");
+  unreadable_->setTextFormat(Qt::PlainText);
+  unreadable_->hide();
   start_ = button("start", "&Start Search", du.Rect(41, 168, 60, 13));
   start_->setDefault(true);
   start_->setAutoDefault(true);
@@ -218,7 +227,8 @@ void FileManSearchDialog::SetUpForMode(const std::string& text, const std::strin
   path_->setText(QString::fromStdString(path));
   const SearchList& saved = SearchList::Program();
   if (!saved.Empty()) {
-    for (const std::string& line : saved.Lines()) AddResult(line);
+    for (std::size_t i = 0; i < saved.Lines().size(); ++i) AddResult({saved.Lines()[i], saved.Paths()[i]});
+    word_ = saved.Word();
     if (saved.Position() > 0) list_->setCurrentRow(static_cast<int>(saved.Position() - 1));
   }
   const QDate today = QDate::currentDate();
@@ -235,6 +245,9 @@ std::string FileManSearchDialog::Run() {
 std::string FileManSearchDialog::FieldText() const { return Text(field_); }
 std::string FileManSearchDialog::PathText() const { return Text(path_); }
 std::string FileManSearchDialog::Summary() const { return summary_->text().toStdString(); }
+std::string FileManSearchDialog::Unreadable() const {
+  return unreadable_->isHidden() ? std::string() : unreadable_->text().toStdString();
+}
 
 SearchEntries FileManSearchDialog::Entries() const {
   SearchEntries entries;
@@ -257,9 +270,34 @@ SearchEntries FileManSearchDialog::Entries() const {
   return entries;
 }
 
-void FileManSearchDialog::AddResult(const std::string& line) {
-  const std::size_t row = results_.Insert(line);
-  list_->insertItem(static_cast<int>(row), QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+void FileManSearchDialog::AddResult(const SearchHit& hit) {
+  const std::size_t row = results_.Insert(hit);
+  auto* item = new QListWidgetItem(QString::fromUtf8(hit.line.data(), static_cast<qsizetype>(hit.line.size())));
+  // The file goes with its line: a name may hold the two spaces that end a line's path.
+  item->setData(Qt::UserRole, QByteArray::fromStdString(hit.path));
+  list_->insertItem(static_cast<int>(row), item);
+}
+
+void FileManSearchDialog::ShowUnreadable(const std::vector<SearchFailure>& failures) {
+  if (failures.empty()) {
+    unreadable_->clear();
+    unreadable_->hide();
+    setFixedSize(size_);
+    return;
+  }
+  std::string text = FailureText(failures.front());
+  if (failures.size() > 1) text += " (and " + std::to_string(failures.size() - 1) + " more)";
+  unreadable_->setText(QString::fromStdString(text));
+  // Every one of them, as far as a tip can hold.
+  constexpr std::size_t kTipLines = 40;
+  QStringList tip;
+  for (std::size_t i = 0; i < failures.size() && i < kTipLines; ++i) {
+    tip << QString::fromStdString(FailureText(failures[i]));
+  }
+  if (failures.size() > kTipLines) tip << QString("... %1 more").arg(failures.size() - kTipLines);
+  unreadable_->setToolTip(tip.join('\n'));
+  setFixedSize(sizeWithUnreadable_);
+  unreadable_->show();
 }
 
 void FileManSearchDialog::StartSearch() {
@@ -272,10 +310,15 @@ void FileManSearchDialog::StartSearch() {
   }
   results_.Clear();
   list_->clear();
-  if (const std::string message = CheckTexts(entries, criteria); !message.empty()) {
+  ShowUnreadable({});
+  std::string message = CheckTexts(entries, criteria);
+  if (message.empty()) message = CheckStartDirectory(criteria);
+  if (!message.empty()) {
     platform::ErrorBox(message);
     return;
   }
+  word_.reset();
+  if (criteria.mode == SearchMode::Words) word_ = SearchedWord{criteria.word, criteria.caseSensitive};
   StatusDialog status(StatusKind::Task);
   const bool shown = status.Open(this);
   status.SetCaption("Lorvane - Searching...");
@@ -283,22 +326,27 @@ void FileManSearchDialog::StartSearch() {
   const SearchCounts counts = RunDiskSearch(criteria, host);
   if (shown) status.Close();
   summary_->setText(QString::fromStdString(SummaryLine(results_.Size(), counts)));
+  ShowUnreadable(counts.failures);
 }
 
 void FileManSearchDialog::SaveList() {
   if (results_.Lines().empty()) return;
   const int row = list_->currentRow();
-  SearchList::Program().Replace(results_.Lines(), row >= 0 ? row + 1 : 0);
+  SearchList::Program().Replace(results_.Lines(), results_.Paths(), row >= 0 ? row + 1 : 0, word_);
 }
 
-void FileManSearchDialog::Finish(const std::string& result) {
-  result_ = result;
-  done(result.empty() ? QDialog::Rejected : QDialog::Accepted);
+// Ends the dialog with the file of `row` as the result; -1 for none.
+void FileManSearchDialog::Finish(int row) {
+  result_.clear();
+  if (row >= 0 && static_cast<std::size_t>(row) < results_.Size()) {
+    result_ = results_.Paths()[static_cast<std::size_t>(row)];
+  }
+  done(result_.empty() ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void FileManSearchDialog::CloseSearch() {
   SaveList();
-  Finish({});
+  Finish(-1);
 }
 
 void FileManSearchDialog::reject() { CloseSearch(); }
@@ -310,14 +358,14 @@ void FileManSearchDialog::Load() {
     return;
   }
   SaveList();
-  Finish(ResultFileName(results_.Lines()[static_cast<std::size_t>(row)]));
+  Finish(row);
 }
 
 void FileManSearchDialog::OpenLine(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= results_.Size()) return;
   list_->setCurrentRow(row);
   SaveList();
-  Finish(ResultFileName(results_.Lines()[static_cast<std::size_t>(row)]));
+  Finish(row);
 }
 
 void FileManSearchDialog::ListArchive() {
@@ -327,7 +375,7 @@ void FileManSearchDialog::ListArchive() {
     return;
   }
   if (!Services().listArchive) return;
-  Services().listArchive(this, ResultFileName(results_.Lines()[static_cast<std::size_t>(row)]));
+  Services().listArchive(this, results_.Paths()[static_cast<std::size_t>(row)]);
 }
 
 }  // namespace lorvane

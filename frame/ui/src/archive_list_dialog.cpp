@@ -2,15 +2,18 @@
 
 #include "frame/archive_hex_dump.h"
 #include "frame/frame_window.h"
+#include "list_command.h"
 #include "platform/ui.h"
 #include "program_libraries.h"
 #include "ui_hexconvert.h"
 #include "viewer/cell_character.h"
 #include "viewer/view_globals.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
@@ -142,6 +145,14 @@ void HexConvertDialog::SetUpArchiveList() {
     const char* name = lines->memberNames[i] != nullptr ? lines->memberNames[i] : "";
     ui_->ctl_201->addItem(MemberLineText(text));
     memberNames_.emplace_back(name);
+  }
+  if (lines != nullptr && lines->damaged != 0) {
+    // Under the members that could be read, so the list is not taken for the whole archive.
+    auto* note = new QLabel(QString::fromStdString(DamagedArchiveText(request_.fileName, count)), this);
+    note->setObjectName("damaged");
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) column->insertWidget(2, note);
   }
   ui_->ctl_202->setText(ArchiveHeading(request_.archiveKind));
   // The heading shares the list's left edge; moving its text in by the list's inset

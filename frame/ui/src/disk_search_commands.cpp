@@ -6,6 +6,7 @@
 #include "frame/startup_dialog.h"
 #include "platform/ui.h"
 #include "program_libraries.h"
+#include "viewer/search.h"
 #include "viewer/view_globals.h"
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace {
 
 void RunDialog(FrameWindow& frame, SearchMode mode, const std::string& path) {
   const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
-  if (!file.empty()) frame.OpenWindow(WindowKind::TextFile, file);
+  if (!file.empty()) OpenSearchHit(frame, file);
 }
 
 void Step(FrameWindow& frame, SearchListStep step) {
@@ -23,7 +24,7 @@ void Step(FrameWindow& frame, SearchListStep step) {
     platform::ErrorBox(step.message);
     return;
   }
-  frame.OpenWindow(WindowKind::TextFile, step.fileName);
+  OpenSearchHit(frame, step.fileName);
 }
 
 // "List Files in Zip,Lzh": the members of the chosen archive in the list dialog.
@@ -59,6 +60,21 @@ bool DrivePromptSetting() {
 }
 
 }  // namespace
+
+bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
+  if (!frame.OpenWindow(WindowKind::TextFile, file)) return false;
+  const std::optional<SearchedWord>& word = SearchList::Program().Word();
+  if (!word) return true;
+  // The hit becomes the program's in-file search, as if typed into the search dialog
+  // of the current view mode, and the new viewer (now the active one) runs it.
+  SearchRequest& request = SharedSearchRequest();
+  request.searchText = word->text.substr(0, kMaxSearchText);
+  request.caseSensitivity = word->caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+  request.kind = frame.CurrentSettings().viewType == ViewMode::Hex ? SearchKind::HexChars : SearchKind::PlainText;
+  request.accepted = true;
+  frame.SendToActive(ViewerMessage::Search, static_cast<MessageArgument>(request.kind));
+  return true;
+}
 
 ArchiveSearch ArchiveSearchThrough(const ArchiveEntries& archive) {
   return [&archive](ArchiveType type, const std::string& path, const std::string& namePattern,

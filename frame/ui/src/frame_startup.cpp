@@ -4,6 +4,7 @@
 #include "frame/frame_window.h"
 
 #include "frame/archive_commands.h"
+#include "frame/disk_search_commands.h"
 #include "frame/startup_dialog.h"
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
@@ -148,7 +149,7 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
       close();
       return;
     }
-    OpenWindow(WindowKind::TextFile, chosen);
+    OpenSearchHit(*this, chosen);
     return;
   }
 

@@ -53,7 +53,11 @@ std::unique_ptr<ImageWindow> ImageWindow::Create(LorvaneLoadImageEntry loadImage
   LorvanePalette* palette = nullptr;
   int32_t width = 0;
   int32_t height = 0;
+  // A library that says why it made no picture (a kind of file it cannot show) has told
+  // the user all there is; a second, vaguer box would only repeat it.
+  const std::uint64_t boxesBefore = platform::MessageBoxesShown();
   const int16_t result = loadImage(path.c_str(), &bitmap, &palette, &width, &height);
+  const bool libraryReported = platform::MessageBoxesShown() != boxesBefore;
   platform::DibPtr ownedBitmap(bitmap);
   platform::PalettePtr ownedPalette(palette);
 
@@ -61,7 +65,7 @@ std::unique_ptr<ImageWindow> ImageWindow::Create(LorvaneLoadImageEntry loadImage
   // empty window would tell the user nothing.
   QImage picture = ownedBitmap ? PictureOfBitmap(*ownedBitmap) : QImage();
   if (result == LORVANE_IMAGE_NONE || picture.isNull()) {
-    platform::ErrorBox(kUnableToLoad);
+    if (!libraryReported) platform::ErrorBox(kUnableToLoad);
     return nullptr;
   }
   return std::unique_ptr<ImageWindow>(new ImageWindow(kind, path, result, QSize(width, height),

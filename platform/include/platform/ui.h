@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,9 @@ using MessageBoxHandler = std::function<BoxAnswer(const MessageBoxRequest&)>;
 // Installs `handler` and returns the one it replaces.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 BoxAnswer ShowMessageBox(const MessageBoxRequest& request);
+// How many boxes have been shown so far, by anyone: a caller can tell whether a call it
+// made has already told the user something.
+[[nodiscard]] std::uint64_t MessageBoxesShown();
 
 // The program's three standard boxes.
 void ErrorBox(const std::string& text);                // beep, stop icon, OK, "Lorvane Error"

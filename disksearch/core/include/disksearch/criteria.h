@@ -64,6 +64,10 @@ inline constexpr std::size_t kMaxWordLength = 25;
 // list has been emptied. Returns the message that stops the start, or an empty text.
 [[nodiscard]] std::string CheckTexts(const SearchEntries& entries, SearchCriteria& criteria);
 
+// The check that the start directory is there: a path that is missing or names no
+// directory gets the path message. Nothing to check when all drives are searched.
+[[nodiscard]] std::string CheckStartDirectory(const SearchCriteria& criteria);
+
 // Splits a mask at its first "." and "*" into a name pattern and an extension pattern.
 // Both parts are taken whole, however long (names are long today).
 void SplitMask(std::string_view mask, std::string& namePattern, std::string& extPattern);

@@ -4,14 +4,35 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lorvane {
 
-// What a finished (or stopped) search counted.
+// A file or directory the walk could not read, and the system's word for why.
+struct SearchFailure {
+  std::string path;
+  std::string reason;
+};
+
+// "Could not read PATH: REASON".
+[[nodiscard]] std::string FailureText(const SearchFailure& failure);
+
+// What a finished (or stopped) search counted. Only what was read counts: a directory
+// that could not be opened and a file that could not be read are listed in `failures`
+// instead.
 struct SearchCounts {
   std::int64_t filesSearched = 0;
   std::int64_t directories = 1;  // the start directory counts
+  std::vector<SearchFailure> failures;
+};
+
+// One hit: its result line, and the file it names (for a member of an archive, the
+// archive). The path travels beside the line because the line cannot be parsed back
+// reliably: a file name may hold two spaces, or end in " <zip>".
+struct SearchHit {
+  std::string line;
+  std::string path;
 };
 
 // The kinds of archive the walk can look into.
@@ -32,8 +53,8 @@ class SearchHost {
   [[nodiscard]] virtual bool ShowsStatus() const { return true; }
   // A Yes/No question; true for Yes.
   virtual bool Ask(const std::string& /*question*/) { return true; }
-  // One result line, in the order the walk finds them.
-  virtual void AddResult(const std::string& line) = 0;
+  // One hit, in the order the walk finds them.
+  virtual void AddResult(const SearchHit& hit) = 0;
 
   // Whether the archive library is loaded; without it archives are never looked into.
   [[nodiscard]] virtual bool ArchivesAvailable() const { return false; }
@@ -65,8 +86,13 @@ class SearchHost {
 [[nodiscard]] std::vector<std::string> RealMountPoints();
 
 // Whether `name` matches the patterns: each pattern is "*" or a prefix of its part, a-z
-// and A-Z alike. The extension is the text after the name's last dot.
+// and A-Z alike. The name is split where the mask was: its extension is as many of its
+// last dot-separated parts as the extension pattern has, so "archive.tar.gz" finds
+// "archive.tar.gz" and "*.TXT" finds "notes.old.txt".
 [[nodiscard]] bool NameMatches(std::string_view name, std::string_view namePattern,
                                std::string_view extPattern);
+
+// Whether `path` names a directory that can be searched from; the dialog's path check.
+[[nodiscard]] bool IsSearchableDirectory(const std::string& path);
 
 }  // namespace lorvane

@@ -22,8 +22,10 @@ inline constexpr const char* kDiskSearchUsage =
 
 // `lorvane --disk-search ...` with the arguments after the switch: runs the disk search
 // with the dialog's criteria and rules, prints the result lines in the list's order and
-// then the summary line. Returns 0; 2 for a usage error or criteria the dialog refuses
-// (its message goes to `err`). `archives` may be empty: archives are then not looked into.
+// then the summary line; each file or directory that could not be read goes to `err` as
+// "Could not read PATH: REASON". Returns 0; 1 when something could not be read; 2 for a
+// usage error or criteria the dialog refuses (its message goes to `err`). `archives` may
+// be empty: archives are then not looked into.
 int RunDiskSearchCommand(const std::vector<std::string>& args, const ArchiveSearch& archives,
                          std::ostream& out, std::ostream& err);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace lorvane {
 
 struct SearchCounts;
+struct SearchHit;
 
 // The file name of a result line: the text before its first double space, less a
 // trailing " <zip>" or " <lzh>" tag.
@@ -20,23 +22,39 @@ struct SearchCounts;
 // The order of the result list: ascending, a-z and A-Z compared alike.
 [[nodiscard]] bool ResultLess(std::string_view a, std::string_view b);
 
-// Result lines kept in the list's order whatever order they come in; a line goes after
-// the lines that compare equal to it. Returns the index where it went.
+// Result lines kept in the list's order whatever order they come in, each with the file
+// it names; a line goes after the lines that compare equal to it.
 class SortedResults {
  public:
-  std::size_t Insert(std::string line);
+  // Returns the index where the hit went.
+  std::size_t Insert(const SearchHit& hit);
   [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
+  // The file of each line, in the same order.
+  [[nodiscard]] const std::vector<std::string>& Paths() const { return paths_; }
   [[nodiscard]] std::size_t Size() const { return lines_.size(); }
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    paths_.clear();
+  }
 
  private:
   std::vector<std::string> lines_;
+  std::vector<std::string> paths_;
+};
+
+// The word a word search looked for: a viewer opened on one of its hits shows the first
+// place the word stands and searches on for it.
+struct SearchedWord {
+  std::string text;
+  bool caseSensitive = false;
+  bool operator==(const SearchedWord&) const = default;
 };
 
 // One step through the search list: a file to open, or a message for the error box.
 struct SearchListStep {
   std::string fileName;
   std::string message;
+  std::optional<SearchedWord> word;  // the list came from a word search
 };
 
 // The result lines of the last disk search that ended with lines in its list, kept for
@@ -51,16 +69,25 @@ class SearchList {
   [[nodiscard]] std::int64_t Position() const { return position_; }
   [[nodiscard]] bool Empty() const { return lines_.empty(); }
 
-  // Takes the lines of a dialog's list; `position` is 1-based, 0 for none.
-  void Replace(std::vector<std::string> lines, std::int64_t position);
-  void Clear() { Replace({}, 0); }
+  // The file of each line, in the same order.
+  [[nodiscard]] const std::vector<std::string>& Paths() const { return paths_; }
+  // The word of the search that made the list; nothing for a file search.
+  [[nodiscard]] const std::optional<SearchedWord>& Word() const { return word_; }
+
+  // Takes the lines of a dialog's list and the file of each; `position` is 1-based, 0
+  // for none.
+  void Replace(std::vector<std::string> lines, std::vector<std::string> paths, std::int64_t position,
+               std::optional<SearchedWord> word = std::nullopt);
+  void Clear() { Replace({}, {}, 0); }
 
   [[nodiscard]] SearchListStep Next();
   [[nodiscard]] SearchListStep Previous();
 
  private:
   std::vector<std::string> lines_;
+  std::vector<std::string> paths_;
   std::int64_t position_ = 0;
+  std::optional<SearchedWord> word_;
 };
 
 }  // namespace lorvane

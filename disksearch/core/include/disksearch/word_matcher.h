@@ -43,6 +43,7 @@ struct WordScan {
   WordScanEnd end = WordScanEnd::NotFound;
   std::int64_t size = 0;  // of the file opened, when it was opened
   std::int64_t modified = 0;
+  int error = 0;  // Unreadable: the errno of the call that failed
 };
 [[nodiscard]] WordScan ScanFileForWord(const std::string& path, const WordMatcher& matcher,
                                       const std::atomic<bool>* stop = nullptr);

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,12 @@ class FileManSearchDialog : public QDialog {
   [[nodiscard]] std::string FieldText() const;
   [[nodiscard]] std::string PathText() const;
   [[nodiscard]] const std::vector<std::string>& Lines() const { return results_.Lines(); }
+  // The file each line names, in the same order.
+  [[nodiscard]] const std::vector<std::string>& Paths() const { return results_.Paths(); }
   [[nodiscard]] std::string Summary() const;
+  // The line under the summary that names what the last search could not read; empty
+  // when it read everything.
+  [[nodiscard]] std::string Unreadable() const;
   [[nodiscard]] QAction* PrintAction() const { return print_; }
   // The file chosen to load once the dialog has ended; empty when none.
   [[nodiscard]] const std::string& Result() const { return result_; }
@@ -91,11 +97,14 @@ class FileManSearchDialog : public QDialog {
   void SetUpForMode(const std::string& text, const std::string& path);
   void SaveList();
   [[nodiscard]] SearchEntries Entries() const;
-  void AddResult(const std::string& line);
-  void Finish(const std::string& result);
+  void AddResult(const SearchHit& hit);
+  void ShowUnreadable(const std::vector<SearchFailure>& failures);
+  void Finish(int row);
 
   SearchMode mode_;
   SortedResults results_;
+  // The word of the search whose lines the list holds; nothing for a file search.
+  std::optional<SearchedWord> word_;
   std::string result_;
   QLabel* fieldLabel_ = nullptr;
   QLineEdit* field_ = nullptr;
@@ -115,6 +124,9 @@ class FileManSearchDialog : public QDialog {
   QPushButton* listArchive_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* summary_ = nullptr;
+  QLabel* unreadable_ = nullptr;
+  QSize size_;
+  QSize sizeWithUnreadable_;
   QPushButton* start_ = nullptr;
   QPushButton* close_ = nullptr;
   QPushButton* load_ = nullptr;

@@ -31,7 +31,8 @@ class ImageWindow : public QMdiSubWindow {
  public:
   // Asks `loadImage` (the BMP/PCX or the GIF library's entry) for the picture of `path`.
   // Returns null after reporting "Unable to load an image for the selected file" when the
-  // library took nothing, or took the file but made no picture of it.
+  // library took nothing, or took the file but made no picture of it, unless the library
+  // showed its own box saying why (a kind of picture it cannot show).
   [[nodiscard]] static std::unique_ptr<ImageWindow> Create(LorvaneLoadImageEntry loadImage,
                                                            WindowKind kind, const std::string& path);
   ~ImageWindow() override;
