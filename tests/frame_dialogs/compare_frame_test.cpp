@@ -56,23 +56,6 @@ TEST_F(CompareFrameTest, AShorterWindowStopsTheComparisonAndOnlyTheReferenceGets
   EXPECT_EQ(Viewer(0).List().CurrentLine(), 9);
 }
 
-// Selecting the differing line in the other windows must not hand them the focus: the
-// window the user made active stays the reference for Continue Compare.
-TEST_F(CompareFrameTest, TheActiveWindowStaysActiveAfterTheComparison) {
-  std::vector<std::string> changed = Numbered(30);
-  changed[11] = "twelve";
-  FrameWindow& frame = MakeFrame();
-  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("a.txt", Numbered(30))));
-  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("b.txt", changed)));
-  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("c.txt", Numbered(30))));
-  QApplication::setActiveWindow(&frame);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  frame.MdiArea().setActiveSubWindow(frame.OpenWindows()[1]);
-  frame.RunCommand(Command::CompareAllViews);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 12"});
-  EXPECT_EQ(frame.MdiArea().activeSubWindow(), frame.OpenWindows()[1]);
-}
-
 TEST_F(CompareFrameTest, ContinueCompareGoesOnAfterTheDifferenceWithAltC) {
   std::vector<std::string> changed = Numbered(100);
   changed[39] = "forty";

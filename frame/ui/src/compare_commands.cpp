@@ -101,9 +101,6 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
   }
   StatusProgress progress(&frame);
   const CompareOutcome outcome = FramesComparison(frame).Run(mode, windows, reference, progress);
-  // Selecting lines in the other windows may have activated one of them; the window the
-  // user made active stays the reference for Continue Compare.
-  if (active != nullptr && frame.OpenWindows().contains(active)) frame.MdiArea().setActiveSubWindow(active);
   if (outcome.result == CompareResult::Cancelled) {
     // Stopping is the user's own choice, not an error.
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
