@@ -287,6 +287,82 @@ TEST(LoadFailures, RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The child half of the test below: --dump of `path` with `margin` bytes of address space
+// beyond what the process holds, its messages into `errors`; exits with the dump's code.
+[[noreturn]] void DumpUnderAnAddressSpaceLimit(const std::string& path, std::size_t margin,
+                                              const std::string& errors) {
+  std::FILE* out = std::fopen("/dev/null", "w");
+  std::FILE* err = std::fopen(errors.c_str(), "w");
+  if (out == nullptr || err == nullptr) ::_exit(20);
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  statm >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + margin;
+  const rlimit cap{limit, limit};
+  if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(21);
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  const int code = lorvane::RunDumpCommand("ascii", path, out, err);
+  std::fclose(err);
+  ::_exit(code);
+}
+
+constexpr char kDumpChild[] = "LORVANE_TEST_DUMP_FILE";
+
+// Short of memory, --dump either finishes or says memory ran out; it never blames the
+// output, as if the disk were full.
+TEST(DumpFailures, RunningOutOfMemoryIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#endif
+#endif
+  if (const char* file = std::getenv(kDumpChild)) {
+    DumpUnderAnAddressSpaceLimit(file, std::stoul(std::getenv("LORVANE_TEST_DUMP_MARGIN")),
+                                 std::getenv("LORVANE_TEST_DUMP_ERRORS"));
+  }
+  TempDir dir;
+  ::setenv("LORVANE_WINDIR", dir.Path().c_str(), 1);
+  std::string line(199, 'x');
+  line += '\n';
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += line;
+  const std::string path = dir.Write("long", text);
+  const std::string errors = dir.File("errors");
+  bool ranOut = false;
+  bool finished = false;
+  for (const std::size_t megabytes : {1, 2, 4, 8, 16, 32, 64, 1024}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv(kDumpChild, path.c_str(), 1);
+      ::setenv("LORVANE_TEST_DUMP_MARGIN", std::to_string(megabytes << 20).c_str(), 1);
+      ::setenv("LORVANE_TEST_DUMP_ERRORS", errors.c_str(), 1);
+      ::execl("/proc/self/exe", "core_tests", "--gtest_filter=DumpFailures.RunningOutOfMemoryIsSaidAsSuch",
+              static_cast<char*>(nullptr));
+      ::_exit(9);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died from signal " << WTERMSIG(status);
+    const std::string said = testing_support::ReadFile(errors);
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(said, "");
+      finished = true;
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const bool loading = said == "not enough memory to load " + path + "\n";
+    const bool writing = said == "lorvane: not enough memory to write the lines of " + path + "\n";
+    EXPECT_TRUE(loading || writing) << said;
+    ranOut |= writing;
+  }
+  EXPECT_TRUE(ranOut) << "no limit ran out while the lines were written";
+  EXPECT_TRUE(finished) << "no limit let the dump finish";
+}
+
 TEST(LoadedFiles, WhoseSizeTheSystemDoesNotKnowShowTheirWholeContent) {
   // /proc/self/status reports a size of 0 and always has several lines.
   LineStore store;

@@ -5,6 +5,7 @@
 #include "viewer/document.h"
 
 #include <filesystem>
+#include <new>
 #include <optional>
 
 namespace lorvane {
@@ -33,7 +34,13 @@ int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* 
     std::fprintf(err, "%s\n", LoadErrorMessage(result, file).c_str());
     return 1;
   }
-  const bool written = WriteDisplayLines(lines, 1, lines.Count(), out);
+  bool written = false;
+  try {
+    written = WriteDisplayLines(lines, 1, lines.Count(), out);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(err, "lorvane: not enough memory to write the lines of %s\n", file.c_str());
+    return 1;
+  }
   if (lines.ChangedSinceIndexed()) {
     std::fprintf(err, "%s\n", ChangedWhileReadMessage(file).c_str());
     return 1;

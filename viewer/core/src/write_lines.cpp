@@ -315,6 +315,7 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
   std::size_t nextSlice = 0;   // the next slice a worker takes
   std::size_t written = 0;     // slices handed to the sink
   bool stop = false;
+  bool outOfMemory = false;    // a worker could not make its slice
 
   auto work = [&] {
     for (;;) {
@@ -335,6 +336,7 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
       } catch (const std::bad_alloc&) {
         std::lock_guard lock(mutex);
         stop = true;
+        outOfMemory = true;
         changed.notify_all();
         return;
       }
@@ -380,6 +382,8 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
     changed.notify_all();
   }
   for (std::thread& t : workers) t.join();
+  // Told apart from a sink that failed, so that a caller never blames the disk for it.
+  if (outOfMemory) throw std::bad_alloc();
   if (workers.empty()) {
     // No thread could be started: the same work on this one.
     std::vector<char> text;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,7 +60,13 @@ SaveOutcome WriteLinesFile(const std::string& requested, const std::string& head
          std::fwrite("\r\n", 1, 2, out) == 2;
   }
   last = std::min<LineNumber>(last, store.Count());
-  if (ok && first >= 1 && first <= last) ok = WriteDisplayLines(store, first, last, out);
+  bool outOfMemory = false;
+  try {
+    if (ok && first >= 1 && first <= last) ok = WriteDisplayLines(store, first, last, out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    outOfMemory = true;
+  }
   // Lines of a file that changed under the writing would mix two files in one.
   const bool changed = store.ChangedSinceIndexed();
   ok = std::fflush(out) == 0 && ok && std::ferror(out) == 0 && fsync(fileno(out)) == 0;
@@ -71,7 +78,7 @@ SaveOutcome WriteLinesFile(const std::string& requested, const std::string& head
   if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temporary.c_str());
-    return SaveOutcome::WriteFailed;
+    return outOfMemory ? SaveOutcome::OutOfMemory : SaveOutcome::WriteFailed;
   }
   return SaveOutcome::Saved;
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
       return;
     case SaveOutcome::WriteFailed:
       platform::ErrorBox("Error writing to file");
+      return;
+    case SaveOutcome::OutOfMemory:
+      platform::ErrorBox("Not enough memory to save the lines");
       return;
     case SaveOutcome::SourceChanged:
       platform::ErrorBox(ChangedWhileReadMessage(viewer.FileName()));
@@ -118,7 +122,12 @@ void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   std::string text;
   {
     platform::WaitCursor wait;
-    if (first <= last) text = JoinedDisplayLines(viewer.Lines(), first, last, capacity, &copiedLast);
+    try {
+      if (first <= last) text = JoinedDisplayLines(viewer.Lines(), first, last, capacity, &copiedLast);
+    } catch (const std::bad_alloc&) {
+      platform::ErrorBox("Not enough memory to copy the lines");
+      return;
+    }
   }
   if (viewer.Lines().ChangedSinceIndexed()) {
     // The clipboard keeps what it held rather than a mix of two files.

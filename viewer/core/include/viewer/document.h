@@ -55,7 +55,7 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
 // Writes lines first...last as a saved text file shows them: tabs of hex lines as spaces,
 // every line ended by CR LF. The text is made from the file's bytes in large blocks, on
 // several threads for long ranges, and handed out in order. Returns false when the output
-// failed.
+// failed; throws std::bad_alloc when memory ran out.
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
                        std::FILE* out);
 // The same text handed to `sink` in pieces, in order; the writing stops when the sink

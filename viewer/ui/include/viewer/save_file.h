@@ -8,8 +8,9 @@ namespace lorvane {
 
 class LineStore;
 
-// SourceChanged: the viewed file changed while its lines were written; nothing was saved.
-enum class SaveOutcome { Saved, OpenFailed, WriteFailed, SourceChanged };
+// SourceChanged: the viewed file changed while its lines were written; OutOfMemory: memory
+// ran out while they were made. Nothing was saved then.
+enum class SaveOutcome { Saved, OpenFailed, WriteFailed, SourceChanged, OutOfMemory };
 
 // Writes the optional heading and lines first...last (cut to the lines the store has) to
 // `target` as CR LF text, the way a saved viewer shows them. The text goes to a new file
