@@ -233,6 +233,19 @@ TEST(HexAddresses, KeepTheirShortFormUpToFourGigabytesLessOne) {
   EXPECT_EQ(last.substr(0, 9), "FFFF:FFF0");
 }
 
+// Sanitizers reserve more address space than any limit these tests set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 // The child half of the test below, in a fresh process: earlier tests leave freed heap
 // that still counts as address space, and a load could fit into it under any limit.
 [[noreturn]] void LoadUnderAnAddressSpaceLimit(const std::string& path) {
@@ -260,13 +273,7 @@ TEST(HexAddresses, KeepTheirShortFormUpToFourGigabytesLessOne) {
 constexpr char kOutOfMemoryChild[] = "LORVANE_TEST_OUT_OF_MEMORY_FILE";
 
 TEST(LoadFailures, RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
-#endif
-#endif
+  if (kUnderSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
   if (const char* file = std::getenv(kOutOfMemoryChild)) LoadUnderAnAddressSpaceLimit(file);
   TempDir dir;
   // 48 Mi empty lines, split into stretches that worker threads index side by side.
@@ -311,13 +318,7 @@ constexpr char kDumpChild[] = "LORVANE_TEST_DUMP_FILE";
 // Short of memory, --dump either finishes or says memory ran out; it never blames the
 // output, as if the disk were full.
 TEST(DumpFailures, RunningOutOfMemoryIsSaidAsSuch) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
-#endif
-#endif
+  if (kUnderSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
   if (const char* file = std::getenv(kDumpChild)) {
     DumpUnderAnAddressSpaceLimit(file, std::stoul(std::getenv("LORVANE_TEST_DUMP_MARGIN")),
                                  std::getenv("LORVANE_TEST_DUMP_ERRORS"));
