@@ -291,6 +291,7 @@ bool StatusDialog::Open(QWidget* owner) {
   WrapMessageBoxes();
   gDialog->show();
   if (owner_ != nullptr) {
+    focus_ = QApplication::focusWidget();
     owner_->setEnabled(false);
     // Disabling the owner disables its child windows too; this one must stay usable.
     gDialog->setEnabled(true);
@@ -323,7 +324,13 @@ bool StatusDialog::PumpAndPoll() {
 }
 
 void StatusDialog::Close() {
-  if (owner_ != nullptr) owner_->setEnabled(true);
+  if (owner_ != nullptr) {
+    owner_->setEnabled(true);
+    // Disabling took the focus from it; without it back, a window area hands its
+    // activation to its first window instead of the one the user was working in.
+    if (focus_ && focus_->isEnabled()) focus_->setFocus(Qt::OtherFocusReason);
+  }
+  focus_ = nullptr;
   owner_ = nullptr;
   if (!holdsDialog_) return;
   if (gDialog != nullptr) {

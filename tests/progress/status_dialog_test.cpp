@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -86,6 +87,25 @@ TEST_F(StatusDialogTest, OpenShowsTheDialogAndDisablesTheOwnerUntilClose) {
   status_.Close();
   EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
   EXPECT_TRUE(owner_->isEnabled());
+}
+
+// In a window area the focus decides which window is active: the widget that had it when
+// the owner was disabled has it again after Close, not the area's first window.
+TEST_F(StatusDialogTest, CloseGivesTheFocusBackToTheWidgetThatHadIt) {
+  auto* first = new QLineEdit(owner_.get());
+  auto* second = new QLineEdit(owner_.get());
+  second->move(0, 40);
+  first->show();
+  second->show();
+  QApplication::setActiveWindow(owner_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(owner_.get()));
+  second->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), second);
+  ASSERT_TRUE(status_.Open(owner_.get()));
+  EXPECT_NE(QApplication::focusWidget(), second);
+  status_.Close();
+  QApplication::setActiveWindow(owner_.get());
+  EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 TEST_F(StatusDialogTest, TheTwoKindsHaveTheirOwnCaptionsAndControls) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include <atomic>
 #include <string>
 
@@ -73,6 +76,8 @@ class StatusDialog {
   bool PumpAndPoll();
 
   QWidget* owner_ = nullptr;
+  // The widget that had the focus when the owner was disabled, which takes it back.
+  QPointer<QWidget> focus_;
   bool holdsDialog_ = false;
 };
 
