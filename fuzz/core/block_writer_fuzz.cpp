@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.VisitLines(first, count, [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
     std::string text = line.text;
     if (options.mode == lorvane::ViewMode::Hex) std::replace(text.begin(), text.end(), '\t', ' ');
-    expected += text + "\r\n";
+    expected += text + lorvane::LineEndText(store.SavedLineEnd());
     return true;
   });
   std::string written;

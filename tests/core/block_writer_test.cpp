@@ -38,7 +38,7 @@ std::string LineWalk(const LineStore& store, LineNumber first, LineNumber last) 
   for (LineNumber n = std::max<LineNumber>(first, 1); n <= std::min(last, store.Count()); ++n) {
     std::string line = store.LineAt(n)->text;
     if (store.Mode() == ViewMode::Hex) std::replace(line.begin(), line.end(), '\t', ' ');
-    text += line + "\r\n";
+    text += line + lorvane::LineEndText(store.SavedLineEnd());
   }
   return text;
 }
@@ -129,14 +129,15 @@ TEST(BlockWriter, WritesEditedHexLinesAsEdited) {
   EXPECT_NE(text.find("0000:0010  42 41"), std::string::npos);
 }
 
-// The clipboard's rule, line by line: joined by CR LF, stopping before a line (not the
+// The clipboard's rule, line by line: joined by the file's line end, stopping before a line (not the
 // first) that would pass the capacity.
 std::string JoinedByWalk(const LineStore& store, LineNumber first, LineNumber last, std::size_t capacity) {
   std::string text;
+  const std::string end = lorvane::LineEndText(store.SavedLineEnd());
   for (LineNumber n = first; n <= std::min(last, store.Count()); ++n) {
     const std::string line = store.LineAt(n)->text;
-    if (n != first && text.size() + 2 + line.size() > capacity) break;
-    if (n != first) text += "\r\n";
+    if (n != first && text.size() + end.size() + line.size() > capacity) break;
+    if (n != first) text += end;
     text += line;
   }
   return text;

@@ -449,7 +449,7 @@ std::string Dump(const LineStore& store) {
   return s;
 }
 
-TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInCrLf) {
+TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   TempDir dir;
   std::string bytes;
   for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>(i * 7));
@@ -460,17 +460,17 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInCrLf) {
   std::string expected;
   store.VisitLines(1, store.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
     for (char c : line.text) expected.push_back(c == '\t' ? ' ' : c);
-    expected += "\r\n";
+    expected += "\n";
     return true;
   });
   EXPECT_EQ(bulk, expected);
-  EXPECT_EQ(bulk.substr(0, 79), "0000:0000  00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 | .....#*18?FMT[bi\r\n");
+  EXPECT_EQ(bulk.substr(0, 78), "0000:0000  00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 | .....#*18?FMT[bi\n");
   store.SetEditedLine(2, std::string(77, 'E'));
-  EXPECT_EQ(Dump(store).substr(79, 79), std::string(77, 'E') + "\r\n");
+  EXPECT_EQ(Dump(store).substr(78, 78), std::string(77, 'E') + "\n");
 
   LineStore text;
   ASSERT_TRUE(LoadDocument(dir.Write("t", "a\tb\nc"), {}, text).Ok());
-  EXPECT_EQ(Dump(text), "a        b\r\nc\r\n");
+  EXPECT_EQ(Dump(text), "a        b\nc\n");
 }
 
 TEST(DumpCommand, UsesTheSettingsFileAndRejectsUnknownModes) {
@@ -483,8 +483,8 @@ TEST(DumpCommand, UsesTheSettingsFileAndRejectsUnknownModes) {
   EXPECT_EQ(lorvane::RunDumpCommand("ascii", path, out, err), 0);
   std::rewind(out);
   char buf[64] = {};
-  EXPECT_EQ(std::fread(buf, 1, sizeof buf, out), 6u);
-  EXPECT_STREQ(buf, "a~~b\r\n");
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, out), 5u);
+  EXPECT_STREQ(buf, "a~~b\n");
   EXPECT_EQ(lorvane::RunDumpCommand("octal", path, out, err), 2);
   EXPECT_EQ(lorvane::RunDumpCommand("hex", dir.File("nope"), out, err), 1);
   std::fclose(out);

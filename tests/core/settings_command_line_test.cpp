@@ -168,7 +168,7 @@ TEST_P(ProgramWithBadSettings, DumpsOnTheDefaultsAndSaysOnceWhatItCouldNotRead) 
       RunProgram({"--dump", "ascii", (temp_.Path() / "tiny.txt").string()}, work_, Environment(), row.unprivileged);
   ASSERT_TRUE(outcome.finished) << "still running after ten seconds";
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "one\r\ntwo\r\n");  // the lines as a saved view has them
+  EXPECT_EQ(outcome.out, "one\ntwo\n");  // the lines as a saved view has them
   EXPECT_EQ(outcome.err,
             "Lorvane Error: Can not read settings from " + bad.string() + ": " + row.reason + "\n");
 }

@@ -87,7 +87,7 @@ TEST_F(FrameTest, DumpCommandPrintsTheLinesWithoutADisplay) {
   fputs("one\ntwo\n", out);
   fclose(out);
   int status = -1;
-  EXPECT_EQ(RunWithoutDisplay("--dump ascii '" + path + "'", status), "one\r\ntwo\r\n");
+  EXPECT_EQ(RunWithoutDisplay("--dump ascii '" + path + "'", status), "one\ntwo\n");
   EXPECT_EQ(status, 0);
   const std::string hex = RunWithoutDisplay("--dump hex '" + path + "'", status);
   EXPECT_EQ(status, 0);

@@ -183,23 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
                           false, "Unable to Execute the application matching the current file.."}),
     [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
-TEST_F(CommandsTest, CopyToClipboardJoinsTheSelectedLinesWithCrLf) {
+TEST_F(CommandsTest, CopyToClipboardJoinsTheSelectedLinesWithTheFilesLineFeeds) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
   viewer.List().SetSelection(3, 5);
   viewer.Dispatch(ViewerMessage::CopyToClipboard);
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 3\r\nline 4\r\nline 5");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 3\nline 4\nline 5");
 }
 
 TEST_F(CommandsTest, CopyToClipboardBeyondItsCapSaysHowMuchWasCopied) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
   viewer.List().SetSelection(2, 9);
-  // "line 2" ... : six characters a line and two for each line break; 30 takes four lines.
+  // "line 2" ... : six characters a line and one for each line feed; 30 takes four lines.
   CopyToClipboard(viewer, 30);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
-            "line 2\r\nline 3\r\nline 4\r\nline 5");
+            "line 2\nline 3\nline 4\nline 5");
   ASSERT_THAT(BoxTexts(), ElementsAre("The selection is larger than the clipboard takes at once "
                                       "(30 bytes): lines 2 to 5 of 2 to 9 were copied "
-                                      "(30 characters)."));
+                                      "(27 characters)."));
   EXPECT_EQ(boxes_[0].caption, "Lorvane Message");
 }
 

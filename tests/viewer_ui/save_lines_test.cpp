@@ -59,7 +59,7 @@ TEST_F(SaveLinesTest, SavingAllLinesWithAHeadingWritesTheHeadingFirst) {
   EXPECT_EQ(shownFrom_, "1");
   EXPECT_EQ(shownTo_, "3");
   EXPECT_FALSE(stayedOpen_);
-  EXPECT_EQ(Slurp(out), "Report\r\none\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(Slurp(out), "Report\none\ntwo\nthree\n");
   ASSERT_THAT(BoxTexts(), ElementsAre("Viewer contents saved to File"));
   EXPECT_EQ(boxes_[0].caption, "Lorvane Message");
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
@@ -73,7 +73,7 @@ TEST_F(SaveLinesTest, CopyToFileOffersTheSelectedLines) {
   SaveThroughDialog(viewer, ViewerMessage::CopyToFile, out, "");
   EXPECT_EQ(shownFrom_, "4");
   EXPECT_EQ(shownTo_, "6");
-  EXPECT_EQ(Slurp(out), "line 4\r\nline 5\r\nline 6\r\n");
+  EXPECT_EQ(Slurp(out), "line 4\nline 5\nline 6\n");
 }
 
 TEST_F(SaveLinesTest, HexLinesAreSavedWithSpacesForTabs) {
@@ -82,14 +82,14 @@ TEST_F(SaveLinesTest, HexLinesAreSavedWithSpacesForTabs) {
   const std::string out = (dir_ / "out.txt").string();
   SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
   EXPECT_EQ(Slurp(out), "0000:0000  41 42 01 " + std::string(13 * 3, ' ') + "| AB." +
-                            std::string(13, ' ') + "\r\n");
+                            std::string(13, ' ') + "\n");
 }
 
 TEST_F(SaveLinesTest, ALastLinePastTheEndSavesUpToTheLastLine) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 3));
   const std::string out = (dir_ / "out.txt").string();
   SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "", "2", "99");
-  EXPECT_EQ(Slurp(out), "line 2\r\nline 3\r\n");
+  EXPECT_EQ(Slurp(out), "line 2\nline 3\n");
 }
 
 struct RefusalRow {
@@ -134,7 +134,7 @@ TEST_F(SaveLinesTest, ALongTargetNameIsTakenWhole) {
   ASSERT_GT(out.size(), 100u);
   SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
   EXPECT_FALSE(stayedOpen_);
-  EXPECT_EQ(Slurp(out), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(Slurp(out), "line 1\nline 2\n");
   EXPECT_THAT(BoxTexts(), ElementsAre("Viewer contents saved to File"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(SaveLinesTest, AnExistingTargetIsOverwrittenOnlyAfterYes) {
   answers_ = {platform::BoxAnswer::Yes};
   SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
   EXPECT_FALSE(stayedOpen_);
-  EXPECT_EQ(Slurp(out), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(Slurp(out), "line 1\nline 2\n");
 }
 
 TEST_F(SaveLinesTest, ATargetInAMissingDirectoryCannotBeOpened) {

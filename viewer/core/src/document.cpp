@@ -76,6 +76,8 @@ std::string ChangedWhileReadMessage(const std::string& path) {
 namespace {
 
 constexpr std::size_t kSignatureBlock = 8192;
+// The start of a file that decides how lines written out of it end.
+constexpr std::size_t kLineEndBlock = 64 * 1024;
 constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
@@ -515,13 +517,16 @@ class DocumentLoader {
       }
       result.fileSize = read;
     }
-    unsigned char first[kSignatureBlock];
-    const ssize_t firstRead = file->ReadAt(first, sizeof first, 0);
+    // One read serves the type signature and the line-end style.
+    std::vector<unsigned char> first(kLineEndBlock);
+    const ssize_t firstRead = file->ReadAt(first.data(), first.size(), 0);
     if (firstRead < 0) {
       result.error = LoadError::ReadFailed;
       return result;
     }
-    result.typeCode = RecognizeFileType(first, static_cast<std::size_t>(firstRead));
+    const auto firstBytes = static_cast<std::size_t>(firstRead);
+    result.typeCode = RecognizeFileType(first.data(), std::min(firstBytes, kSignatureBlock));
+    const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
 
     platform::WaitCursor wait;
     const FileIdentity identity = file->InMemory() ? FileIdentity{} : IdentityOf(st);
@@ -542,6 +547,7 @@ class DocumentLoader {
     store.options_ = options;
     store.identity_ = identity;
     store.fileSize_ = result.fileSize;
+    store.savedLineEnd_ = lineEnd;
     const FileSize size = result.fileSize;
     store.hexGroups_ = HexAddressGroupsFor(size - 1);
     if (size == 0) return result;
@@ -681,6 +687,19 @@ class DocumentLoader {
                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 };
+
+LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
+  std::size_t feeds = 0;
+  std::size_t afterCR = 0;
+  const unsigned char* const end = bytes + count;
+  for (const unsigned char* p = bytes; p < end; ++p) {
+    p = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++feeds;
+    if (p != bytes && p[-1] == '\r') ++afterCR;
+  }
+  return afterCR * 2 > feeds ? LineEnd::CrLf : LineEnd::Lf;
+}
 
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress) {

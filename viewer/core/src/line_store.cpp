@@ -20,6 +20,7 @@ void LineStore::Clear() {
   count_ = 0;
   indexedEnd_ = 0;
   hexGroups_ = 2;
+  savedLineEnd_ = LineEnd::Lf;
   maxLineExtent_ = 1;
   index_ = TextIndex{};
   kept_.reset();

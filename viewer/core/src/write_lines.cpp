@@ -39,11 +39,11 @@ constexpr HexTables MakeHexTables() {
 }
 constexpr HexTables kHex = MakeHexTables();
 
-// Formats one saved hex line (tabs already as spaces, CR LF at the end) into `out`, which
-// must have room for HexLineLengthFor(groups) + 3 characters; returns the number written.
-// Matches BuildHexLine character for character.
+// Formats one saved hex line (tabs already as spaces, `lineEnd` at the end) into `out`,
+// which must have room for HexLineLengthFor(groups) + 3 characters; returns the number
+// written. Matches BuildHexLine character for character.
 std::size_t FormatSavedHexLine(char* out, FileOffset address, int groups, const unsigned char* bytes,
-                               std::size_t count) {
+                               std::size_t count, LineEnd lineEnd) {
   char* p = out;
   auto pair = [&p](unsigned char b) {
     std::memcpy(p, kHex.triple[b].data(), 2);
@@ -76,7 +76,7 @@ std::size_t FormatSavedHexLine(char* out, FileOffset address, int groups, const 
     *p++ = ' ';
     for (std::size_t k = 0; k < kHexBytesPerLine; ++k) *p++ = k < count ? kHex.shown[bytes[k]] : ' ';
   }
-  *p++ = '\r';
+  if (lineEnd == LineEnd::CrLf) *p++ = '\r';
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
 }
@@ -201,7 +201,8 @@ class TextLineFormatter {
 // Turns runs of lines into saved text; a friend of LineStore.
 class DisplayLineWriter {
  public:
-  explicit DisplayLineWriter(const LineStore& store) : store_(store), formatter_(store.options_) {}
+  explicit DisplayLineWriter(const LineStore& store)
+      : store_(store), formatter_(store.options_), lineEnd_(store.SavedLineEnd()) {}
 
   // Lines in one slice: as many as fit kSliceText at their longest.
   [[nodiscard]] LineCount SliceLines() const {
@@ -217,7 +218,7 @@ class DisplayLineWriter {
 
  private:
   [[nodiscard]] std::size_t LineRoom() const {
-    return static_cast<std::size_t>(store_.options_.Normalized().lineLength) + 2;
+    return static_cast<std::size_t>(store_.options_.Normalized().lineLength) + LineEndLength(lineEnd_);
   }
   static void Grow(std::vector<char>& text, std::size_t size) {
     if (text.size() < size) text.resize(size);
@@ -239,7 +240,7 @@ class DisplayLineWriter {
       const std::size_t i = k * kHexBytesPerLine;
       const std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
       used += FormatSavedHexLine(text.data() + used, begin + static_cast<FileOffset>(i), groups,
-                                 bytes.data() + i, count);
+                                 bytes.data() + i, count, lineEnd_);
     }
     return used;
   }
@@ -264,7 +265,7 @@ class DisplayLineWriter {
                              : longLines.end();
       if (known != longLines.end()) {
         // Kept texts are at most LineLength long, like every other line.
-        const std::size_t n = std::min(known->second.size(), lineRoom - 2);
+        const std::size_t n = std::min(known->second.size(), lineRoom - LineEndLength(lineEnd_));
         std::memcpy(out, known->second.data(), n);
         used += n;
       } else {
@@ -281,7 +282,7 @@ class DisplayLineWriter {
         const std::size_t count = std::min<std::size_t>(have, static_cast<std::size_t>(end - start));
         used += formatter_.Format(buffer.data() + from, count, out);
       }
-      text[used++] = '\r';
+      if (lineEnd_ == LineEnd::CrLf) text[used++] = '\r';
       text[used++] = '\n';
     }
     return used;
@@ -291,6 +292,7 @@ class DisplayLineWriter {
 
   const LineStore& store_;
   TextLineFormatter formatter_;
+  LineEnd lineEnd_;
 };
 
 namespace {
@@ -408,9 +410,10 @@ bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last
     // Edited lines live only as text: these few saves go line by line.
     bool ok = true;
     std::string buffer;
+    const char* const lineEnd = LineEndText(store.SavedLineEnd());
     store.VisitLines(first, last, [&](LineNumber, const DisplayLine& line) {
       for (char c : line.text) buffer.push_back(c == '\t' ? ' ' : c);
-      buffer += "\r\n";
+      buffer += lineEnd;
       if (buffer.size() >= (std::size_t{1} << 20)) {
         ok = sink(buffer.data(), buffer.size());
         buffer.clear();
@@ -435,12 +438,14 @@ std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNum
                                std::size_t capacity, LineNumber* copiedLast) {
   first = std::max<LineNumber>(first, 1);
   last = std::min(last, store.Count());
-  // Built with CR LF after every line; a line after the first fits while the text without
-  // its last CR LF stays within the capacity.
+  // Built with a line end after every line; a line after the first fits while the text
+  // without its last line end stays within the capacity.
   std::string body;
-  const std::size_t limit = capacity + 2;
+  const LineEnd lineEnd = store.SavedLineEnd();
+  const std::size_t endLength = LineEndLength(lineEnd);
+  const std::size_t limit = capacity + endLength;
   const bool hex = store.Mode() == ViewMode::Hex;
-  const std::size_t longest = (hex ? store.HexLineLength() : static_cast<std::size_t>(store.Options().Normalized().lineLength)) + 2;
+  const std::size_t longest = (hex ? store.HexLineLength() : static_cast<std::size_t>(store.Options().Normalized().lineLength)) + endLength;
   LineNumber n = first;
   while (n <= last) {
     const std::size_t room = body.size() < limit ? limit - body.size() : 0;
@@ -456,13 +461,13 @@ std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNum
       continue;
     }
     const std::string text = store.TextAt(n).value_or(std::string());
-    if (n != first && body.size() + text.size() + 2 > limit) break;
+    if (n != first && body.size() + text.size() + endLength > limit) break;
     body += text;
-    body += "\r\n";
+    body += LineEndText(lineEnd);
     ++n;
   }
   if (copiedLast != nullptr) *copiedLast = n - 1;
-  if (body.size() >= 2) body.resize(body.size() - 2);
+  if (body.size() >= endLength) body.resize(body.size() - endLength);
   return body;
 }
 

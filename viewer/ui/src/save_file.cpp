@@ -56,8 +56,10 @@ SaveOutcome WriteLinesFile(const std::string& requested, const std::string& head
 
   bool ok = true;
   if (!heading.empty()) {
+    // The heading ends like the lines under it.
+    const LineEnd lineEnd = store.SavedLineEnd();
     ok = std::fwrite(heading.data(), 1, heading.size(), out) == heading.size() &&
-         std::fwrite("\r\n", 1, 2, out) == 2;
+         std::fwrite(LineEndText(lineEnd), 1, LineEndLength(lineEnd), out) == LineEndLength(lineEnd);
   }
   last = std::min<LineNumber>(last, store.Count());
   bool outOfMemory = false;

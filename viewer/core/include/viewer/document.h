@@ -52,9 +52,14 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
 // being read").
 [[nodiscard]] std::string ChangedWhileReadMessage(const std::string& path);
 
+// How lines written out of a file that starts with these bytes end: CR LF when more than
+// half of their line feeds follow a CR (a DOS file), a line feed otherwise.
+[[nodiscard]] LineEnd LineEndOf(const unsigned char* bytes, std::size_t count);
+
 // Writes lines first...last as a saved text file shows them: tabs of hex lines as spaces,
-// every line ended by CR LF. The text is made from the file's bytes in large blocks, on
-// several threads for long ranges, and handed out in order. Returns false when the output
+// every line ended as store.SavedLineEnd() says (hex lines too: they are the program's own
+// text, so they follow their file like its text lines). The text is made from the file's
+// bytes in large blocks, on several threads for long ranges, and handed out in order. Returns false when the output
 // failed; throws std::bad_alloc when memory ran out.
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
                        std::FILE* out);
@@ -64,8 +69,8 @@ using TextSink = std::function<bool(const char* text, std::size_t length)>;
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
                        const TextSink& sink);
 
-// Lines first...last as the clipboard takes them: joined by CR LF, with none after the
-// last, and ending before the first line after `first` that would make the text longer
+// Lines first...last as the clipboard takes them: joined by store.SavedLineEnd(), with
+// none after the last, and ending before the first line after `first` that would make the text longer
 // than `capacity`. Hex lines keep their tabs. Text lines come from the block writer.
 // `copiedLast`, when given, receives the number of the last line taken (first - 1 for none).
 [[nodiscard]] std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNumber last,

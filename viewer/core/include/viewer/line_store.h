@@ -62,6 +62,9 @@ class LineStore {
   [[nodiscard]] FileSize IndexedSize() const { return indexedEnd_; }
   // Groups of four digits in the hex addresses of this file: 2 up to 4 GB - 1, more above.
   [[nodiscard]] int HexAddressGroups() const { return hexGroups_; }
+  // How lines written out of this file end: CR LF when most line feeds at its start
+  // follow a CR, a line feed otherwise. Found once when the file is loaded.
+  [[nodiscard]] LineEnd SavedLineEnd() const { return savedLineEnd_; }
   // Characters of a hex line of this file (77 with two address groups).
   [[nodiscard]] std::size_t HexLineLength() const;
   // Heap bytes of the text indexes (the line starts, and one kept aside), for the memory
@@ -98,6 +101,7 @@ class LineStore {
   LineCount count_ = 0;
   FileSize indexedEnd_ = 0;
   int hexGroups_ = 2;
+  LineEnd savedLineEnd_ = LineEnd::Lf;
 
   // Where the text lines start: either every `stride` bytes (when each byte is one cell
   // and line feeds are content), or the 0-based offsets of each line's first byte in the

@@ -13,7 +13,8 @@ class LineStore;
 enum class SaveOutcome { Saved, OpenFailed, WriteFailed, SourceChanged, OutOfMemory };
 
 // Writes the optional heading and lines first...last (cut to the lines the store has) to
-// `target` as CR LF text, the way a saved viewer shows them. The text goes to a new file
+// `target` the way a saved viewer shows them, every line (the heading too) ended as
+// store.SavedLineEnd() says. The text goes to a new file
 // beside the target that replaces it only once it is complete, so a failed save leaves
 // the target as it was.
 [[nodiscard]] SaveOutcome WriteLinesFile(const std::string& target, const std::string& heading,
