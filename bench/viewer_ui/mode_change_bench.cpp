@@ -1,5 +1,6 @@
-// Times a change of the view mode, as the View menu makes it: the new mode is stored in the
-// settings file and every viewer reloads in it and repaints. Done on a small file and on a
+// Times a change of the view mode, as the View menu makes it: every viewer reloads in the
+// new mode and repaints, then the mode is stored in the settings file (timed apart: it is
+// synced to disk, which on a busy disk is the slow part). Done on a small file and on a
 // large one; for the large one the time the loader alone takes to index it in each mode is
 // printed beside it, which is what a mode change should cost there.
 //   lorvane_bench_mode_change SMALL_FILE LARGE_FILE SETTINGS_INI
@@ -47,18 +48,21 @@ void TimeModeChanges(const char* label, const char* path, lorvane::Settings& set
   }
   const lorvane::SettingsStore store(settings.settingsPath);
   std::vector<std::vector<double>> samples(std::size(kCycle));
+  std::vector<double> writes;
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < std::size(kCycle); ++k) {
       const ViewMode mode = kCycle[k];
       QElapsedTimer timer;
       timer.start();
-      // What the View menu does: keep the choice, then reload every viewer in it.
+      // What the View menu does: reload every viewer in the new mode, then keep the choice.
       settings.viewType = mode;
-      store.Write("ViewType", lorvane::ViewModeText(mode));
       view->Dispatch(lorvane::ViewerMessage::Reload, mode == ViewMode::Hex ? 1 : 0);
       view->List().viewport()->repaint();
       QCoreApplication::processEvents();
       samples[k].push_back(Milliseconds(timer));
+      timer.restart();
+      store.Write("ViewType", lorvane::ViewModeText(mode));
+      writes.push_back(Milliseconds(timer));
       if (view->List().Lines().Mode() != mode) {
         std::fprintf(stderr, "the view did not change to %s\n", Name(mode));
         std::exit(1);
@@ -70,6 +74,9 @@ void TimeModeChanges(const char* label, const char* path, lorvane::Settings& set
     std::printf("%-6s to %-9s  median %9.3f ms  worst %9.3f ms  (%d runs)\n", label, Name(kCycle[k]),
                 samples[k][samples[k].size() / 2], samples[k].back(), rounds);
   }
+  std::sort(writes.begin(), writes.end());
+  std::printf("%-6s settings write    median %9.3f ms  worst %9.3f ms  (after the view changed)\n", label,
+              writes[writes.size() / 2], writes.back());
   delete view;
 }
 

@@ -155,7 +155,6 @@ void FrameWindow::OpenFileCommand() {
 
 void FrameWindow::SetViewMode(ViewMode mode) {
   settings_.viewType = mode;
-  store_.Write("ViewType", ViewModeText(mode));
   const std::pair<Command, ViewMode> items[] = {{Command::AsciiView, ViewMode::Ascii},
                                                 {Command::HexView, ViewMode::Hex},
                                                 {Command::RawAsciiView, ViewMode::RawAscii},
@@ -164,6 +163,9 @@ void FrameWindow::SetViewMode(ViewMode mode) {
     if (QAction* action = CommandAction(command)) action->setChecked(itemMode == mode);
   }
   SendToAllViewers(ViewerMessage::Reload, mode == ViewMode::Hex ? 1 : 0);
+  // Kept only once the views show the new mode: the settings file is synced to disk, which
+  // on a busy disk can take far longer than the reload of a small file.
+  store_.Write("ViewType", ViewModeText(mode));
 }
 
 void FrameWindow::ToggleSetting(Command command, std::string_view key, bool& value,
