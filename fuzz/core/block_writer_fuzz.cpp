@@ -1,6 +1,6 @@
 // Loads arbitrary bytes with options taken from the first three bytes, and checks that the
 // block writer's text for a range of lines is exactly the lines of the line walk, each
-// ended by CR LF (tabs of hex lines as spaces).
+// ended as the file says (tabs of hex lines as spaces).
 #include "fuzz_file.h"
 #include "fuzz_options.h"
 #include "viewer/document.h"
