@@ -101,8 +101,12 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
   }
   StatusProgress progress(&frame);
   const CompareOutcome outcome = FramesComparison(frame).Run(mode, windows, reference, progress);
+  // Stopping is the user's own choice, and a difference or none is the answer asked for:
+  // none of these is an error.
+  const bool answered = outcome.result == CompareResult::Cancelled ||
+                        outcome.result == CompareResult::Difference ||
+                        outcome.result == CompareResult::NoDifference;
   if (outcome.result == CompareResult::Cancelled) {
-    // Stopping is the user's own choice, not an error.
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
                               platform::BoxButtons::Ok, platform::Beep::No});
     return;
@@ -114,6 +118,11 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
       platform::ErrorBox(ChangedWhileReadMessage(child->FileName()));
       return;
     }
+  }
+  if (answered) {
+    platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
+                              platform::BoxButtons::Ok, platform::Beep::No});
+    return;
   }
   platform::ErrorBox(outcome.Message());
 }
