@@ -101,12 +101,8 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
   }
   StatusProgress progress(&frame);
   const CompareOutcome outcome = FramesComparison(frame).Run(mode, windows, reference, progress);
-  // Stopping is the user's own choice, and a difference or none is the answer asked for:
-  // none of these is an error.
-  const bool answered = outcome.result == CompareResult::Cancelled ||
-                        outcome.result == CompareResult::Difference ||
-                        outcome.result == CompareResult::NoDifference;
   if (outcome.result == CompareResult::Cancelled) {
+    // Stopping is the user's own choice, not an error.
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
                               platform::BoxButtons::Ok, platform::Beep::No});
     return;
@@ -119,7 +115,8 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
       return;
     }
   }
-  if (answered) {
+  // A difference, or none, is the answer the user asked for, not an error.
+  if (outcome.result == CompareResult::Difference || outcome.result == CompareResult::NoDifference) {
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
                               platform::BoxButtons::Ok, platform::Beep::No});
     return;
