@@ -40,6 +40,10 @@ TEST_F(CompareFrameTest, IdenticalFilesReportNoDifferencesAndTheStatusDialogClos
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, WriteLines("b.txt", Numbered(300))));
   frame.RunCommand(Command::CompareAllViews);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare - No differences found between all open files"});
+  for (const auto& box : boxes_) {
+    EXPECT_EQ(box.icon, platform::BoxIcon::Information) << box.text;
+    EXPECT_EQ(box.caption, "Lorvane") << box.text;
+  }
   EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
   EXPECT_TRUE(frame.isEnabled());
 }
@@ -51,6 +55,10 @@ TEST_F(CompareFrameTest, AShorterWindowStopsTheComparisonAndOnlyTheReferenceGets
   ActivateFirst();
   frame.RunCommand(Command::CompareAllViews);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 9"});
+  for (const auto& box : boxes_) {
+    EXPECT_EQ(box.icon, platform::BoxIcon::Information) << box.text;
+    EXPECT_EQ(box.caption, "Lorvane") << box.text;
+  }
   EXPECT_EQ(Viewer(0).List().StatusOverride(), " Compare: Original File line: 9");
   EXPECT_EQ(Viewer(1).List().StatusOverride(), "");
   EXPECT_EQ(Viewer(0).List().CurrentLine(), 9);
@@ -69,6 +77,10 @@ TEST_F(CompareFrameTest, ContinueCompareGoesOnAfterTheDifferenceWithAltC) {
   QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);
   QTest::keyClick(&frame, Qt::Key_C, Qt::AltModifier);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Compare Failed on line 40", "Compare Failed on line 70"}));
+  for (const auto& box : boxes_) {
+    EXPECT_EQ(box.icon, platform::BoxIcon::Information) << box.text;
+    EXPECT_EQ(box.caption, "Lorvane") << box.text;
+  }
   EXPECT_EQ(Viewer(1).List().StatusOverride(), " Compare: Failed on this file, line: 70");
   EXPECT_EQ(Viewer(1).List().CurrentLine(), 70);
 }

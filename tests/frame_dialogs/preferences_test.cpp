@@ -1,13 +1,16 @@
 #include "dialogs_fixture.h"
 
 #include "frame/preferences_dialog.h"
+#include "frame/search_commands.h"
 #include "platform/windir.h"
+#include "viewer/hex_edit_dialog.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <fstream>
 #include <functional>
@@ -199,6 +202,70 @@ TEST_P(RefreshTest, ViewersAreRepaintedOrRebuiltAsTheFieldsAsk) {
     }
   });
   EXPECT_EQ(frame.ActiveViewer()->List().ShownLineCount(), row.linesAfter);
+}
+
+struct HexEditSwitchCase {
+  const char* name;
+  const char* stored;  // kAbsent: setup never wrote the key
+  bool shown;
+  const char* afterToggle;
+};
+
+class HexEditSwitchTest : public PreferencesTest,
+                          public ::testing::WithParamInterface<HexEditSwitchCase> {};
+
+TEST_P(HexEditSwitchTest, TheBoxShowsTheSwitchOkWritesItAndCancelWritesNothing) {
+  const HexEditSwitchCase& row = GetParam();
+  if (std::string(row.stored) != kAbsent) WriteSettings({{"HexEdit", row.stored}});
+  MakeFrame();
+
+  // Cancel: the toggled box is dropped, the file and the running settings stay as they were.
+  const auto cancelled = WhenModal<PreferencesDialog>([&row](PreferencesDialog& dialog) {
+    EXPECT_EQ(Button(dialog, 318).isChecked(), row.shown);
+    EXPECT_FALSE(Button(dialog, 318).text().isEmpty());
+    Button(dialog, 318).click();
+    Button(dialog, 2).click();
+  });
+  frame_->RunCommand(Command::Preferences);
+  EXPECT_TRUE(*cancelled);
+  EXPECT_EQ(ReadSetting("HexEdit"), row.stored);
+  EXPECT_EQ(frame_->CurrentSettings().hexEdit, row.shown);
+
+  const bool stayedOpen = RunPreferences([&row](QDialog& dialog) {
+    EXPECT_EQ(Button(dialog, 318).isChecked(), row.shown);
+    Button(dialog, 318).click();
+  });
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(ReadSetting("HexEdit"), row.afterToggle);
+  EXPECT_EQ(frame_->CurrentSettings().hexEdit, !row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, HexEditSwitchTest,
+    ::testing::Values(HexEditSwitchCase{"NeverWritten", kAbsent, false, "True"},
+                      HexEditSwitchCase{"Off", "False", false, "True"},
+                      HexEditSwitchCase{"On", "True", true, "False"},
+                      HexEditSwitchCase{"OnlyExactTrueIsOn", "true", false, "True"}),
+    [](const ::testing::TestParamInfo<HexEditSwitchCase>& p) { return p.param.name; });
+
+TEST_F(PreferencesTest, AnOpenHexViewerFollowsTheHexEditBoxOnDoubleClick) {
+  RegisterSearchCommands();  // installs the hex line editor, as the program does at start-up
+  WriteSettings({{"ViewType", "Hex"}, {"StatusLine", "False"}});
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("bytes.txt", 8)));
+  LgListBox& list = frame.ActiveViewer()->List();
+  const QPoint secondLine(5, list.RowHeight() + list.RowHeight() / 2);
+  auto doubleClickOpensTheEditor = [&] {
+    const auto opened = WhenModal<HexEditDialog>([](HexEditDialog& editor) { editor.reject(); });
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, secondLine);
+    return *opened;
+  };
+
+  RunPreferences([](QDialog& dialog) { Button(dialog, 318).click(); });
+  EXPECT_TRUE(doubleClickOpensTheEditor());
+  RunPreferences([](QDialog& dialog) { Button(dialog, 318).click(); });
+  EXPECT_FALSE(doubleClickOpensTheEditor());
+  EXPECT_EQ(ReadSetting("HexEdit"), "False");
 }
 
 INSTANTIATE_TEST_SUITE_P(

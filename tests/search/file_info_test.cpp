@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <utime.h>
 
 using lorvane::FileDate;
@@ -146,5 +148,46 @@ TEST_F(FileReportTest, SizeAndDateAreReadAtTheMomentOfTheReport) {
   dir_.Write("grow.log", std::string(3000, 'z'));
   EXPECT_NE(Report(path, 0).find(": 3000 bytes [2k]"), std::string::npos);
 }
+
+struct ContentRow {
+  const char* name;
+  const char* file;
+  lorvane::FileTypeCode code;
+  const char* settingsRow;  // nullptr: no row for the extension
+  const char* type;
+  bool contentAsked;
+};
+
+class ContentDescriberTest : public FileReportTest, public testing::WithParamInterface<ContentRow> {};
+
+TEST_P(ContentDescriberTest, TheContentIsAskedOnlyForAnExtensionNothingElseNamed) {
+  const ContentRow& row = GetParam();
+  const std::string path = dir_.Write(row.file, "data\n");
+  if (row.settingsRow != nullptr) {
+    ASSERT_TRUE(platform::WriteProfileString(settingsPath_, "Extensions", lorvane::ExtensionOf(path),
+                                             row.settingsRow));
+  }
+  const lorvane::SettingsStore store(settingsPath_);
+  std::vector<std::string> asked;
+  const lorvane::FileReportInput input = lorvane::GatherFileReport(
+      path, row.code, [&store](std::string_view ext) { return store.ExtensionDescription(ext); },
+      [&asked](const std::string& file) {
+        asked.push_back(file);
+        return std::string("described by content");
+      });
+  const std::string text = lorvane::FileReportText(input);
+  EXPECT_NE(text.find(std::string("Type             : ") + row.type + "\r\n"), std::string::npos) << text;
+  EXPECT_EQ(asked, row.contentAsked ? std::vector<std::string>{path} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ContentDescriberTest,
+    testing::Values(
+        ContentRow{"ExtensionWithoutARow", "run.sh", 0, nullptr, "described by content", true},
+        ContentRow{"SettingsRowWins", "run.sh", 0, "Script", "Script", false},
+        ContentRow{"TypeCodeWins", "pic.bmp", 15, nullptr, "CompuServe GIF compressed Image", false},
+        ContentRow{"NoExtensionStaysUnidentified", "README", 0, nullptr, "Unable to identify the file",
+                   false}),
+    [](const testing::TestParamInfo<ContentRow>& p) { return p.param.name; });
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(SearchFrameTest, SearchAllRunsTheDialogThenSearchesEveryViewer) {
   frame.RunCommand(Command::SearchAll);
   ASSERT_EQ(boxes_.size(), before + 1);
   EXPECT_EQ(boxes_.back().text, "Search: Text not found in file\r\n\r\n" + a);
+  EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Information);
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 2u);
   EXPECT_EQ(viewers[1]->List().CurrentLine(), 30);

@@ -1,3 +1,5 @@
+#include "platform/profile.h"
+#include "viewer/document.h"
 #include "viewer/hex_edit.h"
 #include "viewer/hex_edit_dialog.h"
 #include "viewer/lg_list_box.h"
@@ -76,7 +78,10 @@ TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
   Accept("absent");
   viewer.Dispatch(ViewerMessage::Search, 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + path});
-  EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
+  // Finding nothing is an answer, not an error.
+  EXPECT_EQ(boxes_[0].caption, "Lorvane");
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
+  EXPECT_EQ(boxes_[0].beep, platform::Beep::No);
   EXPECT_EQ(viewer.List().CurrentLine(), 5);
 }
 
@@ -99,6 +104,8 @@ TEST_F(ViewerSearchTest, RepeatGoesOnAfterTheCurrentLineUntilNoMoreAreFound) {
   viewer.Dispatch(ViewerMessage::RepeatSearch, 0);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
+  EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
+  EXPECT_EQ(boxes_[0].caption, "Lorvane");
 }
 
 TEST_F(ViewerSearchTest, SearchAllReportsEachFileThatLacksTheText) {
@@ -398,6 +405,54 @@ TEST_F(ViewerSearchTest, ShowInformationReportsTheFileInItsOwnBox) {
             0u)
       << boxes_[0].text;
 }
+
+struct FileKindCase {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* settingsRow;  // nullptr: the settings file has no row for the extension
+  const char* type;
+};
+
+// A PNG signature and the start of its header chunk, enough for the content to be read as PNG.
+const std::string kPngStart("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33);
+
+class FileKindTest : public ViewerSearchTest, public ::testing::WithParamInterface<FileKindCase> {};
+
+TEST_P(FileKindTest, InformationNamesTheKindFromSettingsThenSetupsTableThenTheMimeDatabase) {
+  const FileKindCase& row = GetParam();
+  const std::string path = WriteFile(row.file, row.bytes);
+  const std::string extension = ExtensionOf(path);
+  if (row.settingsRow != nullptr) {
+    ASSERT_TRUE(platform::WriteProfileString(settings_.settingsPath, "Extensions", extension,
+                                             row.settingsRow));
+  }
+  ViewWindow& viewer = OpenViewer(path);
+  viewer.Dispatch(ViewerMessage::ShowInformation);
+  ASSERT_EQ(boxes_.size(), 1u);
+  const std::string typeLine = std::string("\r\n\r\nType             : ") + row.type + "\r\n";
+  EXPECT_NE(boxes_[0].text.find(typeLine), std::string::npos) << boxes_[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeforeAndAfterSetup, FileKindTest,
+    ::testing::Values(
+        FileKindCase{"TextFromSetupsTable", "notes.txt", "hello\n", nullptr, "DOS Text file"},
+        FileKindCase{"SetupsTableIgnoresLetterCase", "NOTES.Txt", "hello\n", nullptr, "DOS Text file"},
+        FileKindCase{"ShellScriptFromMime", "run.sh", "#!/bin/sh\necho hi\n", nullptr, "shell script"},
+        FileKindCase{"PythonFromMime", "tool.py", "#!/usr/bin/env python3\nprint('hi')\n", nullptr,
+                     "Python 3 script"},
+        FileKindCase{"LogFromMime", "run.log", "started\n", nullptr, "application log"},
+        FileKindCase{"PdfFromMime", "paper.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", nullptr, "PDF document"},
+        FileKindCase{"PngFromMime", "dot.png", kPngStart, nullptr, "PNG image"},
+        FileKindCase{"FirstBytesNameAnUnknownExtension", "dot.qqq", kPngStart, nullptr, "PNG image"},
+        FileKindCase{"UnknownDataStaysUnidentified", "blob.qqq", std::string("\0\x01\x02\x03\xff", 5),
+                     nullptr, "Unable to identify the file"},
+        FileKindCase{"SettingsRowWinsOverMime", "run.sh", "#!/bin/sh\n", "Bourne shell script",
+                     "Bourne shell script"},
+        FileKindCase{"SettingsRowWinsOverSetupsTable", "notes.txt", "hello\n", "Notes",
+                     "Notes"}),
+    [](const ::testing::TestParamInfo<FileKindCase>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace lorvane::testing

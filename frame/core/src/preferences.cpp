@@ -61,6 +61,7 @@ PreferencesFields PreferencesFromSettings(const Settings& settings, const Settin
   f.maxViews = std::to_string(settings.maxViews);
   f.recycle = settings.recycle;
   f.drivePrompt = settings.drivePrompt;
+  f.hexEdit = settings.hexEdit;
   f.skipStartUpScreen = !settings.startUpScreen;
   f.expandTabs = settings.expandTabs;
   f.tabLength = std::to_string(settings.tabLength);
@@ -88,6 +89,9 @@ PreferencesOutcome ApplyPreferences(const PreferencesFields& f, Settings& s,
   store.WriteSwitch("Recycle", s.recycle);
   s.drivePrompt = f.drivePrompt;
   store.WriteSwitch("DrivePrompt", s.drivePrompt);
+  // Open viewers read the switch at every double-click, so it holds for them at once.
+  s.hexEdit = f.hexEdit;
+  store.WriteSwitch("HexEdit", s.hexEdit);
   s.startUpScreen = !f.skipStartUpScreen;
   store.WriteSwitch("StartUpScreen", s.startUpScreen);
 

@@ -115,6 +115,12 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
       return;
     }
   }
+  // A difference, or none, is the answer the user asked for, not an error.
+  if (outcome.result == CompareResult::Difference || outcome.result == CompareResult::NoDifference) {
+    platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,
+                              platform::BoxButtons::Ok, platform::Beep::No});
+    return;
+  }
   platform::ErrorBox(outcome.Message());
 }
 

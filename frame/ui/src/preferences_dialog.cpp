@@ -59,6 +59,7 @@ void PreferencesDialog::Show(const PreferencesFields& f) {
   ui_->ctl_311->setText(QString::fromStdString(f.maxViews));
   ui_->ctl_312->setChecked(f.recycle);
   ui_->ctl_313->setChecked(f.drivePrompt);
+  ui_->ctl_318->setChecked(f.hexEdit);
   ui_->ctl_317->setChecked(f.skipStartUpScreen);
   ui_->ctl_314->setChecked(f.expandTabs);
   ui_->ctl_315->setText(QString::fromStdString(f.tabLength));
@@ -78,6 +79,7 @@ PreferencesFields PreferencesDialog::Fields() const {
   if (ui_->ctl_310->isChecked()) f.autoTile = AutoTileChoice::Off;
   f.skipStartUpScreen = ui_->ctl_317->isChecked();
   f.drivePrompt = ui_->ctl_313->isChecked();
+  f.hexEdit = ui_->ctl_318->isChecked();
   f.expandTabs = ui_->ctl_314->isChecked();
   f.tabLength = ui_->ctl_315->text().toStdString();
   f.temporaryDir = ui_->ctl_316->text().toStdString();

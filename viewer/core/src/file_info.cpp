@@ -87,13 +87,21 @@ std::string FileReportText(const FileReportInput& input) {
 }
 
 FileReportInput GatherFileReport(const std::string& fileName, FileTypeCode typeCode,
-                                 const ExtensionDescriber& describe) {
+                                 const ExtensionDescriber& describe,
+                                 const ContentDescriber& describeContent) {
   FileReportInput input;
   input.fileName = fileName;
   input.typeCode = typeCode;
   const std::string extension = ExtensionOf(fileName);
   if (!extension.empty()) {
-    if (FileTypeName(typeCode).empty() && describe) input.extensionDescription = describe(extension);
+    if (FileTypeName(typeCode).empty()) {
+      if (describe) input.extensionDescription = describe(extension);
+      // Only a file with an extension reaches the MIME database: the report's kind is that
+      // of the extension, and a file without one is left unidentified.
+      if (input.extensionDescription.empty() && describeContent) {
+        input.extensionDescription = describeContent(fileName);
+      }
+    }
     input.association = platform::ReadSystemProfileString("Extensions", extension, "",
                                                           kExtensionValueCapacity);
   }

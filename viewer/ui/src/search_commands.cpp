@@ -34,7 +34,10 @@ void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
     list.SetCurrentLine(*hit, Selection::Drop);
     return;
   }
-  platform::ErrorBox(SearchFailureMessage(start, viewer.FileName()));
+  // Not finding the text is an answer, not an error.
+  platform::ShowMessageBox({SearchFailureMessage(start, viewer.FileName()), "Lorvane",
+                            platform::BoxIcon::Information, platform::BoxButtons::Ok,
+                            platform::Beep::No});
 }
 
 void SaveHexChanges(ViewWindow& viewer) {

@@ -35,6 +35,7 @@ struct PreferencesFields {
   AutoTileChoice autoTile = AutoTileChoice::None;
   bool skipStartUpScreen = false;
   bool drivePrompt = false;
+  bool hexEdit = false;
   bool expandTabs = false;
   std::string tabLength;
   std::string temporaryDir;

@@ -53,11 +53,17 @@ struct FileReportInput {
 // Looks up the description the settings file holds for an extension.
 using ExtensionDescriber = std::function<std::string(std::string_view extension)>;
 
-// Gathers the report for a viewer's file: the kind from its type code or else from the
-// description of its extension, the program the system profile associates with the
-// extension, the size and date the disk holds at this moment, and the current directory.
+// Names the kind of a file from its name and first bytes (the desktop's MIME database on
+// the widget side); empty when nothing better than "some data" is known.
+using ContentDescriber = std::function<std::string(const std::string& path)>;
+
+// Gathers the report for a viewer's file: the kind from its type code, else from the
+// description of its extension, else (for a file with an extension nobody described) from
+// its name and content; the program the system profile associates with the extension, the
+// size and date the disk holds at this moment, and the current directory.
 [[nodiscard]] FileReportInput GatherFileReport(const std::string& fileName, FileTypeCode typeCode,
-                                               const ExtensionDescriber& describe);
+                                               const ExtensionDescriber& describe,
+                                               const ContentDescriber& describeContent = {});
 
 // The caption of the report's message box.
 inline constexpr std::string_view kFileReportCaption = "Lorvane - File Information";
