@@ -80,6 +80,13 @@ std::string ProgmanCommandText(const std::string& targetDir) {
          platform::QuoteProgmanValue(program) + ", " + std::string(kItemName) + ",)]";
 }
 
+platform::ItemDetails ProgmanItemDetails() {
+  return {std::string(kItemComment),
+          {"Utility", "Viewer"},
+          {"text/plain", "application/octet-stream"},
+          true};
+}
+
 std::string DefaultTemporaryDir(const fs::path& windowsDir) {
   return WithSlash(windowsDir.string()) + "Lorvane";
 }
@@ -141,6 +148,7 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
 
   // Without the menu entry the program still works, so the install still counts as
   // complete; the final message says what is missing.
+  if (progman_ != nullptr) progman_->DescribeItem(std::string(kItemName), ProgmanItemDetails());
   const bool menuMissed = progman_ != nullptr && progman_->Connected() &&
                           !progman_->Execute(ProgmanCommandText(targetDir));
 
