@@ -10,6 +10,7 @@
 #include "expected_extensions.h"
 #include "platform/profile.h"
 #include "platform/progman.h"
+#include "platform/ui.h"
 #include "platform/windir.h"
 #include "test_support.h"
 
@@ -303,6 +304,22 @@ TEST_F(InstallFixture, AConnectedProgramManagerGetsTheGroupAndTheInstalledProgra
                 &validation),
             0);
   EXPECT_EQ(validation, "");
+}
+
+TEST_F(InstallFixture, TheStatusWindowIsClosedBeforeTheFinalBoxShows) {
+  std::vector<int> closedAtBox;
+  platform::MessageBoxHandler recorder;
+  recorder = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& box) {
+    closedAtBox.push_back(view.closed);
+    return recorder(box);
+  });
+  const auto outcome = Install();
+  platform::SetMessageBoxHandler(std::move(recorder));
+  ASSERT_EQ(outcome, setup::InstallOutcome::Complete);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Installation Complete!"}));
+  EXPECT_EQ(closedAtBox, (std::vector<int>{1}));
+  EXPECT_EQ(view.opened, 1);
+  EXPECT_EQ(view.closed, 1);
 }
 
 TEST_F(InstallFixture, AMenuEntryThatCannotBeWrittenIsNamedButTheInstallIsComplete) {

@@ -158,10 +158,12 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
   if (!notCopied_.empty()) text += "\r\n\r\nNot copied: " + JoinNames(notCopied_);
   if (!settingsWritten) text += "\r\n\r\nNot written: " + std::string(kSettingsFile);
   if (menuMissed) text += "\r\n\r\nThe menu entry could not be made.";
+  // The status window goes first: left open it would stand, Cancel and all, behind a
+  // box that says the work is over.
+  view_.CloseStatus();
   platform::ShowMessageBox({text, std::string(kSetupCaption),
                             complete ? platform::BoxIcon::None : platform::BoxIcon::Stop,
                             platform::BoxButtons::Ok, platform::Beep::Yes});
-  view_.CloseStatus();
   return complete ? InstallOutcome::Complete : InstallOutcome::Failed;
 }
 
