@@ -5,7 +5,8 @@
 #     runs dist/setup to install into a folder of their choice.
 #   cmake --build build/release --target deb   (or: cd build/release && cpack -G DEB)
 #     build/release/lorvane_<version>_amd64.deb: /usr/bin/lorvane, the libraries in
-#     /usr/lib/lorvane/, the help file in /usr/share/lorvane/, a desktop entry and the icon.
+#     /usr/lib/lorvane/, the help file in /usr/share/lorvane/, a desktop entry, the icon,
+#     and the copyright and changelog in /usr/share/doc/lorvane/.
 #
 # Included at the end of the top-level CMakeLists.txt, once every target exists.
 
@@ -42,6 +43,20 @@ install(FILES ${lorvane_resources}/setup/lorvane.desktop DESTINATION share/appli
         COMPONENT deb)
 install(FILES ${lorvane_resources}/frame/lorvane.png
         DESTINATION share/icons/hicolor/64x64/apps COMPONENT deb)
+
+# Debian wants every package to say its copyright and history in /usr/share/doc/<name>/,
+# the history compressed the reproducible way (gzip -9n: no name, no date in the header).
+find_program(LORVANE_GZIP gzip REQUIRED)
+set(lorvane_changelog ${CMAKE_BINARY_DIR}/package/changelog.Debian)
+configure_file(${lorvane_resources}/setup/changelog.in ${lorvane_changelog} @ONLY)
+execute_process(COMMAND ${LORVANE_GZIP} -9n -c ${lorvane_changelog}
+                OUTPUT_FILE ${lorvane_changelog}.gz
+                RESULT_VARIABLE lorvane_gzip_result)
+if(NOT lorvane_gzip_result EQUAL 0)
+  message(FATAL_ERROR "Packaging: gzip could not compress ${lorvane_changelog}")
+endif()
+install(FILES ${lorvane_resources}/setup/copyright ${lorvane_changelog}.gz
+        DESTINATION share/doc/lorvane COMPONENT deb)
 
 # The distribution folder: setup and the seven files it copies, side by side.
 install(TARGETS setup lorvane RUNTIME DESTINATION . COMPONENT dist EXCLUDE_FROM_ALL)

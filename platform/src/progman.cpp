@@ -92,6 +92,19 @@ std::string EscapeEntryValue(std::string_view value) {
   return out;
 }
 
+// A list value: each item escaped and followed by ";", as the format asks.
+std::string JoinList(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    for (char c : EscapeEntryValue(item)) {
+      if (c == ';') out.push_back('\\');
+      out.push_back(c);
+    }
+    out.push_back(';');
+  }
+  return out;
+}
+
 std::string EscapeMenuXml(std::string_view value) {
   std::string out;
   for (char c : value) {
@@ -195,7 +208,7 @@ MenuFolders UserMenuFolders() {
           FromEnvironment("XDG_CONFIG_HOME", home / ".config")};
 }
 
-std::string DesktopExecLine(const std::string& program) {
+std::string DesktopExecLine(const std::string& program, bool manyFiles) {
   // Inside a quoted argument these four take a backslash; a per cent sign is doubled so
   // it is not read as a field code. The value's own escapes come on top of that.
   std::string quoted = "\"";
@@ -204,7 +217,7 @@ std::string DesktopExecLine(const std::string& program) {
     if (c == '%') quoted.push_back('%');
     quoted.push_back(c);
   }
-  quoted += "\" %f";
+  quoted += manyFiles ? "\" %F" : "\" %f";
   return EscapeEntryValue(quoted);
 }
 
@@ -215,6 +228,10 @@ bool ProgramManager::Connect() {
                MakeWritableFolder(DirectoriesDir(folders_)) &&
                MakeWritableFolder(MergedMenusDir(folders_));
   return connected_;
+}
+
+void ProgramManager::DescribeItem(const std::string& name, ItemDetails details) {
+  details_[name] = std::move(details);
 }
 
 bool ProgramManager::Execute(std::string_view commands) {
@@ -254,11 +271,20 @@ bool ProgramManager::AddItem(const std::vector<std::string>& args) {
     beside.replace_extension(".png");
     if (fs::is_regular_file(beside, ec)) icon = beside;
   }
-  std::string text =
-      "[Desktop Entry]\nType=Application\nVersion=1.4\nName=" + EscapeEntryValue(name) +
-      "\nExec=" + DesktopExecLine(program.string()) + "\n";
+  const auto described = details_.find(name);
+  const ItemDetails details = described != details_.end() ? described->second : ItemDetails{};
+  std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\nName=" +
+                     EscapeEntryValue(name) + "\n";
+  if (!details.comment.empty()) text += "Comment=" + EscapeEntryValue(details.comment) + "\n";
+  text += "Exec=" + DesktopExecLine(program.string(), details.manyFiles) + "\n";
   if (!icon.empty()) text += "Icon=" + EscapeEntryValue(icon.string()) + "\n";
-  text += "Terminal=false\nCategories=X-" + FoldMenuName(group_) + ";\n";
+  text += "Terminal=false\n";
+  if (!details.mimeTypes.empty()) text += "MimeType=" + JoinList(details.mimeTypes) + "\n";
+  // Without a registered main category a menu files the entry under "Other".
+  text += "Categories=" +
+          JoinList(details.categories.empty() ? std::vector<std::string>{"Utility"}
+                                              : details.categories) +
+          "X-" + FoldMenuName(group_) + ";\n";
   const fs::path entry =
       ApplicationsDir(folders_) / (FoldMenuName(group_) + "-" + FoldMenuName(name) + ".desktop");
   if (!ReplaceFileAtomically(entry.string(), text)) return false;

@@ -13,6 +13,8 @@
 #include <filesystem>
 
 #include "platform/profile.h"
+#include "platform/ui.h"
+#include "progress/status_dialog.h"
 #include "test_support.h"
 
 namespace {
@@ -104,7 +106,8 @@ TEST_F(InstallDialogTest, WithoutAWritableMenuFolderSetUpSaysSoAndTheInstallStil
   EXPECT_EQ(boxes.Texts().back(), "Installation Complete!");
 }
 
-TEST_F(InstallDialogTest, StartInstallShowsTheStatusDialogDisablesTheWindowAndEndsWhenComplete) {
+TEST_F(InstallDialogTest,
+       StartInstallShowsTheStatusDialogDisablesTheWindowAndClosesItBeforeTheFinalBox) {
   auto dialog = MakeDialog(work.Path());
   dialog->SetUp();
   Child<QLineEdit>(*dialog, "ctl_201")->setText(QString::fromStdString(work.File("target")));
@@ -120,9 +123,24 @@ TEST_F(InstallDialogTest, StartInstallShowsTheStatusDialogDisablesTheWindowAndEn
     if (!dialog->isEnabled()) ownerDisabled = true;
   });
   probe.start(0);
+  // What stood on the screen when each box came up: the final box must not find the
+  // status window, with its Cancel, still open behind it.
+  std::vector<std::string> statusAtBox;
+  platform::MessageBoxHandler recorder;
+  recorder = platform::SetMessageBoxHandler(
+      [&](const platform::MessageBoxRequest& box) {
+        bool statusVisible = lorvane::StatusDialog::OpenDialog() != nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (window->isVisible() && window->windowTitle() == "Status") statusVisible = true;
+        }
+        statusAtBox.push_back(box.text + (statusVisible ? " (status open)" : ""));
+        return recorder(box);
+      });
   QSignalSpy finished(dialog.get(), &QDialog::finished);
   QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
   probe.stop();
+  platform::SetMessageBoxHandler(std::move(recorder));
+  EXPECT_EQ(statusAtBox, (std::vector<std::string>{"Installation Complete!"}));
   EXPECT_TRUE(sawStatus);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_EQ(dialog->LastOutcome(), setup::InstallOutcome::Complete);
@@ -159,7 +177,8 @@ TEST_F(InstallDialogTest, TheAboutBoxNamesTheProgramAndContinueClosesIt) {
   App();
   setup::SetupAboutDialog about;
   EXPECT_EQ(about.windowTitle(), "Lorvane Installation & Setup");
-  EXPECT_EQ(Child<QLabel>(about, "ctl_105")->text(), "\nLorvane\nWindows File Viewer");
+  // The name the menu item carries, not the platform the program once ran on.
+  EXPECT_EQ(Child<QLabel>(about, "ctl_105")->text(), "\nLorvane File Viewer");
   QPushButton* button = Child<QPushButton>(about, "ctl_1");
   EXPECT_EQ(button->text(), "&Continue");
   QTimer::singleShot(0, [button] { button->click(); });

@@ -10,6 +10,7 @@
 #include "expected_extensions.h"
 #include "platform/profile.h"
 #include "platform/progman.h"
+#include "platform/ui.h"
 #include "platform/windir.h"
 #include "test_support.h"
 
@@ -290,8 +291,35 @@ TEST_F(InstallFixture, AConnectedProgramManagerGetsTheGroupAndTheInstalledProgra
   setup::Installer installer(view, &progman);
   ASSERT_EQ(installer.Run({dist.Source(), Target(), false}), setup::InstallOutcome::Complete);
   const std::string entry = ReadFile(progman.LastEntry().string());
-  EXPECT_NE(entry.find("Exec=\"" + Target() + "/lorvane\" %f\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find("Icon=" + Target() + "/lorvane.png\n"), std::string::npos) << entry;
+  EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Lorvane File Viewer\n"
+                   "Comment=View any file as text lines, raw text or a hex dump\n"
+                   "Exec=\"" + Target() + "/lorvane\" %F\nIcon=" + Target() +
+                   "/lorvane.png\nTerminal=false\n"
+                   "MimeType=text/plain;application/octet-stream;\n"
+                   "Categories=Utility;Viewer;X-quentaro-pim-v1-0;\n");
+  // Hints name categories a menu could add; errors and warnings are what must not come.
+  std::string validation;
+  EXPECT_EQ(testing_support::RunTool(
+                {"desktop-file-validate", "--no-hints", progman.LastEntry().string()},
+                &validation),
+            0);
+  EXPECT_EQ(validation, "");
+}
+
+TEST_F(InstallFixture, TheStatusWindowIsClosedBeforeTheFinalBoxShows) {
+  std::vector<int> closedAtBox;
+  platform::MessageBoxHandler recorder;
+  recorder = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& box) {
+    closedAtBox.push_back(view.closed);
+    return recorder(box);
+  });
+  const auto outcome = Install();
+  platform::SetMessageBoxHandler(std::move(recorder));
+  ASSERT_EQ(outcome, setup::InstallOutcome::Complete);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Installation Complete!"}));
+  EXPECT_EQ(closedAtBox, (std::vector<int>{1}));
+  EXPECT_EQ(view.opened, 1);
+  EXPECT_EQ(view.closed, 1);
 }
 
 TEST_F(InstallFixture, AMenuEntryThatCannotBeWrittenIsNamedButTheInstallIsComplete) {

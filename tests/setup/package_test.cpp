@@ -171,11 +171,17 @@ TEST_P(SetupEndToEnd, StartInstallCopiesWritesTheSettingsAndMakesTheMenuEntry) {
   const fs::path entry =
       work.Path() / "data/applications/quentaro-pim-v1-0-lorvane-file-viewer.desktop";
   const std::string desktop = ReadFile(entry.string());
-  EXPECT_NE(desktop.find("Exec=\"" + (target / "lorvane").string() + "\" %f\n"), std::string::npos)
-      << desktop;
-  EXPECT_NE(desktop.find("Icon=" + (target / "lorvane.png").string() + "\n"), std::string::npos);
+  for (const std::string& line :
+       {"Exec=\"" + (target / "lorvane").string() + "\" %F\n",
+        "Icon=" + (target / "lorvane.png").string() + "\n",
+        std::string("Comment=View any file as text lines, raw text or a hex dump\n"),
+        std::string("MimeType=text/plain;application/octet-stream;\n"),
+        std::string("Categories=Utility;Viewer;X-quentaro-pim-v1-0;\n")}) {
+    EXPECT_NE(desktop.find(line), std::string::npos) << line << desktop;
+  }
   std::string validation;
-  EXPECT_EQ(RunTool({"desktop-file-validate", entry.string()}, &validation), 0) << validation;
+  EXPECT_EQ(RunTool({"desktop-file-validate", "--no-hints", entry.string()}, &validation), 0);
+  EXPECT_EQ(validation, "");
   EXPECT_TRUE(
       fs::is_regular_file(work.Path() / "config/menus/applications-merged/quentaro-pim-v1-0.menu"));
 
@@ -200,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "HexEdit=False\nTemporaryDir=/srv/mine\n", "False", false}),
     [](const ::testing::TestParamInfo<EndToEndRow>& row) { return std::string(row.param.name); });
 
-TEST(DebianPackage, UnpacksToAWorkingProgramWithItsLibrariesHelpMenuEntryAndDependencies) {
+TEST(DebianPackage,
+     UnpacksToAWorkingProgramWithItsLibrariesHelpMenuEntryDocsAndDependenciesAndPassesLintian) {
   TempDir work;
   std::string log;
   ASSERT_EQ(
@@ -239,12 +246,37 @@ TEST(DebianPackage, UnpacksToAWorkingProgramWithItsLibrariesHelpMenuEntryAndDepe
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   }
   EXPECT_FALSE(fs::exists(root / "usr/bin/setup"));
+  const fs::path desktopFile = root / "usr/share/applications/lorvane.desktop";
   std::string validation;
-  EXPECT_EQ(
-      RunTool({"desktop-file-validate", (root / "usr/share/applications/lorvane.desktop").string()},
-              &validation),
-      0)
-      << validation;
+  EXPECT_EQ(RunTool({"desktop-file-validate", "--no-hints", desktopFile.string()}, &validation),
+            0);
+  EXPECT_EQ(validation, "");
+  const std::string desktop = ReadFile(desktopFile.string());
+  for (const char* row :
+       {"Exec=lorvane %F\n", "Comment=View any file as text lines, raw text or a hex dump\n",
+        "MimeType=text/plain;application/octet-stream;\n",
+        "Categories=Utility;Viewer;X-quentaro-pim-v1-0;\n"}) {
+    EXPECT_NE(desktop.find(row), std::string::npos) << row << desktop;
+  }
+
+  // The copyright file in Debian's machine-readable form, and the history compressed.
+  const std::string copyright = ReadFile((root / "usr/share/doc/lorvane/copyright").string());
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright;
+  EXPECT_NE(copyright.find("\nFiles: *\n"), std::string::npos) << copyright;
+  EXPECT_NE(copyright.find("\nLicense: "), std::string::npos) << copyright;
+  std::string changelog;
+  EXPECT_EQ(RunTool({"gzip", "-dc", (root / "usr/share/doc/lorvane/changelog.Debian.gz").string()},
+                    &changelog),
+            0);
+  EXPECT_TRUE(changelog.starts_with("lorvane (" LORVANE_VERSION ") unstable; urgency=medium\n"))
+      << changelog;
+
+  // Debian's own checker finds nothing it calls an error.
+  std::string lint;
+  EXPECT_EQ(RunTool({"lintian", "--no-tag-display-limit", deb.string()}, &lint), 0) << lint;
+  EXPECT_EQ(lint.find("E: "), std::string::npos) << lint;
 
   std::string usage;
   EXPECT_EQ(RunTool({(root / "usr/bin/lorvane").string(), "--help"}, &usage), 0);

@@ -111,7 +111,7 @@ TEST(ProgramManagerService, AGroupAndItsItemBecomeAMenuWithADesktopEntryThatVali
             "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Lorvane File Viewer\n"
             "Exec=\"" +
                 program + "\" %f\nIcon=" + install.File("lorvane.png") +
-                "\nTerminal=false\nCategories=X-quentaro-pim-v1-0;\n");
+                "\nTerminal=false\nCategories=Utility;X-quentaro-pim-v1-0;\n");
   EXPECT_EQ(
       ReadFile((dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory").string()),
       "[Desktop Entry]\nType=Directory\nName=Quentaro - PIM v1.0\n");
@@ -122,14 +122,43 @@ TEST(ProgramManagerService, AGroupAndItsItemBecomeAMenuWithADesktopEntryThatVali
   EXPECT_NE(menu.find("<Filename>quentaro-pim-v1-0-lorvane-file-viewer.desktop</Filename>"),
             std::string::npos);
 
+  // Not even a hint: the group's own category comes with a registered main one.
+  for (const fs::path& file :
+       {entry, dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory"}) {
+    std::string output;
+    EXPECT_EQ(RunTool({"desktop-file-validate", file.string()}, &output), 0) << output;
+    EXPECT_EQ(output, "") << file;
+  }
+}
+
+TEST(ProgramManagerService, ADescribedItemCarriesItsCommentCategoriesTypesAndTakesManyFiles) {
+  TempDir dir;
+  platform::ProgramManager progman(FoldersIn(dir));
+  ASSERT_TRUE(progman.Connect());
+  progman.DescribeItem("Viewer", {"Looks at files; all of them\nreally",
+                                  {"Utility", "TextTools"},
+                                  {"text/plain", "application/octet-stream"},
+                                  true});
+  progman.DescribeItem("Other", {"Not this one", {"Game"}, {"image/png"}, false});
+  ASSERT_TRUE(progman.Execute("[CreateGroup(G)][AddItem(/opt/v/viewer, Viewer,)]"));
+  const fs::path entry = progman.LastEntry();
+  EXPECT_EQ(ReadFile(entry.string()),
+            "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Viewer\n"
+            "Comment=Looks at files; all of them\\nreally\n"
+            "Exec=\"/opt/v/viewer\" %F\nTerminal=false\n"
+            "MimeType=text/plain;application/octet-stream;\n"
+            "Categories=Utility;TextTools;X-g;\n");
   std::string output;
   EXPECT_EQ(RunTool({"desktop-file-validate", entry.string()}, &output), 0) << output;
-  EXPECT_EQ(
-      RunTool({"desktop-file-validate",
-               (dir.Path() / "data/desktop-directories/quentaro-pim-v1-0.directory").string()},
-              &output),
-      0)
-      << output;
+  EXPECT_EQ(output, "");
+
+  // An item nobody described still lands in a main category of the menu.
+  ASSERT_TRUE(progman.Execute("[CreateGroup(G)][AddItem(/opt/v/plain, Plain,)]"));
+  const std::string plain = ReadFile(progman.LastEntry().string());
+  EXPECT_NE(plain.find("Exec=\"/opt/v/plain\" %f\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Categories=Utility;X-g;\n"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("Comment="), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("MimeType="), std::string::npos) << plain;
 }
 
 TEST(ProgramManagerService, AnItemWithoutAPictureBesideItsProgramHasNoIcon) {

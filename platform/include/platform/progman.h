@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ struct MenuFolders {
 };
 [[nodiscard]] MenuFolders UserMenuFolders();
 
+// Desktop entry keys an item may carry besides name, command and icon.
+struct ItemDetails {
+  std::string comment;                  // a tooltip line; none when empty
+  std::vector<std::string> categories;  // menu categories; "Utility" when empty
+  std::vector<std::string> mimeTypes;   // the types of file the program opens
+  bool manyFiles = false;               // the program takes several files at once
+};
+
 class ProgramManager {
  public:
   explicit ProgramManager(MenuFolders folders = UserMenuFolders());
@@ -59,8 +68,14 @@ class ProgramManager {
   // an entry to the current group that runs the program with the file to open. The
   // command line is the program's path; without a name the item takes the program's
   // file name, without an icon the picture "<program>.png" beside the program when there
-  // is one. False when not connected, on a command it does not know or on a failed write.
+  // is one. Its categories are those of DescribeItem (else "Utility") and the group's
+  // own "X-G", which the merged menu does not need but keeps the group findable. False when not connected, on a command it does not know or on a failed write.
   [[nodiscard]] bool Execute(std::string_view commands);
+
+  // What the desktop entry of the item called `name` says beyond the command text, for
+  // every later AddItem of that name. Program Manager knew nothing of these; file
+  // managers offer a program under Open With only from them.
+  void DescribeItem(const std::string& name, ItemDetails details);
 
   // Where the last item's desktop entry went (empty before the first).
   [[nodiscard]] const std::filesystem::path& LastEntry() const { return lastEntry_; }
@@ -73,11 +88,13 @@ class ProgramManager {
   MenuFolders folders_;
   bool connected_ = false;
   std::string group_;
+  std::map<std::string, ItemDetails> details_;
   std::filesystem::path lastEntry_;
 };
 
 // The Exec value of a desktop entry that runs `program` with the file to open: the path
-// in quotes with the characters the entry format reserves escaped, then "%f".
-[[nodiscard]] std::string DesktopExecLine(const std::string& program);
+// in quotes with the characters the entry format reserves escaped, then "%f", or "%F"
+// for a program that takes several files at once.
+[[nodiscard]] std::string DesktopExecLine(const std::string& program, bool manyFiles = false);
 
 }  // namespace platform

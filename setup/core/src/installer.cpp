@@ -80,6 +80,13 @@ std::string ProgmanCommandText(const std::string& targetDir) {
          platform::QuoteProgmanValue(program) + ", " + std::string(kItemName) + ",)]";
 }
 
+platform::ItemDetails ProgmanItemDetails() {
+  return {std::string(kItemComment),
+          {"Utility", "Viewer"},
+          {"text/plain", "application/octet-stream"},
+          true};
+}
+
 std::string DefaultTemporaryDir(const fs::path& windowsDir) {
   return WithSlash(windowsDir.string()) + "Lorvane";
 }
@@ -141,6 +148,7 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
 
   // Without the menu entry the program still works, so the install still counts as
   // complete; the final message says what is missing.
+  if (progman_ != nullptr) progman_->DescribeItem(std::string(kItemName), ProgmanItemDetails());
   const bool menuMissed = progman_ != nullptr && progman_->Connected() &&
                           !progman_->Execute(ProgmanCommandText(targetDir));
 
@@ -150,10 +158,12 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
   if (!notCopied_.empty()) text += "\r\n\r\nNot copied: " + JoinNames(notCopied_);
   if (!settingsWritten) text += "\r\n\r\nNot written: " + std::string(kSettingsFile);
   if (menuMissed) text += "\r\n\r\nThe menu entry could not be made.";
+  // The status window goes first: left open it would stand, Cancel and all, behind a
+  // box that says the work is over.
+  view_.CloseStatus();
   platform::ShowMessageBox({text, std::string(kSetupCaption),
                             complete ? platform::BoxIcon::None : platform::BoxIcon::Stop,
                             platform::BoxButtons::Ok, platform::Beep::Yes});
-  view_.CloseStatus();
   return complete ? InstallOutcome::Complete : InstallOutcome::Failed;
 }
 

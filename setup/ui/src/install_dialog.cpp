@@ -20,7 +20,7 @@ struct InstallDialog::Status {
 SetupAboutDialog::SetupAboutDialog(QWidget* parent) : QDialog(parent) {
   Ui::SetupAboutDialog ui;
   ui.setupUi(this);
-  ui.ctl_105->setText("\nLorvane\nWindows File Viewer");
+  ui.ctl_105->setText("\n" + QString::fromStdString(std::string(kItemName)));
   connect(ui.ctl_1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -14,6 +14,7 @@
 
 namespace platform {
 class ProgramManager;
+struct ItemDetails;
 }
 
 namespace setup {
@@ -31,6 +32,8 @@ inline constexpr std::string_view kSettingsFile = "QUENTARO.INI";
 inline constexpr std::string_view kSetupCaption = "Lorvane Setup";
 inline constexpr std::string_view kGroupName = "Quentaro - PIM v1.0";
 inline constexpr std::string_view kItemName = "Lorvane File Viewer";
+inline constexpr std::string_view kItemComment =
+    "View any file as text lines, raw text or a hex dump";
 inline constexpr std::string_view kNoProgramManager =
     "Cannot establish DDE link to Program Manager.";
 
@@ -74,6 +77,10 @@ enum class InstallOutcome {
 
 // "[CreateGroup(Quentaro - PIM v1.0)][AddItem(<target>lorvane, Lorvane File Viewer,)]".
 [[nodiscard]] std::string ProgmanCommandText(const std::string& targetDir);
+
+// What the menu entry says beyond that text: a comment, the Utility and Viewer
+// categories, text and any other file as the types it opens, and several files at once.
+[[nodiscard]] platform::ItemDetails ProgmanItemDetails();
 
 // The default TemporaryDir: the settings folder, a "/" unless it ends in one, "Lorvane".
 [[nodiscard]] std::string DefaultTemporaryDir(const std::filesystem::path& windowsDir);
