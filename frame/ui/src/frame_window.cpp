@@ -41,9 +41,16 @@ ImageWindowFactory& ImageFactory() {
   return factory;
 }
 
+PictureWindowMaker& PictureMaker() {
+  static PictureWindowMaker maker;
+  return maker;
+}
+
 }  // namespace
 
 void SetImageWindowFactory(ImageWindowFactory factory) { ImageFactory() = std::move(factory); }
+
+void SetPictureWindowMaker(PictureWindowMaker maker) { PictureMaker() = std::move(maker); }
 
 FrameWindow* FrameWindow::Instance() { return liveFrame; }
 
@@ -280,16 +287,38 @@ void FrameWindow::SendToAllViewers(ViewerMessage message, MessageArgument argume
   }
 }
 
-bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
-  if (OpenWindowCount() >= settings_.maxViews) {
-    if (!settings_.recycle) {
-      platform::ErrorBox("Maximum number of windows open, close a window then try again");
-      return false;
-    }
-    // The oldest window goes; the new one opens whether or not it agreed to close.
-    const QList<QMdiSubWindow*> open = OpenWindows();
-    if (!open.isEmpty() && open.first()->close()) windows_.removeAll(open.first());
+bool FrameWindow::MakeRoomForWindow() {
+  if (OpenWindowCount() < settings_.maxViews) return true;
+  if (!settings_.recycle) {
+    platform::ErrorBox("Maximum number of windows open, close a window then try again");
+    return false;
   }
+  // The oldest window goes; the new one opens whether or not it agreed to close.
+  const QList<QMdiSubWindow*> open = OpenWindows();
+  if (!open.isEmpty() && open.first()->close()) windows_.removeAll(open.first());
+  return true;
+}
+
+bool FrameWindow::OpenFileWindow(const std::string& path) {
+  if (PictureMaker()) {
+    // Decoded before a window is recycled for it: a file that turns out to be no picture
+    // goes to a viewer through the ordinary way, recycling once.
+    platform::BeginWait();
+    QWidget* picture = PictureMaker()(path);
+    platform::EndWait();
+    if (picture != nullptr) {
+      if (!MakeRoomForWindow()) {
+        delete picture;
+        return false;
+      }
+      return AddWindow(picture);
+    }
+  }
+  return OpenWindow(WindowKind::TextFile, path);
+}
+
+bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
+  if (!MakeRoomForWindow()) return false;
 
   QWidget* content = nullptr;
   if (kind == WindowKind::TextFile || kind == WindowKind::UnpackedFile) {
@@ -316,7 +345,10 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     platform::EndWait();
     if (!content) return false;
   }
+  return AddWindow(content);
+}
 
+bool FrameWindow::AddWindow(QWidget* content) {
   windows_.removeAll(nullptr);
   QMdiSubWindow* window = mdi_->addSubWindow(content);
   window->setAttribute(Qt::WA_DeleteOnClose);
