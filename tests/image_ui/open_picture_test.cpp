@@ -4,12 +4,14 @@
 #include "image_fixture.h"
 
 #include "frame/image_window.h"
+#include "platform/profile.h"
 #include "viewer/view_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -211,6 +213,27 @@ TEST_F(ImageTest, ViewAsTextOpensAViewerOnTheSameFileAndMaximiseWorks) {
   EXPECT_EQ(viewer->FileName(), file.string());
   // Still the picture, not a second window of it.
   EXPECT_EQ(qobject_cast<ImageWindow*>(frame.OpenWindows().front()), image);
+}
+
+TEST_F(ImageTest, ClosedPictureBecomesARecentFileThatOpensAsAPictureAgain) {
+  const fs::path file = MakePicture("BMP3:recent.bmp", 30, 20, {"-type", "TrueColor"});
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenFileWindow(file.string()));
+  QPointer<ImageWindow> image = ActiveImageWindow(frame);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(frame.CurrentSettings().file1.empty());
+
+  image->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(image.isNull());
+  EXPECT_EQ(frame.CurrentSettings().file1, file.string());
+  EXPECT_EQ(platform::ReadProfileString("QUENTARO.INI", "Lorvane", "File1", "", 1024), file.string());
+
+  frame.RunCommand(Command::RecentFile1);
+  QApplication::processEvents();
+  ASSERT_NE(ActiveImageWindow(frame), nullptr);
+  EXPECT_EQ(ActiveImageWindow(frame)->FileName(), file.string());
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

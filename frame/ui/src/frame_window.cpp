@@ -311,10 +311,23 @@ bool FrameWindow::OpenFileWindow(const std::string& path) {
         delete picture;
         return false;
       }
+      // A picture opened by name is remembered as a viewer's file is, when it closes.
+      connect(picture, &QObject::destroyed, this, [this, path] { RememberRecentFile(path); });
       return AddWindow(picture);
     }
   }
   return OpenWindow(WindowKind::TextFile, path);
+}
+
+void FrameWindow::RememberRecentFile(const std::string& path) {
+  if (!settings_.file2.empty()) settings_.file3 = settings_.file2;
+  if (!settings_.file1.empty()) settings_.file2 = settings_.file1;
+  settings_.file1 = path;
+  const std::string* entries[] = {&settings_.file1, &settings_.file2, &settings_.file3};
+  for (int n = 3; n >= 1; --n) {
+    if (!entries[n - 1]->empty()) store_.Write("File" + std::to_string(n), *entries[n - 1]);
+  }
+  UpdateRecentFiles();
 }
 
 bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {

@@ -133,6 +133,7 @@ class FrameWindow : public QMainWindow {
   void ReadSetUpSettings();
   void AppendStartUpRecentFiles();
   void UpdateRecentFiles();
+  void RememberRecentFile(const std::string& path);
   void Arrange(int autoTile);
   void StartUpAction(const QStringList& arguments);
   bool OpenNamedFile(const std::string& path);
