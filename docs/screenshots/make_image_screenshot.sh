@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/screenshots/images.png: the real program under Xvfb with a PCX picture and a
 # GIF picture in image windows, tiled side by side with a Hex view of the same GIF. Both
-# pictures come from Display Image (Ctrl+D) on a viewer of the file.
+# pictures open straight into image windows (the command line, a recent file); the Hex view
+# comes from the GIF window's View as Text (Ctrl+T).
 #   docs/screenshots/make_image_screenshot.sh [path/to/lorvane]
 # liblorvaimg.so and liblorvagif.so must lie beside the program; ImageMagick makes the pictures.
 set -euo pipefail
@@ -33,25 +34,15 @@ shot_xvfb 1600x900 '
   "$0" "$1" &
   pid=$!
   win=$(find_window "^Lorvane")
-  # Let the first file load before the first key.
+  # A picture named on the command line opens straight into an image window.
   sleep 2
-  # The PCX viewer (maximised, the first window) shows its picture beside it.
-  xdotool key --window "$win" ctrl+d
-  sleep 1
-  # Close the PCX viewer: activate it with a click on its left half, then File > Close.
-  # Its file goes to the top of the recent files and the GIF becomes the second.
-  xdotool mousemove --sync 300 450 click 1
-  sleep 0.5
+  # The GIF, the first recent file, opens beside it as a picture too.
   xdotool key --window "$win" alt+f
   sleep 0.4
-  xdotool key c
-  sleep 0.8
-  xdotool key --window "$win" alt+f
-  sleep 0.4
-  xdotool key 2
+  xdotool key 1
   sleep 1.5
-  # The GIF viewer is active: its picture opens as the third window.
-  xdotool key --window "$win" ctrl+d
+  # Ctrl+T in the GIF picture opens the same file as text, in the Hex view.
+  xdotool key ctrl+t
   sleep 1.5
   xdotool mousemove --sync 1590 890
   import -window root "$2"

@@ -202,6 +202,49 @@ TEST_F(DialogTest, SearchListsHitsSortedWithArchiveMembersTagged) {
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+TEST_F(DialogTest, ResizedLargerTheDialogShowsMoreRowsAndKeepsItsButtonsBelowTheList) {
+  for (int i = 0; i < 40; ++i) tree_.File("file" + std::to_string(100 + i) + ".txt");
+  FileManSearchDialog& dialog = Open(SearchMode::Files, "*.TXT");
+  dialog.StartSearch();
+  ASSERT_EQ(Shown().size(), 40u);
+  QApplication::processEvents();
+  // Resizable, and maximisable, from the size it opens with.
+  EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  const QSize smallest = dialog.size();
+  EXPECT_EQ(dialog.minimumSize(), smallest);
+  EXPECT_GT(dialog.maximumHeight(), smallest.height());
+
+  auto* list = Child<QListWidget>("results");
+  auto rowsShown = [list] {
+    const int rowHeight = list->sizeHintForRow(0);
+    return rowHeight > 0 ? list->viewport()->height() / rowHeight : 0;
+  };
+  const int listHeight = list->height();
+  const int rows = rowsShown();
+  EXPECT_GE(rows, 5);
+  const QRect start = Child<QPushButton>("start")->geometry();
+  const QRect summary = Child<QLabel>("summary")->geometry();
+  const QRect field = Child<QLineEdit>("field")->geometry();
+
+  dialog.resize(smallest + QSize(200, 300));
+  QApplication::processEvents();
+  EXPECT_EQ(list->height(), listHeight + 300);
+  EXPECT_GT(list->width(), 0);
+  EXPECT_GE(rowsShown(), rows + 300 / list->sizeHintForRow(0) - 1);
+  EXPECT_EQ(Child<QPushButton>("start")->geometry(), start.translated(100, 300));
+  EXPECT_EQ(Child<QLabel>("summary")->geometry().top(), summary.top() + 300);
+  EXPECT_EQ(Child<QLineEdit>("field")->width(), field.width() + 200);
+  EXPECT_GT(Child<QPushButton>("start")->geometry().top(), list->geometry().bottom());
+
+  // Smaller than it opens with it does not go; back there everything is where it began.
+  dialog.resize(smallest - QSize(50, 50));
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.size(), smallest);
+  EXPECT_EQ(list->height(), listHeight);
+  EXPECT_EQ(Child<QPushButton>("start")->geometry(), start);
+}
+
 TEST_F(DialogTest, LoadTakesTheSelectedFileAndSavesTheList) {
   tree_.File("a.txt");
   MakeArchive("zip", "pack.zip", "inner.txt");

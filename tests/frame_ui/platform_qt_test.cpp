@@ -1,5 +1,6 @@
 #include "frame_fixture.h"
 
+#include "frame/about_dialog.h"
 #include "platform/qt_hooks.h"
 #include "platform/ui.h"
 
@@ -8,10 +9,15 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
 
 namespace lorvane::testing {
 namespace {
@@ -63,6 +69,65 @@ TEST_F(QtHooksTest, ADialogOpensWideEnoughForItsCaption) {
   QApplication::processEvents();
   EXPECT_GE(dialog.width(), platform::CaptionWidth(dialog));
   EXPECT_GT(platform::CaptionWidth(dialog), QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()));
+}
+
+TEST_F(QtHooksTest, DialogsShowWithoutMaximiseAtTheSizeTheyOpenWithUnlessBuiltToBeResized) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    bool resizable;
+  };
+  const Row rows[] = {
+      {"laid out", [] {
+         auto dialog = std::make_unique<QDialog>();
+         auto* layout = new QVBoxLayout(dialog.get());
+         layout->addWidget(new QLabel("Short"));
+         layout->addWidget(new QPushButton("OK"));
+         return dialog;
+       }, false},
+      {"about", [] { return std::unique_ptr<QDialog>(new AboutDialog); }, false},
+      {"asks for maximise", [] {
+         auto dialog = std::make_unique<QDialog>();
+         dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+         dialog->setMinimumSize(200, 100);
+         return dialog;
+       }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<QDialog> dialog = row.make();
+    dialog->show();
+    QApplication::processEvents();
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), row.resizable);
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->flags(), flags);
+    // A held size leaves the window manager nothing to resize, hence no handle for it.
+    EXPECT_EQ(dialog->minimumSize() == dialog->maximumSize(), !row.resizable);
+    if (!row.resizable) {
+      EXPECT_EQ(dialog->size(), dialog->minimumSize());
+    }
+  }
+
+  // A held dialog still grows when its contents need more room.
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel("Short");
+  layout->addWidget(label);
+  dialog.show();
+  QApplication::processEvents();
+  const QSize before = dialog.size();
+  label->setText(QString(40, 'W') + "\n" + QString(40, 'W') + "\n" + QString(40, 'W'));
+  QApplication::processEvents();
+  EXPECT_GT(dialog.width(), before.width());
+  EXPECT_GT(dialog.height(), before.height());
+  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+  EXPECT_GE(dialog.width(), label->sizeHint().width());
 }
 
 TEST_F(QtHooksTest, AMessageBoxIsWideEnoughForItsCaption) {

@@ -197,10 +197,10 @@ TEST_F(AreaTest, PaintShowsThePictureFromTheScrollPositionAndBackgroundBeyondIt)
             view.viewport()->palette().color(view.viewport()->backgroundRole()));
 }
 
-TEST_F(AreaTest, MaximiseFromTheWindowsOwnMenuAndCaptionDoesNothing) {
+TEST_F(AreaTest, MaximiseFromTheWindowsOwnMenuMaximisesIt) {
   const fs::path file = MakePicture("picture.gif", 50, 40, {"-colors", "64"});
   ImageWindow& window = Show(Open(WindowKind::GifImage, file), QSize(200, 150));
-  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   ASSERT_NE(window.systemMenu(), nullptr);
@@ -209,15 +209,13 @@ TEST_F(AreaTest, MaximiseFromTheWindowsOwnMenuAndCaptionDoesNothing) {
   for (QAction* action : window.systemMenu()->actions()) {
     if (action->text() != maximize) continue;
     ++found;
-    EXPECT_FALSE(action->isVisible());
+    EXPECT_TRUE(action->isVisible());
     action->trigger();
   }
   EXPECT_EQ(found, 1);
   QApplication::processEvents();
-  EXPECT_FALSE(window.isMaximized());
-  // The frame may still maximise it.
-  window.showMaximized();
   EXPECT_TRUE(window.isMaximized());
+  EXPECT_EQ(window.size(), area_->viewport()->size());
 }
 
 TEST_F(AreaTest, CloseFromTheSystemMenuDestroysTheWindowWithoutAQuestion) {

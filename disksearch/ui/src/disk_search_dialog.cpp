@@ -99,6 +99,10 @@ FileManSearchDialog::FileManSearchDialog(QWidget* parent, SearchMode mode, const
                                          const std::string& path)
     : QDialog(parent), mode_(mode) {
   setObjectName("FILEMANSEARCH");
+  // The one dialog worth making larger: its list then shows more lines.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(false);
   Build();
   SetUpForMode(text, path);
 }
@@ -120,7 +124,8 @@ void FileManSearchDialog::Build() {
   menuBar->setGeometry(0, 0, du.Size(271, 0).width(), menuBar->sizeHint().height());
   size_ = du.Size(271, 184);
   sizeWithUnreadable_ = du.Size(271, 196);
-  setFixedSize(size_);
+  setMinimumSize(size_);
+  resize(size_);
 
   auto label = [this](const char* text, const QRect& where, Qt::Alignment align) {
     auto* item = new QLabel(text, this);
@@ -191,6 +196,13 @@ void FileManSearchDialog::Build() {
   start_->setAutoDefault(true);
   close_ = button("close", "&Close Search", du.Rect(105, 168, 60, 13));
   load_ = button("load", "Load &Viewer -->", du.Rect(170, 168, 60, 13));
+
+  // How each control follows the dialog when it is made larger than its smallest size.
+  const std::pair<QWidget*, Follow> follows[] = {
+      {menuBar, Follow::Widen},  {field_, Follow::Widen},    {path_, Follow::Widen},
+      {list_, Follow::Grow},     {summary_, Follow::Below},  {unreadable_, Follow::Below},
+      {start_, Follow::Buttons}, {close_, Follow::Buttons},  {load_, Follow::Buttons}};
+  for (const auto& [widget, follow] : follows) stretch_.push_back({widget, follow, widget->geometry()});
 
   connect(start_, &QPushButton::clicked, this, &FileManSearchDialog::StartSearch);
   connect(close_, &QPushButton::clicked, this, &FileManSearchDialog::CloseSearch);
@@ -282,7 +294,7 @@ void FileManSearchDialog::ShowUnreadable(const std::vector<SearchFailure>& failu
   if (failures.empty()) {
     unreadable_->clear();
     unreadable_->hide();
-    setFixedSize(size_);
+    SetSmallestSize(size_);
     return;
   }
   std::string text = FailureText(failures.front());
@@ -296,8 +308,40 @@ void FileManSearchDialog::ShowUnreadable(const std::vector<SearchFailure>& failu
   }
   if (failures.size() > kTipLines) tip << QString("... %1 more").arg(failures.size() - kTipLines);
   unreadable_->setToolTip(tip.join('\n'));
-  setFixedSize(sizeWithUnreadable_);
+  SetSmallestSize(sizeWithUnreadable_);
   unreadable_->show();
+}
+
+void FileManSearchDialog::SetSmallestSize(QSize smallest) {
+  // The line below the buttons takes room from nothing: the dialog grows (or shrinks) by
+  // it, whatever size the user gave it.
+  const int change = smallest.height() - minimumHeight();
+  setMinimumSize(smallest);
+  resize(width(), std::max(smallest.height(), height() + change));
+  FollowSize();
+}
+
+void FileManSearchDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FollowSize();
+}
+
+void FileManSearchDialog::FollowSize() {
+  const int across = std::max(0, width() - minimumWidth());
+  const int down = std::max(0, height() - minimumHeight());
+  for (const Stretch& item : stretch_) {
+    QRect where = item.base;
+    switch (item.follow) {
+      case Follow::Widen: where.setWidth(where.width() + across); break;
+      case Follow::Grow: where.setSize(where.size() + QSize(across, down)); break;
+      case Follow::Below:
+        where.translate(0, down);
+        where.setWidth(where.width() + across);
+        break;
+      case Follow::Buttons: where.translate(across / 2, down); break;
+    }
+    item.widget->setGeometry(where);
+  }
 }
 
 void FileManSearchDialog::StartSearch() {

@@ -3,7 +3,11 @@
 #include "frame/image_window.h"
 #include "library_binding.h"
 #include "platform/ui.h"
+#include "viewer/document.h"
 #include "viewer/viewer_messages.h"
+
+#include <fstream>
+#include <optional>
 
 namespace lorvane {
 namespace {
@@ -35,6 +39,36 @@ void OpenThrough(FrameWindow& frame, const LibraryBinding& libraries, WindowKind
   }
   frame.OpenWindow(kind, path);
 }
+
+// The image kind of a file by its first bytes, as a viewer of it would tell.
+std::optional<WindowKind> PictureKindOf(const std::string& path) {
+  // More than any signature needs.
+  constexpr std::streamsize kHead = 16;
+  unsigned char head[kHead] = {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  file.read(reinterpret_cast<char*>(head), kHead);
+  switch (RecognizeFileType(head, static_cast<std::size_t>(file.gcount()))) {
+    case kBmpType:
+    case kPcxType: return WindowKind::BmpPcxImage;
+    case kGifType: return WindowKind::GifImage;
+    default: return std::nullopt;
+  }
+}
+
+// Holds back every message box while it lives.
+class QuietBoxes {
+ public:
+  QuietBoxes()
+      : previous_(platform::SetMessageBoxHandler(
+            [](const platform::MessageBoxRequest&) { return platform::BoxAnswer::Ok; })) {}
+  ~QuietBoxes() { platform::SetMessageBoxHandler(std::move(previous_)); }
+  QuietBoxes(const QuietBoxes&) = delete;
+  QuietBoxes& operator=(const QuietBoxes&) = delete;
+
+ private:
+  platform::MessageBoxHandler previous_;
+};
 
 }  // namespace
 
@@ -70,12 +104,25 @@ QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind, const
   return ImageWindow::Create(entry, kind, path).release();
 }
 
+QWidget* MakePictureWindow(const LibraryBinding& libraries, const std::string& path) {
+  const std::optional<WindowKind> kind = PictureKindOf(path);
+  if (!kind) return nullptr;
+  const LorvaneLoadImageEntry entry = EntryFor(libraries, *kind);
+  if (entry == nullptr) return nullptr;
+  // A picture the library cannot show opens as text instead, which says enough; a box
+  // about it would stand in the way.
+  const QuietBoxes quiet;
+  return ImageWindow::Create(entry, *kind, path).release();
+}
+
 void InstallImageWindows(const LibraryBinding& libraries) {
   RegisterFrameCommand(Command::DisplayImage,
                        [&libraries](FrameWindow& frame) { DisplayImage(frame, libraries); });
   SetImageWindowFactory([&libraries](WindowKind kind, const std::string& path) {
     return MakeImageWindow(libraries, kind, path);
   });
+  SetPictureWindowMaker(
+      [&libraries](const std::string& path) { return MakePictureWindow(libraries, path); });
 }
 
 }  // namespace lorvane

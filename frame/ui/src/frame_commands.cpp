@@ -150,7 +150,7 @@ void FrameWindow::RegisterBuiltInCommands() {
 void FrameWindow::OpenFileCommand() {
   const std::string chosen = ChooseFile(FileDialogKind::OpenFile, std::string(), store_, this);
   if (chosen.empty() || chosen == "*") return;
-  OpenWindow(WindowKind::TextFile, chosen);
+  OpenFileWindow(chosen);
 }
 
 void FrameWindow::SetViewMode(ViewMode mode) {

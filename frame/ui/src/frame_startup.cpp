@@ -57,7 +57,7 @@ bool IsCompareSwitch(const QString& argument) {
 // files and dropped files. Archives and MS-Compress files meet the archive check first.
 bool FrameWindow::OpenNamedFile(const std::string& path) {
   if (CheckArchiveOnOpen(path)) return true;
-  return OpenWindow(WindowKind::TextFile, path);
+  return OpenFileWindow(path);
 }
 
 void FrameWindow::AppendStartUpRecentFiles() {
@@ -115,7 +115,7 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
     if (!fileToOpen.empty()) {
       // The open dialog has already offered an archive to the archive check: asking the
       // same question a second time would only repeat it.
-      OpenWindow(WindowKind::TextFile, fileToOpen);
+      OpenFileWindow(fileToOpen);
       return;
     }
     StartupDialog dialog(settings_, this);

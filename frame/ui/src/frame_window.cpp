@@ -41,9 +41,16 @@ ImageWindowFactory& ImageFactory() {
   return factory;
 }
 
+PictureWindowMaker& PictureMaker() {
+  static PictureWindowMaker maker;
+  return maker;
+}
+
 }  // namespace
 
 void SetImageWindowFactory(ImageWindowFactory factory) { ImageFactory() = std::move(factory); }
+
+void SetPictureWindowMaker(PictureWindowMaker maker) { PictureMaker() = std::move(maker); }
 
 FrameWindow* FrameWindow::Instance() { return liveFrame; }
 
@@ -280,16 +287,51 @@ void FrameWindow::SendToAllViewers(ViewerMessage message, MessageArgument argume
   }
 }
 
-bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
-  if (OpenWindowCount() >= settings_.maxViews) {
-    if (!settings_.recycle) {
-      platform::ErrorBox("Maximum number of windows open, close a window then try again");
-      return false;
-    }
-    // The oldest window goes; the new one opens whether or not it agreed to close.
-    const QList<QMdiSubWindow*> open = OpenWindows();
-    if (!open.isEmpty() && open.first()->close()) windows_.removeAll(open.first());
+bool FrameWindow::MakeRoomForWindow() {
+  if (OpenWindowCount() < settings_.maxViews) return true;
+  if (!settings_.recycle) {
+    platform::ErrorBox("Maximum number of windows open, close a window then try again");
+    return false;
   }
+  // The oldest window goes; the new one opens whether or not it agreed to close.
+  const QList<QMdiSubWindow*> open = OpenWindows();
+  if (!open.isEmpty() && open.first()->close()) windows_.removeAll(open.first());
+  return true;
+}
+
+bool FrameWindow::OpenFileWindow(const std::string& path) {
+  if (PictureMaker()) {
+    // Decoded before a window is recycled for it: a file that turns out to be no picture
+    // goes to a viewer through the ordinary way, recycling once.
+    platform::BeginWait();
+    QWidget* picture = PictureMaker()(path);
+    platform::EndWait();
+    if (picture != nullptr) {
+      if (!MakeRoomForWindow()) {
+        delete picture;
+        return false;
+      }
+      // A picture opened by name is remembered as a viewer's file is, when it closes.
+      connect(picture, &QObject::destroyed, this, [this, path] { RememberRecentFile(path); });
+      return AddWindow(picture);
+    }
+  }
+  return OpenWindow(WindowKind::TextFile, path);
+}
+
+void FrameWindow::RememberRecentFile(const std::string& path) {
+  if (!settings_.file2.empty()) settings_.file3 = settings_.file2;
+  if (!settings_.file1.empty()) settings_.file2 = settings_.file1;
+  settings_.file1 = path;
+  const std::string* entries[] = {&settings_.file1, &settings_.file2, &settings_.file3};
+  for (int n = 3; n >= 1; --n) {
+    if (!entries[n - 1]->empty()) store_.Write("File" + std::to_string(n), *entries[n - 1]);
+  }
+  UpdateRecentFiles();
+}
+
+bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
+  if (!MakeRoomForWindow()) return false;
 
   QWidget* content = nullptr;
   if (kind == WindowKind::TextFile || kind == WindowKind::UnpackedFile) {
@@ -316,7 +358,10 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     platform::EndWait();
     if (!content) return false;
   }
+  return AddWindow(content);
+}
 
+bool FrameWindow::AddWindow(QWidget* content) {
   windows_.removeAll(nullptr);
   QMdiSubWindow* window = mdi_->addSubWindow(content);
   window->setAttribute(Qt::WA_DeleteOnClose);

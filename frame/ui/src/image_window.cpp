@@ -3,15 +3,15 @@
 #include "platform/ui.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QKeySequence>
 #include <QEvent>
 #include <QList>
-#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -87,27 +87,58 @@ ImageWindow::ImageWindow(WindowKind kind, std::string path, int loadResult, QSiz
   setWindowTitle(QString::fromStdString(path_));
   view_ = new ImageView(picture, this);
   setWidget(view_);
-  LeaveOutMaximise();
+  AddCommands();
 }
 
 ImageWindow::~ImageWindow() = default;
 
 const QImage& ImageWindow::Picture() const { return view_->Picture(); }
 
-void ImageWindow::LeaveOutMaximise() {
-  // No maximise button on the caption (which also stops a double click there from
-  // maximising), and the system menu's Maximize does nothing.
-  setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  if (QMenu* menu = systemMenu()) {
-    const QString maximize = QCoreApplication::translate("QMdiSubWindow", "Ma&ximize");
-    for (QAction* action : menu->actions()) {
-      if (action->text() == maximize) {
-        disconnect(action, nullptr, this, nullptr);
-        action->setVisible(false);
-      }
-    }
+void ImageWindow::AddCommands() {
+  struct Spec {
+    Action action;
+    const char* name;
+    const char* text;
+    QList<QKeySequence> keys;
+  };
+  // Ctrl+= too: on most keyboards "+" needs Shift, and Ctrl+Shift+= is not Ctrl++.
+  const Spec specs[] = {
+      {Action::ZoomIn, "zoomIn", "Zoom &In", {QKeySequence::ZoomIn, QKeySequence("Ctrl+=")}},
+      {Action::ZoomOut, "zoomOut", "Zoom &Out", {QKeySequence::ZoomOut}},
+      {Action::ActualSize, "actualSize", "&Actual Size", {QKeySequence("Ctrl+0")}},
+      {Action::FitToWindow, "fitToWindow", "&Fit to Window", {QKeySequence("Ctrl+F")}},
+      {Action::ViewAsText, "viewAsText", "View as &Text", {QKeySequence("Ctrl+T")}},
+  };
+  for (const Spec& spec : specs) {
+    auto* action = new QAction(QString::fromLatin1(spec.text), this);
+    action->setObjectName(QString::fromLatin1(spec.name));
+    action->setShortcuts(spec.keys);
+    // Only while this window has the focus: the frame's keys stay the frame's.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    commands_.append(action);
+    addAction(action);
+    view_->addAction(action);
   }
+  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  CommandAction(Action::FitToWindow)->setCheckable(true);
+  connect(CommandAction(Action::ZoomIn), &QAction::triggered, view_, &ImageView::ZoomIn);
+  connect(CommandAction(Action::ZoomOut), &QAction::triggered, view_, &ImageView::ZoomOut);
+  connect(CommandAction(Action::ActualSize), &QAction::triggered, view_, &ImageView::ActualSize);
+  connect(CommandAction(Action::FitToWindow), &QAction::triggered, view_, &ImageView::SetFitting);
+  connect(view_, &ImageView::fittingChanged, CommandAction(Action::FitToWindow), &QAction::setChecked);
+  connect(CommandAction(Action::ViewAsText), &QAction::triggered, this, [this] { ViewAsText(); });
+}
+
+QAction* ImageWindow::CommandAction(Action action) const {
+  return commands_.value(static_cast<qsizetype>(action));
+}
+
+bool ImageWindow::ViewAsText() {
+  auto* frame = qobject_cast<FrameWindow*>(window());
+  if (frame == nullptr) return false;
+  // The path is copied: the frame may recycle this very window to make room.
+  const std::string path = path_;
+  return frame->OpenWindow(WindowKind::TextFile, path);
 }
 
 ImageView::ImageView(QImage picture, QWidget* parent)
@@ -124,6 +155,78 @@ ImageView::ImageView(QImage picture, QWidget* parent)
   UpdateRanges();
 }
 
+namespace {
+
+// The zoom steps: whole and simple fractions, so that pixels stay evenly sized.
+constexpr double kZoomSteps[] = {1.0 / 16, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3,
+                                 1.0,      1.5,     2.0,     3.0,     4.0,     6.0,     8.0,
+                                 12.0,     16.0};
+// Steps compare with some slack: a fitting scale may lie a hair off one.
+constexpr double kSlack = 1.001;
+
+}  // namespace
+
+QSize ImageView::ShownSize() const {
+  return {std::max(1, static_cast<int>(std::lround(picture_.width() * scale_))),
+          std::max(1, static_cast<int>(std::lround(picture_.height() * scale_)))};
+}
+
+void ImageView::ZoomIn() {
+  for (const double step : kZoomSteps) {
+    if (step > scale_ * kSlack) {
+      SetFitting(false);
+      SetScale(step);
+      return;
+    }
+  }
+}
+
+void ImageView::ZoomOut() {
+  for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
+    if (*it < scale_ / kSlack) {
+      SetFitting(false);
+      SetScale(*it);
+      return;
+    }
+  }
+}
+
+void ImageView::ActualSize() {
+  SetFitting(false);
+  SetScale(1.0);
+}
+
+void ImageView::SetFitting(bool fitting) {
+  if (fitting == fitting_) return;
+  fitting_ = fitting;
+  // A fitted picture never needs scroll bars, and bars that came and went would change
+  // the very area it is fitted to.
+  const Qt::ScrollBarPolicy policy = fitting ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  setHorizontalScrollBarPolicy(policy);
+  setVerticalScrollBarPolicy(policy);
+  if (fitting) SetScale(FittingScale());
+  emit fittingChanged(fitting);
+}
+
+double ImageView::FittingScale() const {
+  if (picture_.isNull()) return 1.0;
+  const QSize area = viewport()->size();
+  return std::max(1e-3, std::min(double(area.width()) / picture_.width(),
+                                 double(area.height()) / picture_.height()));
+}
+
+void ImageView::SetScale(double scale) {
+  // The picture point at the middle of the area stays at the middle.
+  const QSize area = viewport()->size();
+  const QPointF middle =
+      (QPointF(ScrollPosition()) + QPointF(area.width() / 2.0, area.height() / 2.0)) / scale_;
+  scale_ = scale;
+  UpdateRanges();
+  horizontalScrollBar()->setValue(static_cast<int>(std::lround(middle.x() * scale_ - area.width() / 2.0)));
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(middle.y() * scale_ - area.height() / 2.0)));
+  viewport()->update();
+}
+
 QSize ImageView::ScrollRange() const {
   return {horizontalScrollBar()->maximum(), verticalScrollBar()->maximum()};
 }
@@ -136,14 +239,19 @@ void ImageView::UpdateRanges() {
   // A minimised window keeps the ranges it had.
   if (const QWidget* sub = parentWidget(); sub != nullptr && sub->isMinimized()) return;
   const QSize area = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, picture_.width() - area.width()));
-  verticalScrollBar()->setRange(0, std::max(0, picture_.height() - area.height()));
+  const QSize shown = ShownSize();
+  horizontalScrollBar()->setRange(0, std::max(0, shown.width() - area.width()));
+  verticalScrollBar()->setRange(0, std::max(0, shown.height() - area.height()));
   horizontalScrollBar()->setPageStep(std::max(1, area.width()));
   verticalScrollBar()->setPageStep(std::max(1, area.height()));
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  if (fitting_) {
+    SetScale(FittingScale());
+    return;
+  }
   UpdateRanges();
   viewport()->update();
 }
@@ -153,9 +261,16 @@ void ImageView::scrollContentsBy(int, int) { viewport()->update(); }
 void ImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QPoint origin = -ScrollPosition();
-  // One copy of the part of the picture that the update area shows.
-  const QRect source = event->rect().translated(-origin).intersected(picture_.rect());
-  if (!source.isEmpty()) painter.drawImage(source.topLeft() + origin, picture_, source);
+  if (scale_ == 1.0) {
+    // One copy of the part of the picture that the update area shows.
+    const QRect source = event->rect().translated(-origin).intersected(picture_.rect());
+    if (!source.isEmpty()) painter.drawImage(source.topLeft() + origin, picture_, source);
+    return;
+  }
+  // Enlarged pixels stay sharp squares; a reduced picture is smoothed rather than thinned.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, scale_ < 1.0);
+  painter.setClipRect(event->rect());
+  painter.drawImage(QRect(origin, ShownSize()), picture_);
 }
 
 }  // namespace lorvane

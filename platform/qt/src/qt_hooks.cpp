@@ -9,6 +9,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLayout>
+#include <QVariant>
+#include <QWindow>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QLabel>
@@ -44,19 +47,29 @@ QMessageBox::StandardButtons QtButtons(BoxButtons buttons) {
 // side, in the common window managers' themes.
 constexpr int kTitleBarExtras = 160;
 
+// Marks a dialog whose size this filter holds.
+constexpr const char* kHeldSize = "lorvaneHeldSize";
+
 class CaptionFitter : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog == nullptr || !dialog->isWindow()) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Show) {
-      auto* dialog = qobject_cast<QDialog*>(watched);
       // Message boxes lay themselves out; ShowQtBox widens them itself.
-      if (dialog != nullptr && dialog->isWindow() && qobject_cast<QMessageBox*>(dialog) == nullptr) {
+      if (qobject_cast<QMessageBox*>(dialog) == nullptr) {
         const int wanted = std::min(CaptionWidth(*dialog), MaximumWidth(*dialog));
         if (dialog->width() < wanted) dialog->resize(wanted, dialog->height());
       }
+      SetDialogChrome(*dialog);
+    } else if (event->type() == QEvent::LayoutRequest && dialog->property(kHeldSize).toBool() &&
+               dialog->layout() != nullptr) {
+      // A held dialog whose contents came to need more room (a longer text) still gets it.
+      const QSize wanted = dialog->size().expandedTo(dialog->layout()->sizeHint());
+      if (wanted != dialog->size()) dialog->setFixedSize(wanted);
     }
     return QObject::eventFilter(watched, event);
   }
@@ -68,6 +81,27 @@ class CaptionFitter : public QObject {
                     screen != nullptr ? screen->availableGeometry().width() : QWIDGETSIZE_MAX);
   }
 };
+
+}  // namespace
+
+void SetDialogChrome(QDialog& dialog) {
+  if (dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) return;
+  // The flags as the dialog was built with them, less the buttons a dialog has no use for.
+  const Qt::WindowFlags flags =
+      (dialog.windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint |
+                                Qt::WindowContextHelpButtonHint)) |
+      Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  // The platform window exists by the time a dialog is shown: changing the widget's flags
+  // would make a new one and hide the dialog, so the two are told apart.
+  dialog.overrideWindowFlags(flags);
+  if (QWindow* window = dialog.windowHandle()) window->setFlags(flags);
+  // A size the window manager may change gets a resize handle along the bottom and a
+  // maximise button from it, neither of which a dialog laid out for its contents can use.
+  dialog.setFixedSize(dialog.size());
+  dialog.setProperty(kHeldSize, true);
+}
+
+namespace {
 
 BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
   if (request.beep == Beep::Yes) QApplication::beep();

@@ -6,6 +6,8 @@
 #include "disksearch/search_list.h"
 
 #include <QDialog>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <optional>
@@ -90,6 +92,7 @@ class FileManSearchDialog : public QDialog {
 
  protected:
   void reject() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Host;
@@ -100,6 +103,18 @@ class FileManSearchDialog : public QDialog {
   void AddResult(const SearchHit& hit);
   void ShowUnreadable(const std::vector<SearchFailure>& failures);
   void Finish(int row);
+  void SetSmallestSize(QSize smallest);
+  void FollowSize();
+
+  // The list grows with the dialog; the line fields widen; what lies below the list moves
+  // down, the buttons staying centred.
+  enum class Follow { Widen, Grow, Below, Buttons };
+  struct Stretch {
+    QWidget* widget;
+    Follow follow;
+    QRect base;  // at the dialog's smallest size
+  };
+  std::vector<Stretch> stretch_;
 
   SearchMode mode_;
   SortedResults results_;

@@ -19,8 +19,12 @@ void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries);
 [[nodiscard]] QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind,
                                        const std::string& path);
 
-// Makes Display Image (181) and OpenWindow's image kinds work through `libraries`, which
-// must outlive every frame. Call before the frame is built.
+// The image window of a file whose first bytes show a BMP, PCX or GIF picture that a
+// loaded library of `libraries` makes; null, with no message, for any other file.
+[[nodiscard]] QWidget* MakePictureWindow(const LibraryBinding& libraries, const std::string& path);
+
+// Makes Display Image (181), OpenWindow's image kinds and the pictures OpenFileWindow opens
+// work through `libraries`, which must outlive every frame. Call before the frame is built.
 void InstallImageWindows(const LibraryBinding& libraries);
 
 }  // namespace lorvane

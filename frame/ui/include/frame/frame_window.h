@@ -53,6 +53,12 @@ void RegisterFrameCommand(Command command, FrameCommandHandler handler);
 using ImageWindowFactory = std::function<QWidget*(WindowKind kind, const std::string& path)>;
 void SetImageWindowFactory(ImageWindowFactory factory);
 
+// Makes the image window of a file whose first bytes show a picture that a loaded image
+// library reads, or returns null, saying nothing, for any other file (or one the library
+// fails on); installed by the image feature.
+using PictureWindowMaker = std::function<QWidget*(const std::string& path)>;
+void SetPictureWindowMaker(PictureWindowMaker maker);
+
 // The font dialog behind Change Font; tests install one that answers without a window.
 using FontChooser = std::function<std::optional<QFont>(QWidget* owner, const QFont& initial)>;
 void SetFontChooser(FontChooser chooser);
@@ -74,6 +80,9 @@ class FrameWindow : public QMainWindow {
 
   // Opens one window, keeping to MaxViews, and arranges the windows.
   bool OpenWindow(WindowKind kind, const std::string& path);
+  // Opens a file the user named: a picture that a loaded image library shows in an image
+  // window, any other file (or a picture the library fails on) in a viewer.
+  bool OpenFileWindow(const std::string& path);
 
   // Opens dropped files, or files named on the command line: at most MaxViews of them,
   // offering to raise the limit for the run in words that fit where they came from.
@@ -124,9 +133,12 @@ class FrameWindow : public QMainWindow {
   void ReadSetUpSettings();
   void AppendStartUpRecentFiles();
   void UpdateRecentFiles();
+  void RememberRecentFile(const std::string& path);
   void Arrange(int autoTile);
   void StartUpAction(const QStringList& arguments);
   bool OpenNamedFile(const std::string& path);
+  bool MakeRoomForWindow();
+  bool AddWindow(QWidget* content);
 
   // Commands.
   void OpenFileCommand();

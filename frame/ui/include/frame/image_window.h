@@ -5,12 +5,15 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QSize>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class QAction;
 
 namespace lorvane {
 
@@ -22,9 +25,9 @@ class ImageView;
 [[nodiscard]] QImage PictureOfBitmap(const LorvaneDib& bitmap);
 
 // The MDI child that shows one BMP, PCX or GIF picture. The library decodes the file once
-// when the window is made; from then on the window only paints and scrolls that picture.
-// It is its own sub-window, so that its caption and system menu can leave out maximise:
-// only the frame maximises an image window (the first window it opens).
+// when the window is made; from then on the window only paints, scales and scrolls that
+// picture. Its keys (also on the picture's context menu): Ctrl++ zoom in, Ctrl+- zoom out,
+// Ctrl+0 actual size, Ctrl+F fit to window on and off, Ctrl+T the same file as text.
 class ImageWindow : public QMdiSubWindow {
   Q_OBJECT
 
@@ -47,10 +50,18 @@ class ImageWindow : public QMdiSubWindow {
   [[nodiscard]] const QImage& Picture() const;
   [[nodiscard]] ImageView& View() const { return *view_; }
 
+  // The window's commands, as its keys and context menu run them.
+  enum class Action { ZoomIn, ZoomOut, ActualSize, FitToWindow, ViewAsText };
+  [[nodiscard]] QAction* CommandAction(Action action) const;
+
+  // Opens the file in a viewer of the frame this window belongs to (Ctrl+T). False when
+  // the window is in no frame or the viewer did not open.
+  bool ViewAsText();
+
  private:
   ImageWindow(WindowKind kind, std::string path, int loadResult, QSize reportedSize,
               platform::DibPtr bitmap, platform::PalettePtr palette, const QImage& picture);
-  void LeaveOutMaximise();
+  void AddCommands();
 
   WindowKind kind_;
   std::string path_;
@@ -60,10 +71,13 @@ class ImageWindow : public QMdiSubWindow {
   platform::DibPtr bitmap_;
   platform::PalettePtr palette_;
   ImageView* view_ = nullptr;
+  QList<QAction*> commands_;
 };
 
-// The picture area: scrolls in pixels when the picture is larger than the area; the rest
-// of a smaller area shows the window background.
+// The picture area: shows the picture at a scale (1 at first), scrolls in pixels when the
+// scaled picture is larger than the area; the rest of a smaller area shows the window
+// background. Fitting keeps the whole picture in the area, as large as it goes, whatever
+// the area's size.
 class ImageView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -76,6 +90,21 @@ class ImageView : public QAbstractScrollArea {
   [[nodiscard]] QSize ScrollRange() const;
   [[nodiscard]] QPoint ScrollPosition() const;
 
+  [[nodiscard]] double Scale() const { return scale_; }
+  // The picture's size on the screen at the current scale.
+  [[nodiscard]] QSize ShownSize() const;
+  [[nodiscard]] bool Fitting() const { return fitting_; }
+
+  // The next larger or smaller of the usual steps (1/16 to 16); these and ActualSize end
+  // fitting. The point at the middle of the area stays there.
+  void ZoomIn();
+  void ZoomOut();
+  void ActualSize();
+  void SetFitting(bool fitting);
+
+ signals:
+  void fittingChanged(bool fitting);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -83,8 +112,12 @@ class ImageView : public QAbstractScrollArea {
 
  private:
   void UpdateRanges();
+  void SetScale(double scale);
+  [[nodiscard]] double FittingScale() const;
 
   QImage picture_;
+  double scale_ = 1.0;
+  bool fitting_ = false;
 };
 
 }  // namespace lorvane
