@@ -11,25 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 shot_begin
 lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
 
-# The tree stands in for the home directory, where the dialog's search path starts.
-home=$work/home
-mkdir -p "$home/progress" "$home/disksearch/core" "$home/disksearch/ui" "$home/archives"
-cp "$root"/progress/include/progress/*.h "$root"/progress/src/*.cpp "$home/progress/"
-cp "$root"/disksearch/core/include/disksearch/*.h "$root"/disksearch/core/src/*.cpp "$home/disksearch/core/"
-cp "$root"/disksearch/ui/include/disksearch/*.h "$home/disksearch/ui/"
-(cd "$root/frame/ui/include/frame" && zip -q "$home/archives/frame-headers.zip" frame_window.h commands.h)
-(cd "$root/viewer/core/include/viewer" && lha aq "$home/archives/viewer-headers.lzh" document.h >/dev/null)
-(cd "$root" && zip -q "$home/archives/readme.zip" README.md)
-cat > "$work/windows/QUENTARO.INI" <<INI
-[Lorvane]
-StartUpScreen=False
-WinLeft=0
-WinTop=0
-WinRight=1100
-WinBottom=760
-INI
-
-export LORVANE_WINDIR="$work/windows" HOME="$home"
+disk_search_home
 cd "$work"
 shot_xvfb --openbox 1100x760 '
   "$0" &

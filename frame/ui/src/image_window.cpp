@@ -95,24 +95,24 @@ ImageWindow::~ImageWindow() = default;
 const QImage& ImageWindow::Picture() const { return view_->Picture(); }
 
 void ImageWindow::AddCommands() {
-  struct Spec {
+  struct CommandRow {
     Action action;
     const char* name;
     const char* text;
     QList<QKeySequence> keys;
   };
   // Ctrl+= too: on most keyboards "+" needs Shift, and Ctrl+Shift+= is not Ctrl++.
-  const Spec specs[] = {
+  const CommandRow rows[] = {
       {Action::ZoomIn, "zoomIn", "Zoom &In", {QKeySequence::ZoomIn, QKeySequence("Ctrl+=")}},
       {Action::ZoomOut, "zoomOut", "Zoom &Out", {QKeySequence::ZoomOut}},
       {Action::ActualSize, "actualSize", "&Actual Size", {QKeySequence("Ctrl+0")}},
       {Action::FitToWindow, "fitToWindow", "&Fit to Window", {QKeySequence("Ctrl+F")}},
       {Action::ViewAsText, "viewAsText", "View as &Text", {QKeySequence("Ctrl+T")}},
   };
-  for (const Spec& spec : specs) {
-    auto* action = new QAction(QString::fromLatin1(spec.text), this);
-    action->setObjectName(QString::fromLatin1(spec.name));
-    action->setShortcuts(spec.keys);
+  for (const CommandRow& row : rows) {
+    auto* action = new QAction(QString::fromLatin1(row.text), this);
+    action->setObjectName(QString::fromLatin1(row.name));
+    action->setShortcuts(row.keys);
     // Only while this window has the focus: the frame's keys stay the frame's.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     commands_.append(action);

@@ -529,7 +529,7 @@ class DocumentLoader {
     const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
 
     platform::WaitCursor wait;
-    const FileIdentity identity = file->InMemory() ? FileIdentity{} : IdentityOf(st);
+    const FileIdentity identity = file->InMemory() ? FileIdentity{} : FileIdentity::Of(st);
     // A text index of this very file stays aside while it is shown in Hex.
     std::optional<LineStore::KeptIndex> kept;
     if (options.mode == ViewMode::Hex && store.options_.mode != ViewMode::Hex && store.file_ &&
@@ -646,15 +646,6 @@ class DocumentLoader {
         return result;
       }
     }
-    // The file as it stands after the reading: one that lost bytes, or was written over
-    // without growing, may have been read partly before and partly after the change.
-    // Growth alone leaves what was read a true part of the file.
-    struct stat after {};
-    const bool changed =
-        !file->InMemory() &&
-        (::fstat(file->Descriptor(), &after) != 0 || after.st_size < st.st_size ||
-         (after.st_size == st.st_size && IdentityOf(after) != identity) ||
-         std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.shrank; }));
     // Hand the stretches over as they are, up to and including the first that failed.
     LineCount total = 0;
     int extent = 1;
@@ -675,17 +666,15 @@ class DocumentLoader {
     }
     store.count_ = total;
     store.maxLineExtent_ = result.maxLineExtent = extent;
-    if (changed) result.error = LoadError::Changed;
+    // What was read may mix the file before and after a change; the store tells, as it
+    // does for every later reader.
+    const bool shrank = std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.shrank; });
+    if (shrank || store.ChangedSinceIndexed()) result.error = LoadError::Changed;
     return result;
   }
 
  private:
   using FileIdentity = LineStore::FileIdentity;
-  static FileIdentity IdentityOf(const struct stat& st) {
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        static_cast<std::int64_t>(st.st_size),
-                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
 };
 
 LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {

@@ -60,14 +60,17 @@ bool HasMixedPair(std::string_view hex) {
   return false;
 }
 
-// Writes all of `bytes`, retrying short writes.
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
+// Writes all of `bytes` at `offset`. Hex lines are 16 bytes at offsets that are multiples
+// of 16, so one line never straddles a page: a single pwrite lands in one page of the
+// cache, and a save killed at any moment leaves each line with its old or its new bytes.
+bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t count, FileOffset offset) {
   while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
+    const ssize_t n = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<std::size_t>(n);
+    offset += n;
   }
   return true;
 }
@@ -78,13 +81,11 @@ class SparseWriter {
  public:
   explicit SparseWriter(int fd) : fd_(fd) {}
   bool Write(const unsigned char* bytes, std::size_t count) {
-    if (count >= 4096 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0) {
-      if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) return false;
-      size_ += static_cast<FileOffset>(count);
-      return true;
-    }
+    const FileOffset at = size_;
     size_ += static_cast<FileOffset>(count);
-    return WriteAll(fd_, bytes, count);
+    // A whole block of zeros is left unwritten: a hole.
+    if (count >= 4096 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0) return true;
+    return WriteAllAt(fd_, bytes, count, at);
   }
   // Gives the file its length, which a final hole alone does not.
   bool Finish() { return ::ftruncate(fd_, static_cast<off_t>(size_)) == 0; }
@@ -157,21 +158,6 @@ bool StreamHexLines(const LineStore& store, SparseWriter& out, std::vector<LineN
     if (bytes->endsData) return true;
     ++edit;
     ++line;
-  }
-  return true;
-}
-
-// Writes all of `bytes` at `offset`. Hex lines are 16 bytes at offsets that are multiples
-// of 16, so one line never straddles a page: a single pwrite lands in one page of the
-// cache, and a save killed at any moment leaves each line with its old or its new bytes.
-bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t count, FileOffset offset) {
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-    offset += n;
   }
   return true;
 }

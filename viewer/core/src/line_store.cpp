@@ -30,6 +30,12 @@ void LineStore::Clear() {
   readMismatch_.store(false, std::memory_order_relaxed);
 }
 
+LineStore::FileIdentity LineStore::FileIdentity::Of(const struct ::stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::int64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool LineStore::ChangedSinceIndexed() const {
   if (!file_) return false;
   if (readMismatch_.load(std::memory_order_relaxed)) return true;
@@ -39,8 +45,7 @@ bool LineStore::ChangedSinceIndexed() const {
   if (now.st_size < indexedEnd_) return true;
   // Growth alone leaves the indexed part as it was; a write over it at the same size is
   // seen by its time.
-  const std::int64_t modified = static_cast<std::int64_t>(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec;
-  return now.st_size == identity_.size && modified != identity_.modifiedNs;
+  return now.st_size == identity_.size && FileIdentity::Of(now).modifiedNs != identity_.modifiedNs;
 }
 
 std::size_t LineStore::HexLineLength() const { return HexLineLengthFor(hexGroups_); }

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct stat;
+
 namespace lorvane {
 
 class FileHandle;
@@ -140,6 +142,7 @@ class LineStore {
     std::int64_t modifiedNs = 0;
     [[nodiscard]] bool Known() const { return size >= 0; }
     bool operator==(const FileIdentity&) const = default;
+    [[nodiscard]] static FileIdentity Of(const struct ::stat& st);
   };
   FileIdentity identity_;
   FileSize fileSize_ = 0;
