@@ -25,6 +25,8 @@ function(lorvane_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  # Header-only helpers of tests/support are reachable from every test program.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   lorvane_module(${name})
   target_compile_definitions(${name} PRIVATE
     LORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

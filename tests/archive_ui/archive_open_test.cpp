@@ -5,6 +5,7 @@
 #include "program_libraries.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
+#include "pick_file.h"
 
 #include <QFileDialog>
 
@@ -71,8 +72,7 @@ TEST_P(ArchiveOpenTest, OpenFileCommandOffersAChosenArchiveAndShowsTheUnpackedMe
   const std::string archive = MakeArchive();
   FrameWindow& frame = MakeFrame();
   auto chosen = WhenModalRuns<QFileDialog>([&](QFileDialog& dialog) {
-    dialog.selectFile(QString::fromStdString(archive));
-    static_cast<QDialog&>(dialog).accept();
+    testing_support::PickFile(dialog, archive);
   });
   auto listed = WhenDialogRuns([&](HexConvertDialog& dialog) { DoubleClickRow(dialog, 0); });
   frame.RunCommand(Command::OpenFile);

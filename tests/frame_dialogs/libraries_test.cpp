@@ -1,6 +1,7 @@
 #include "dialogs_fixture.h"
 
 #include "frame/libraries_dialog.h"
+#include "pick_file.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -78,8 +79,7 @@ TEST_F(LibrariesTest, BrowsePutsTheChosenFileIntoItsField) {
   MakeFrame();
   RunLibraries([this, &program](LibrariesDialog& dialog) {
     const auto browsed = WhenModal<QFileDialog>([&program](QFileDialog& files) {
-      files.selectFile(QString::fromStdString(program));
-      static_cast<QDialog&>(files).accept();
+      testing_support::PickFile(files, program);
     });
     Button(dialog, 402).click();
     EXPECT_TRUE(*browsed);

@@ -2,6 +2,7 @@
 
 #include "frame/startup_dialog.h"
 #include "viewer/view_window.h"
+#include "pick_file.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -99,8 +100,7 @@ TEST_F(StartupTest, AFileChosenInTheOpenDialogOpens) {
   const std::string path = MakeTextFile("chosen.txt", 4);
   frame_ = std::make_unique<FrameWindow>();
   const auto opened = WhenModal<QFileDialog>([&path](QFileDialog& files) {
-    files.selectFile(QString::fromStdString(path));
-    static_cast<QDialog&>(files).accept();
+    testing_support::PickFile(files, path);
   });
   frame_->Start({});
   EXPECT_TRUE(*opened);

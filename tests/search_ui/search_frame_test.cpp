@@ -5,6 +5,7 @@
 #include "viewer/line_store.h"
 #include "viewer/search.h"
 #include "viewer/view_window.h"
+#include "pick_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,8 +107,7 @@ class QuitWithEditsTest : public SearchFrameTest, public ::testing::WithParamInt
         if (triesLeft > 0) PickInSaveDialog(path, triesLeft - 1);
         return;
       }
-      dialog->selectFile(QString::fromStdString(path));
-      QMetaObject::invokeMethod(dialog, "accept");
+      testing_support::PickFile(*dialog, path);
     });
   }
 };

@@ -6,6 +6,7 @@
 #include "viewer/search.h"
 #include "viewer/search_commands.h"
 #include "viewer_fixture.h"
+#include "pick_file.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -57,8 +58,7 @@ class ViewerSearchTest : public ViewerTest {
     WhenModal([file](QWidget* widget) {
       auto* dialog = qobject_cast<QFileDialog*>(widget);
       ASSERT_NE(dialog, nullptr);
-      dialog->selectFile(QString::fromStdString(file));
-      QMetaObject::invokeMethod(dialog, "accept");
+      testing_support::PickFile(*dialog, file);
     });
   }
 };

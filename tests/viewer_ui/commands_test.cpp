@@ -3,6 +3,7 @@
 #include "viewer/lg_list_box.h"
 #include "viewer/search_commands.h"
 #include "viewer_fixture.h"
+#include "pick_file.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -224,8 +225,7 @@ TEST_F(CommandsTest, ChoosingAFileToOpenRemembersItsDirectory) {
     ASSERT_NE(dialog, nullptr);
     title = dialog->windowTitle().toStdString();
     startDir = dialog->directory().absolutePath().toStdString();
-    dialog->selectFile(QString::fromStdString(file));
-    QMetaObject::invokeMethod(dialog, "accept");
+    testing_support::PickFile(*dialog, file);
   });
   platform::WriteProfileString(settings_.settingsPath, "Lorvane", "LastDir", dir_.string() + "/");
   const std::string chosen = ChooseFile(FileDialogKind::OpenFile, {}, SettingsStore(settings_.settingsPath));
@@ -285,8 +285,7 @@ TEST_F(CommandsTest, AnArchiveCheckThatHandlesTheFileAnswersAStar) {
   });
   WhenModal([&](QWidget* widget) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
-    dialog->selectFile(QString::fromStdString(file));
-    QMetaObject::invokeMethod(dialog, "accept");
+    testing_support::PickFile(*dialog, file);
   });
   EXPECT_EQ(ChooseFile(FileDialogKind::OpenFile, " - Pick", SettingsStore(settings_.settingsPath)),
             "*");
