@@ -4,7 +4,7 @@
 # better). Each side runs once per round, the two sides taking turns, and the best of
 # BENCH_ROUNDS rounds (default 3) counts: on a machine others share, a single run mostly
 # measures who else was busy. BENCH_ROUNDS=1 gives one run each. Then it prints the cost of the status dialog's calls and how fast Cancel
-# stops a search. Usage: bench/disksearch/run.sh [build-dir]
+# stops a search, both polled on the GUI thread and as the dialog runs it, as a job. Usage: bench/disksearch/run.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
@@ -102,3 +102,7 @@ echo "Status dialog calls (PollCancel per entry, status text per directory), wal
 echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" poll "$tree") (bar < 1 %)"
 echo "Cancel during a word search over the tree:"
 echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" cancel "$tree") (bar < 100 ms)"
+echo "The dialog's walk as a job (stop check per entry, status text per directory), best of 7:"
+echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" job-poll "$tree") (bar < 1 %)"
+echo "Cancel of a job's word search over the tree, and the GUI thread's longest wait for a turn:"
+echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" job-cancel "$tree") (bar < 100 ms)"

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -124,6 +125,17 @@ class RefreshTicker {
 
 // Program-wide: set by Cancel, read by PollCancel, cleared by the next Open.
 bool& gCancel = status_state::cancel;
+// Told of Cancel too, for work that does not poll the flag; cleared by Close.
+std::function<void()> gOnCancel;
+
+void RequestCancel() {
+  gCancel = true;
+  if (gOnCancel) {
+    // The handler may end the dialog; it is kept alive for the call.
+    const std::function<void()> handler = gOnCancel;
+    handler();
+  }
+}
 
 class StatusWindow : public QDialog {
  public:
@@ -159,7 +171,7 @@ class StatusWindow : public QDialog {
 
   // Called from the work loop; the widgets change only when the ticker says so.
   void SetPending(double percent, std::string&& text) {
-    if (kind_ == StatusKind::Percent) {
+    if (kind_ == StatusKind::Percent && percent >= 0) {
       pendingPercent_ = std::clamp(percent, 0.0, 100.0);
       percentPending_ = true;
     }
@@ -175,6 +187,30 @@ class StatusWindow : public QDialog {
     if (now - lastFlush_ < kPaintInterval) return;
     lastFlush_ = now;
     Flush();
+  }
+
+  // Shows the latest values now when the last were shown a paint interval ago, else at
+  // the end of that interval: nobody polls for work off the GUI thread.
+  void FlushSoon() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = now - lastFlush_;
+    if (since >= kPaintInterval) {
+      lastFlush_ = now;
+      Flush();
+      return;
+    }
+    if (flushTimer_ == nullptr) {
+      flushTimer_ = new QTimer(this);
+      flushTimer_->setSingleShot(true);
+      connect(flushTimer_, &QTimer::timeout, this, [this] {
+        lastFlush_ = std::chrono::steady_clock::now();
+        Flush();
+      });
+    }
+    if (!flushTimer_->isActive()) {
+      flushTimer_->start(std::chrono::duration_cast<std::chrono::milliseconds>(kPaintInterval - since) +
+                         std::chrono::milliseconds(1));
+    }
   }
 
   // Shows the latest values and draws them at once, for the moments after which nothing
@@ -198,9 +234,9 @@ class StatusWindow : public QDialog {
 
  protected:
   // Esc and Alt+F4 only ask to stop, like the Cancel button.
-  void reject() override { gCancel = true; }
+  void reject() override { RequestCancel(); }
   void closeEvent(QCloseEvent* event) override {
-    gCancel = true;
+    RequestCancel();
     event->ignore();
   }
 
@@ -218,7 +254,7 @@ class StatusWindow : public QDialog {
     cancel->setObjectName("cancel");
     cancel->setGeometry(where);
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [] { gCancel = true; });
+    connect(cancel, &QPushButton::clicked, this, [] { RequestCancel(); });
   }
 
   StatusKind kind_;
@@ -230,6 +266,7 @@ class StatusWindow : public QDialog {
   std::string pendingText_;
   bool textPending_ = false;
   std::chrono::steady_clock::time_point lastFlush_{};
+  QTimer* flushTimer_ = nullptr;
 };
 
 // Program-wide: the open dialog.
@@ -301,9 +338,19 @@ bool StatusDialog::Open(QWidget* owner) {
 
 void StatusDialog::Update(double percent, std::string text) {
   if (gDialog == nullptr) return;
-  gDialog->SetPending(percent, std::move(text));
+  gDialog->SetPending(std::max(percent, 0.0), std::move(text));
   // The flag stays set for PollCancel, which pumps and so paints.
   if (gTicker != nullptr && gTicker->Due()) gDialog->FlushIfDue();
+}
+
+void StatusDialog::Show(double percent, std::string text) {
+  if (gDialog == nullptr || !holdsDialog_) return;
+  gDialog->SetPending(percent, std::move(text));
+  gDialog->FlushSoon();
+}
+
+void StatusDialog::SetCancelHandler(std::function<void()> handler) {
+  if (holdsDialog_) gOnCancel = std::move(handler);
 }
 
 void StatusDialog::SetCaption(const std::string& text) {
@@ -333,6 +380,7 @@ void StatusDialog::Close() {
   focus_ = nullptr;
   owner_ = nullptr;
   if (!holdsDialog_) return;
+  gOnCancel = nullptr;
   if (gDialog != nullptr) {
     // The last values given are drawn before the dialog goes (the 100 %, the final step).
     gDialog->FlushAndDraw();

@@ -20,10 +20,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <unistd.h>
 
@@ -42,6 +45,15 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// Starts the search and lets the event loop run until its hits are all listed; a start
+// that the criteria refuse ends at once.
+void Search(FileManSearchDialog& dialog) {
+  dialog.StartSearch();
+  if (!dialog.Searching()) return;
+  QSignalSpy ended(&dialog, &FileManSearchDialog::searchEnded);
+  ASSERT_TRUE(ended.wait(60000));
 }
 
 class DialogTest : public ::testing::Test {
@@ -170,11 +182,11 @@ TEST_F(DialogTest, ValidationMessagesStopTheStartAndOnlyTextChecksEmptyTheList) 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Open(SearchMode::Files);
-    dialog_->StartSearch();
+    Search(*dialog_);
     ASSERT_EQ(Shown().size(), 1u);
     const std::size_t before = boxes_.Shown().size();
     row.enter(*this);
-    dialog_->StartSearch();
+    Search(*dialog_);
     ASSERT_EQ(boxes_.Shown().size(), before + 1);
     const platform::MessageBoxRequest& box = boxes_.Shown().back();
     EXPECT_EQ(box.text, row.message);
@@ -194,7 +206,7 @@ TEST_F(DialogTest, SearchListsHitsSortedWithArchiveMembersTagged) {
   MakeArchive("zip", "other.zip", "inner.doc");
   Open(SearchMode::Files, "*.TXT");
   Check("archives");
-  dialog_->StartSearch();
+  Search(*dialog_);
   EXPECT_EQ(ShownNames(), (Names{"A.TXT", "b.txt", "old.lzh <lzh>", "pack.zip <zip>", "sub/c.txt"}));
   EXPECT_EQ(dialog_->Summary(), "5 matches in 7 files searched in 2 directories");
   EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
@@ -205,7 +217,7 @@ TEST_F(DialogTest, SearchListsHitsSortedWithArchiveMembersTagged) {
 TEST_F(DialogTest, ResizedLargerTheDialogShowsMoreRowsAndKeepsItsButtonsBelowTheList) {
   for (int i = 0; i < 40; ++i) tree_.File("file" + std::to_string(100 + i) + ".txt");
   FileManSearchDialog& dialog = Open(SearchMode::Files, "*.TXT");
-  dialog.StartSearch();
+  Search(dialog);
   ASSERT_EQ(Shown().size(), 40u);
   QApplication::processEvents();
   // Resizable, and maximisable, from the size it opens with.
@@ -250,7 +262,7 @@ TEST_F(DialogTest, LoadTakesTheSelectedFileAndSavesTheList) {
   MakeArchive("zip", "pack.zip", "inner.txt");
   Open(SearchMode::Files, "*.TXT");
   Check("archives");
-  dialog_->StartSearch();
+  Search(*dialog_);
   dialog_->Load();
   EXPECT_EQ(boxes_.Texts(), Names{"Select a file to load into the Lorvane Viewer window"});
   EXPECT_TRUE(dialog_->isVisible());
@@ -265,7 +277,7 @@ TEST_F(DialogTest, LoadTakesTheSelectedFileAndSavesTheList) {
 TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
   tree_.File("a.txt");
   Open(SearchMode::Files);
-  dialog_->StartSearch();
+  Search(*dialog_);
   dialog_->CloseSearch();
   ASSERT_EQ(SearchList::Program().Lines().size(), 1u);
   EXPECT_EQ(SearchList::Program().Position(), 0);
@@ -273,7 +285,7 @@ TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
   Open(SearchMode::Files, "NOTHING");
   // The saved list is shown again when the dialog opens.
   EXPECT_EQ(Shown().size(), 1u);
-  dialog_->StartSearch();
+  Search(*dialog_);
   EXPECT_TRUE(Shown().empty());
   QTest::keyClick(dialog_.get(), Qt::Key_Escape);
   EXPECT_EQ(SearchList::Program().Lines().size(), 1u);
@@ -285,7 +297,7 @@ TEST_F(DialogTest, ListFilesInZipLzhNeedsAnArchiveLine) {
   MakeArchive("zip", "pack.zip", "inner.txt");
   Open(SearchMode::Files, "*.TXT");
   Check("archives");
-  dialog_->StartSearch();
+  Search(*dialog_);
   dialog_->ListArchive();
   Select(0);
   dialog_->ListArchive();
@@ -304,21 +316,31 @@ TEST_F(DialogTest, ListFilesInZipLzhNeedsAnArchiveLine) {
 }
 
 TEST_F(DialogTest, CancelInTheStatusDialogStopsTheSearch) {
-  for (int i = 0; i < 20; ++i) tree_.File("dir" + std::to_string(i) + "/f.txt");
+  // Enough directories that the walk, on its own thread, is still going when Cancel is
+  // pressed at once.
+  constexpr int kDirectories = 2000;
+  for (int i = 0; i < kDirectories; ++i) tree_.File("dir" + std::to_string(i) + "/f.txt");
   tree_.File("a.txt");
   Open(SearchMode::Files);
-  QTimer::singleShot(0, [] {
-    if (QWidget* status = StatusDialog::OpenDialog()) {
-      status->findChild<QPushButton*>("cancel")->click();
-    }
-  });
   dialog_->StartSearch();
-  // Stopped at the first file, or (on a busy machine) while the first directory was read.
+  ASSERT_TRUE(dialog_->Searching());
+  QSignalSpy ended(dialog_.get(), &FileManSearchDialog::searchEnded);
+  QWidget* status = StatusDialog::OpenDialog();
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(dialog_->isEnabled());
+  status->findChild<QPushButton*>("cancel")->click();
+  ASSERT_TRUE(ended.wait(60000));
+  // Stopped before the end, with every file it searched listed (each matches *.*).
   const std::string summary = dialog_->Summary();
-  EXPECT_TRUE(summary == "1 matches in 1 files searched in 1 directories" ||
-              summary == "0 matches in 0 files searched in 1 directories")
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(summary, parts, std::regex(R"((\d+) matches in (\d+) files searched in (\d+) directories)")))
       << summary;
+  EXPECT_EQ(parts[1].str(), parts[2].str()) << summary;
+  EXPECT_EQ(Shown().size(), std::stoul(parts[1].str())) << summary;
+  EXPECT_LT(std::stoi(parts[2].str()), kDirectories + 1) << summary;
+  EXPECT_LT(std::stoi(parts[3].str()), kDirectories + 1) << summary;
   EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
+  EXPECT_TRUE(dialog_->isEnabled());
 }
 
 TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
@@ -326,7 +348,7 @@ TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
   tree_.File("bin.dat", "\0\0\0needle\0"s);
   tree_.File("text.txt", "no such word");
   Open(SearchMode::Words, "NEEDLE");
-  dialog_->StartSearch();
+  Search(*dialog_);
   EXPECT_EQ(ShownNames(), Names{"bin.dat"});
   EXPECT_EQ(dialog_->Summary(), "1 matches in 2 files searched in 1 directories");
 }
@@ -340,7 +362,7 @@ TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   EXPECT_EQ(boxes_.Texts(), Names{"Search list is empty"});
 
   Open(SearchMode::Files);
-  dialog_->StartSearch();
+  Search(*dialog_);
   // four, one, three, two: the third line is three.txt.
   Select(2);
   auto* list = Child<QListWidget>("results");
@@ -368,7 +390,7 @@ TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpace
   frame_ = std::make_unique<FrameWindow>();
   frame_->show();
   Open(SearchMode::Files);
-  dialog_->StartSearch();
+  Search(*dialog_);
   ASSERT_EQ(ShownNames(), (Names{"my", "my", "plain.txt"}));  // the line's text alone cannot tell
   Select(0);
   dialog_->Load();
@@ -402,7 +424,7 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
     if (dialog == nullptr) return;
     dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
     dialog->findChild<QLineEdit*>("field")->setText("NEEDLE");
-    dialog->StartSearch();
+    Search(*dialog);
     dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
     dialog->Load();
   });
@@ -434,12 +456,12 @@ TEST_F(DialogTest, WhatCouldNotBeReadIsNamedUnderTheSummaryAndNotCounted) {
   tree_.File("locked/b.txt");
   fs::permissions(root_ / "locked", fs::perms::none);
   Open(SearchMode::Files);
-  dialog_->StartSearch();
+  Search(*dialog_);
   fs::permissions(root_ / "locked", fs::perms::owner_all);
   EXPECT_EQ(dialog_->Summary(), "1 matches in 1 files searched in 2 directories");
   EXPECT_EQ(dialog_->Unreadable(), "Could not read " + tree_.Start() + "locked: Permission denied");
   // A search that reads everything takes the line away again.
-  dialog_->StartSearch();
+  Search(*dialog_);
   EXPECT_EQ(dialog_->Unreadable(), "");
   EXPECT_EQ(dialog_->Summary(), "2 matches in 2 files searched in 3 directories");
 }
@@ -447,7 +469,7 @@ TEST_F(DialogTest, WhatCouldNotBeReadIsNamedUnderTheSummaryAndNotCounted) {
 TEST_F(DialogTest, AStartDirectoryThatIsMissingGetsThePathMessage) {
   Open(SearchMode::Files);
   Type("path", (tree_.Start() + "missing").c_str());
-  dialog_->StartSearch();
+  Search(*dialog_);
   EXPECT_EQ(boxes_.Texts(), Names{"Search Path is not in a valid format"});
   EXPECT_EQ(dialog_->Summary(), "");
 }
@@ -492,7 +514,7 @@ TEST_F(DialogTest, FrameCommandsOpenTheDialogInTheirModesAndOpenWhatItHandsBack)
     auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
     dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
-    dialog->StartSearch();
+    Search(*dialog);
     dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
     dialog->Load();
   });

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 
 namespace lorvane::testing {
 namespace {
@@ -71,6 +72,9 @@ TEST_F(StartupSearchTest, TheStartupDialogsFileFindLoadsTheFileTheSearchFound) {
         dialog.findChild<QLineEdit*>("field")->setText("needle*");
         dialog.findChild<QLineEdit*>("path")->setText(QString::fromStdString(dir_.string()));
         dialog.StartSearch();
+        // The search runs as a job; its hits are listed once it has ended.
+        QSignalSpy ended(&dialog, &FileManSearchDialog::searchEnded);
+        ASSERT_TRUE(!dialog.Searching() || ended.wait(30000));
         ASSERT_EQ(dialog.Lines().size(), 1u);
         dialog.OpenLine(0);
       });

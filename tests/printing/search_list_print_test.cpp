@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,9 @@ TEST_F(PrintingTest, PrintListPrintsTheFoundFilesUnderTheirHeadingWithTheTotal) 
   dialog.show();
   ASSERT_TRUE(dialog.PrintAction()->isEnabled());
   dialog.StartSearch();
+  // The search runs as a job; its hits are listed once it has ended.
+  QSignalSpy ended(&dialog, &FileManSearchDialog::searchEnded);
+  ASSERT_TRUE(!dialog.Searching() || ended.wait(30000));
   ASSERT_EQ(dialog.Lines().size(), 3u);
 
   QString title;

@@ -40,6 +40,15 @@ T* Child(QWidget& parent, const char* name) {
   return child;
 }
 
+// Clicks Start Install and lets the event loop run until the install has ended: the copy
+// runs as a job, and a click that the checks stop ends at once.
+void StartInstall(setup::InstallDialog& dialog) {
+  QSignalSpy ended(&dialog, &setup::InstallDialog::installEnded);
+  QTest::mouseClick(Child<QPushButton>(dialog, "ctl_101"), Qt::LeftButton);
+  ASSERT_TRUE(ended.count() == 1 || ended.wait(60000));
+  EXPECT_FALSE(dialog.Installing());
+}
+
 struct InstallDialogTest : ::testing::Test {
   InstallDialogTest() : windows(windowsDir.Path()) {
     App();
@@ -100,7 +109,7 @@ TEST_F(InstallDialogTest, WithoutAWritableMenuFolderSetUpSaysSoAndTheInstallStil
   EXPECT_EQ(aboutShown, 1);
 
   Child<QLineEdit>(*dialog, "ctl_201")->setText(QString::fromStdString(work.File("target")));
-  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
+  StartInstall(*dialog);
   EXPECT_EQ(dialog->LastOutcome(), setup::InstallOutcome::Complete);
   EXPECT_TRUE(fs::is_regular_file(work.File("target/lorvane")));
   EXPECT_EQ(boxes.Texts().back(), "Installation Complete!");
@@ -114,7 +123,7 @@ TEST_F(InstallDialogTest,
   Child<QCheckBox>(*dialog, "ctl_206")->setChecked(true);
   bool sawStatus = false;
   bool ownerDisabled = false;
-  // While the copy runs the status dialog's pump lets this timer look at the screen.
+  // The copy runs as a job while the event loop goes on, so this timer looks at the screen.
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -137,7 +146,7 @@ TEST_F(InstallDialogTest,
         return recorder(box);
       });
   QSignalSpy finished(dialog.get(), &QDialog::finished);
-  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
+  StartInstall(*dialog);
   probe.stop();
   platform::SetMessageBoxHandler(std::move(recorder));
   EXPECT_EQ(statusAtBox, (std::vector<std::string>{"Installation Complete!"}));
@@ -156,7 +165,7 @@ TEST_F(InstallDialogTest, AStoppedInstallLeavesTheWindowOpenForAnotherTry) {
   dialog->SetUp();
   Child<QLineEdit>(*dialog, "ctl_204")->setText("");
   QSignalSpy finished(dialog.get(), &QDialog::finished);
-  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_101"), Qt::LeftButton);
+  StartInstall(*dialog);
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"You must enter a source directory"}));
   EXPECT_EQ(finished.count(), 0);
   EXPECT_TRUE(dialog->isVisible());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "expected_extensions.h"
 #include "platform/profile.h"
@@ -356,6 +357,61 @@ TEST(InstallTexts, TheFieldsStartFromTheProgramsFolderAndRootDir) {
   EXPECT_EQ(setup::DefaultTargetText(), (platform::HomeDirectory() / "quentaro").string());
   platform::WriteSystemProfileString("Quentaro", "RootDir", "/opt/quentaro");
   EXPECT_EQ(setup::DefaultTargetText(), "/opt/quentaro");
+}
+
+}  // namespace
+
+namespace {
+
+// A view for the work's steps that answers the question after a failed copy itself, as a
+// job's view asks it on the GUI thread instead of showing a box where the work runs.
+class AnsweringView : public RecordingView {
+ public:
+  bool AskToContinue(const std::string& what) override {
+    questions.push_back(what);
+    return answer;
+  }
+  bool answer = true;
+  std::vector<std::string> questions;
+};
+
+TEST_F(InstallFixture, InStepsTheWorkReportsToTheViewItIsGivenAndOnlyFinishShowsABox) {
+  // A directory stands where the program file should: its copy fails, and the question
+  // goes to the view.
+  fs::remove(dist.dir.File("lorvane"));
+  fs::create_directory(dist.dir.File("lorvane"));
+  struct Row {
+    const char* name;
+    bool answer;
+    bool stopped;
+    const char* finalBox;
+  };
+  for (const Row& row : {Row{"Yes goes on", true, false, "Installation Failed!\r\n\r\nNot copied: lorvane"},
+                         Row{"No stops", false, true, ""}}) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = boxes.Shown().size();
+    setup::Installer installer(view, nullptr);
+    const std::optional<setup::InstallPlan> plan = installer.Prepare({dist.Source(), Target(), true});
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->targetDir, Target() + "/");
+    AnsweringView work;
+    work.answer = row.answer;
+    const setup::InstallWork done = installer.Work(*plan, work);
+    EXPECT_EQ(done.stopped, row.stopped);
+    EXPECT_EQ(work.questions, std::vector<std::string>{"Error Copying a file..."});
+    // Everything the work said went to the view it was given; no box came up meanwhile.
+    EXPECT_EQ(boxes.Shown().size(), before);
+    EXPECT_TRUE(view.texts.empty());
+    EXPECT_TRUE(view.statusLines.empty());
+    if (row.stopped) continue;
+    ASSERT_FALSE(work.texts.empty());
+    EXPECT_EQ(work.texts.back(), "Updating Windows Parameters");
+    EXPECT_EQ(work.statusLines, (std::vector<std::string>{"Adding Lorvane data to QUENTARO.INI", ""}));
+    EXPECT_EQ(installer.Finish(done), setup::InstallOutcome::Failed);
+    EXPECT_EQ(view.closed, 1);
+    ASSERT_EQ(boxes.Shown().size(), before + 1);
+    EXPECT_EQ(boxes.Shown().back().text, row.finalBox);
+  }
 }
 
 }  // namespace

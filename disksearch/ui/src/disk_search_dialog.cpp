@@ -1,7 +1,7 @@
 #include "disksearch/disk_search_dialog.h"
 
 #include "platform/ui.h"
-#include "progress/status_dialog.h"
+#include "progress/job.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <utility>
 
 namespace lorvane {
@@ -72,27 +74,61 @@ std::string RunDiskSearchDialog(QWidget* parent, SearchMode mode, const std::str
   return dialog.Run();
 }
 
-// The dialog's side of the walk: the status dialog, the question box, the list.
+// The walk's side of the dialog, on the job's thread: the status text goes to the status
+// dialog, the hits to the list in small batches, and the questions and the archive
+// library's look-ups to the GUI thread, where they ran before.
 class FileManSearchDialog::Host : public SearchHost {
  public:
-  Host(FileManSearchDialog& dialog, StatusDialog& status) : dialog_(dialog), status_(status) {}
+  Host(FileManSearchDialog& dialog, JobContext& job, bool archivesAvailable, bool drivePrompt)
+      : dialog_(dialog), job_(job), archivesAvailable_(archivesAvailable), drivePrompt_(drivePrompt) {}
+  ~Host() override { SendHits(); }
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
-  bool PollCancel() override { return status_.PollCancel(); }
-  void Status(std::string text) override { status_.Update(0, std::move(text)); }
-  bool Ask(const std::string& question) override { return platform::QuestionBox(question); }
-  void AddResult(const SearchHit& hit) override { dialog_.AddResult(hit); }
-  [[nodiscard]] bool ArchivesAvailable() const override { return ArchivesLoaded(); }
+  bool PollCancel() override { return job_.StopRequested(); }
+  void Status(std::string text) override { job_.Progress(-1, std::move(text)); }
+  bool Ask(const std::string& question) override {
+    // The hit the question is about is listed before the box opens.
+    SendHits();
+    return job_.Ask<bool>([question] { return platform::QuestionBox(question); }, false);
+  }
+  void AddResult(const SearchHit& hit) override {
+    hits_.push_back(hit);
+    const auto now = std::chrono::steady_clock::now();
+    if (hits_.size() >= kBatch || now - sent_ >= kBatchAge) SendHits();
+  }
+  [[nodiscard]] bool ArchivesAvailable() const override { return archivesAvailable_; }
   bool ArchiveHolds(ArchiveType type, const std::string& path, const std::string& namePattern,
                     const std::string& extPattern) override {
-    return Services().archiveSearch && Services().archiveSearch(type, path, namePattern, extPattern);
+    return job_.Ask<bool>(
+        [type, path, namePattern, extPattern] {
+          return Services().archiveSearch && Services().archiveSearch(type, path, namePattern, extPattern);
+        },
+        false);
   }
-  [[nodiscard]] bool DrivePrompt() const override {
-    return Services().drivePrompt && Services().drivePrompt();
+  [[nodiscard]] bool DrivePrompt() const override { return drivePrompt_; }
+
+  void SendHits() {
+    sent_ = std::chrono::steady_clock::now();
+    if (hits_.empty()) return;
+    job_.Deliver([dialog = &dialog_, hits = std::move(hits_)] {
+      for (const SearchHit& hit : hits) dialog->AddResult(hit);
+    });
+    hits_.clear();
   }
 
  private:
-  FileManSearchDialog& dialog_;
-  StatusDialog& status_;
+  // A batch goes when it is this large or this old: the list fills as the walk goes, and
+  // a fast walk does not cost a queued call per hit.
+  static constexpr std::size_t kBatch = 256;
+  static constexpr std::chrono::milliseconds kBatchAge{50};
+
+  FileManSearchDialog& dialog_;  // touched only by what runs on the GUI thread
+  JobContext& job_;
+  const bool archivesAvailable_;
+  const bool drivePrompt_;
+  std::vector<SearchHit> hits_;
+  std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
 };
 
 FileManSearchDialog::FileManSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
@@ -107,7 +143,12 @@ FileManSearchDialog::FileManSearchDialog(QWidget* parent, SearchMode mode, const
   SetUpForMode(text, path);
 }
 
-FileManSearchDialog::~FileManSearchDialog() = default;
+FileManSearchDialog::~FileManSearchDialog() {
+  // A search still running is abandoned while the dialog is whole.
+  delete search_;
+}
+
+bool FileManSearchDialog::Searching() const { return search_ != nullptr && search_->Running(); }
 
 void FileManSearchDialog::Build() {
   setWindowTitle("Lorvane - Search Disk for Files");
@@ -345,6 +386,7 @@ void FileManSearchDialog::FollowSize() {
 }
 
 void FileManSearchDialog::StartSearch() {
+  if (Searching()) return;
   const SearchEntries entries = Entries();
   SearchCriteria criteria;
   // The size and date checks come before the list is emptied, the text checks after.
@@ -363,14 +405,28 @@ void FileManSearchDialog::StartSearch() {
   }
   word_.reset();
   if (criteria.mode == SearchMode::Words) word_ = SearchedWord{criteria.word, criteria.caseSensitive};
-  StatusDialog status(StatusKind::Task);
-  const bool shown = status.Open(this);
-  status.SetCaption("Lorvane - Searching...");
-  Host host(*this, status);
-  const SearchCounts counts = RunDiskSearch(criteria, host);
-  if (shown) status.Close();
-  summary_->setText(QString::fromStdString(SummaryLine(results_.Size(), counts)));
-  ShowUnreadable(counts.failures);
+  // A search abandoned when the dialog was closed meanwhile ends here.
+  delete search_;
+  search_ = new Job(this);
+  search_->ShowStatus(StatusKind::Task, "Lorvane - Searching...");
+  auto counts = std::make_shared<SearchCounts>();
+  connect(search_, &Job::finished, this, [this, counts] {
+    search_->deleteLater();
+    search_ = nullptr;
+    summary_->setText(QString::fromStdString(SummaryLine(results_.Size(), *counts)));
+    ShowUnreadable(counts->failures);
+    emit searchEnded();
+  });
+  const bool archives = ArchivesLoaded();
+  const bool drivePrompt = Services().drivePrompt && Services().drivePrompt();
+  search_->Start([this, criteria, counts, archives, drivePrompt](JobContext& job) {
+    SearchCounts found;
+    {
+      Host host(*this, job, archives, drivePrompt);
+      found = RunDiskSearch(criteria, host);
+    }
+    job.Deliver([counts, found = std::move(found)]() mutable { *counts = std::move(found); });
+  });
 }
 
 void FileManSearchDialog::SaveList() {

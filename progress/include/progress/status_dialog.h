@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -56,6 +57,12 @@ class StatusDialog {
   // a new text for every call hands it over without a copy.
   void Update(double percent, std::string text);
   void SetCaption(const std::string& text);
+  // For work that runs off this thread (a Job): sets the values like Update, and draws
+  // them without anyone polling, at most every paint interval. `percent` below 0 keeps
+  // the bar as it is.
+  void Show(double percent, std::string text);
+  // Called, besides setting the cancel flag, when Cancel or Esc is pressed; until Close.
+  void SetCancelHandler(std::function<void()> handler);
   // Dispatches the program's waiting events, then returns the cancel flag. Between pump
   // intervals it only reads the flag, inline, so a loop may call it on every step.
   [[nodiscard]] bool PollCancel() {

@@ -25,13 +25,6 @@ void ShowSetupError(const std::string& text) {
                             platform::BoxButtons::Ok, platform::Beep::Yes});
 }
 
-bool AskToContinue(const std::string& what) {
-  return platform::ShowMessageBox({what + std::string(kContinueQuestion),
-                                   std::string(kSetupCaption), platform::BoxIcon::None,
-                                   platform::BoxButtons::YesNo, platform::Beep::No}) ==
-         platform::BoxAnswer::Yes;
-}
-
 std::string WithSlash(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir.push_back('/');
   return dir;
@@ -91,25 +84,34 @@ std::string DefaultTemporaryDir(const fs::path& windowsDir) {
   return WithSlash(windowsDir.string()) + "Lorvane";
 }
 
+bool AskToContinueBox(const std::string& what) {
+  return platform::ShowMessageBox({what + std::string(kContinueQuestion),
+                                   std::string(kSetupCaption), platform::BoxIcon::None,
+                                   platform::BoxButtons::YesNo, platform::Beep::No}) ==
+         platform::BoxAnswer::Yes;
+}
+
+bool InstallView::AskToContinue(const std::string& what) { return AskToContinueBox(what); }
+
 Installer::Installer(InstallView& view, platform::ProgramManager* progman)
     : view_(view), progman_(progman) {}
 
-InstallOutcome Installer::Run(const InstallRequest& request) {
+std::optional<InstallPlan> Installer::Prepare(const InstallRequest& request) {
   notCopied_.clear();
   cancelled_ = false;
   if (request.source.empty()) {
     ShowSetupError("You must enter a source directory");
-    return InstallOutcome::Stopped;
+    return std::nullopt;
   }
   const std::string sourceDir = DirectoryFromField(request.source);
   std::error_code ec;
   if (!fs::is_directory(sourceDir, ec)) {
     ShowSetupError("Invalid Source Directory entered, should be the directory that holds setup");
-    return InstallOutcome::Stopped;
+    return std::nullopt;
   }
   if (request.target.empty()) {
     ShowSetupError("You must enter a Quentaro directory");
-    return InstallOutcome::Stopped;
+    return std::nullopt;
   }
   const std::string targetDir = DirectoryFromField(request.target);
 
@@ -124,40 +126,58 @@ InstallOutcome Installer::Run(const InstallRequest& request) {
 
   if (!fs::is_directory(targetDir, ec)) {
     fs::create_directories(targetDir, ec);
-    if (!fs::is_directory(targetDir, ec) && !AskToContinue("Error Creating the Directory ")) {
-      return InstallOutcome::Stopped;
+    if (!fs::is_directory(targetDir, ec) && !view_.AskToContinue("Error Creating the Directory ")) {
+      return std::nullopt;
     }
   }
+  return InstallPlan{sourceDir, targetDir, request.hexEditor};
+}
 
+InstallOutcome Installer::Run(const InstallRequest& request) {
+  const std::optional<InstallPlan> plan = Prepare(request);
+  if (!plan) return InstallOutcome::Stopped;
   view_.OpenStatus();
+  const InstallWork work = Work(*plan, view_);
+  if (work.stopped) {
+    view_.CloseStatus();
+    return InstallOutcome::Stopped;
+  }
+  return Finish(work);
+}
+
+InstallWork Installer::Work(const InstallPlan& plan, InstallView& view) {
+  active_ = &view;
+  InstallWork work;
   for (std::string_view name : kInstallFiles) {
-    const bool copied = CopyInstallFile(fs::path(sourceDir) / name, fs::path(targetDir) / name);
+    const bool copied = CopyInstallFile(fs::path(plan.sourceDir) / name, fs::path(plan.targetDir) / name);
     if (!copied) notCopied_.emplace_back(name);
     // Cancel stops at once: a question whose answer could not change that would mislead.
-    if (cancelled_ || view_.PollCancel()) {
-      view_.CloseStatus();
-      return InstallOutcome::Stopped;
-    }
-    if (!copied && !AskToContinue("Error Copying a file...")) {
-      view_.CloseStatus();
-      return InstallOutcome::Stopped;
+    if (cancelled_ || view.PollCancel() || (!copied && !view.AskToContinue("Error Copying a file..."))) {
+      work.stopped = true;
+      active_ = &view_;
+      return work;
     }
   }
 
-  const bool settingsWritten = WriteSettings(request.hexEditor);
+  work.settingsWritten = WriteSettings(plan.hexEditor);
 
   // Without the menu entry the program still works, so the install still counts as
   // complete; the final message says what is missing.
   if (progman_ != nullptr) progman_->DescribeItem(std::string(kItemName), ProgmanItemDetails());
-  const bool menuMissed = progman_ != nullptr && progman_->Connected() &&
-                          !progman_->Execute(ProgmanCommandText(targetDir));
+  work.menuMissed = progman_ != nullptr && progman_->Connected() &&
+                    !progman_->Execute(ProgmanCommandText(plan.targetDir));
 
-  view_.UpdateStatus(100, "Updating Windows Parameters");
-  const bool complete = notCopied_.empty() && settingsWritten;
+  view.UpdateStatus(100, "Updating Windows Parameters");
+  active_ = &view_;
+  return work;
+}
+
+InstallOutcome Installer::Finish(const InstallWork& work) {
+  const bool complete = notCopied_.empty() && work.settingsWritten;
   std::string text = complete ? "Installation Complete!" : "Installation Failed!";
   if (!notCopied_.empty()) text += "\r\n\r\nNot copied: " + JoinNames(notCopied_);
-  if (!settingsWritten) text += "\r\n\r\nNot written: " + std::string(kSettingsFile);
-  if (menuMissed) text += "\r\n\r\nThe menu entry could not be made.";
+  if (!work.settingsWritten) text += "\r\n\r\nNot written: " + std::string(kSettingsFile);
+  if (work.menuMissed) text += "\r\n\r\nThe menu entry could not be made.";
   // The status window goes first: left open it would stand, Cancel and all, behind a
   // box that says the work is over.
   view_.CloseStatus();
@@ -176,11 +196,11 @@ bool Installer::WriteSettings(bool hexEditor) {
                                       DefaultTemporaryDir(platform::WindowsDirectory())) &&
          ok;
   }
-  view_.SetStatusLine("Adding Lorvane data to QUENTARO.INI");
+  active_->SetStatusLine("Adding Lorvane data to QUENTARO.INI");
   for (const ExtensionRow& row : kExtensionRows) {
     ok = platform::WriteProfileString(kSettingsFile, "Extensions", row.key, row.description) && ok;
   }
-  view_.SetStatusLine("");
+  active_->SetStatusLine("");
   return ok;
 }
 
@@ -204,7 +224,7 @@ bool Installer::CopyInstallFile(const fs::path& source, const fs::path& target) 
   bool ok = true;
   char buffer[kCopyBlock];
   for (;;) {
-    if (view_.PollCancel()) {
+    if (active_->PollCancel()) {
       cancelled_ = true;
       ok = false;
       break;
@@ -219,7 +239,7 @@ bool Installer::CopyInstallFile(const fs::path& source, const fs::path& target) 
     }
     copiedBytes_ += n;
     if (totalBytes_ > 0 && copiedBytes_ <= totalBytes_) {
-      view_.UpdateStatus(
+      active_->UpdateStatus(
           std::round(static_cast<double>(copiedBytes_) * 100.0 / static_cast<double>(totalBytes_)),
           text);
     }

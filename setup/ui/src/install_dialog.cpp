@@ -5,16 +5,50 @@
 #include <QLabel>
 
 #include "platform/ui.h"
-#include "progress/status_dialog.h"
+#include "progress/job.h"
 #include "ui_about.h"
 #include "ui_install.h"
 
+#include <memory>
+
 namespace setup {
 
-// The install's progress goes to the program-wide status dialog of the Percent kind,
-// owned by this window, which it disables while it shows.
-struct InstallDialog::Status {
-  lorvane::StatusDialog dialog{lorvane::StatusKind::Percent};
+// The install's steps on the GUI thread, before and after the copy: their boxes come
+// straight up. The status dialog belongs to the job, which has closed it by the time
+// Finish runs.
+class InstallDialog::WindowSide : public InstallView {
+ public:
+  explicit WindowSide(InstallDialog& window) : window_(window) {}
+  void OpenStatus() override {}
+  void UpdateStatus(double /*percent*/, const std::string& /*text*/) override {}
+  [[nodiscard]] bool PollCancel() override { return false; }
+  void CloseStatus() override {}
+  void SetStatusLine(const std::string& text) override { window_.SetStatusLine(text); }
+
+ private:
+  InstallDialog& window_;
+};
+
+// The copy's side, on the job's thread: progress to the status dialog of the Percent
+// kind (which disables this window while it shows), the status line and the question
+// after a failed copy to the GUI thread, Cancel from the job.
+class InstallDialog::JobSide : public InstallView {
+ public:
+  JobSide(InstallDialog& window, lorvane::JobContext& job) : window_(window), job_(job) {}
+  void OpenStatus() override {}
+  void UpdateStatus(double percent, const std::string& text) override { job_.Progress(percent, text); }
+  [[nodiscard]] bool PollCancel() override { return job_.StopRequested(); }
+  void CloseStatus() override {}
+  void SetStatusLine(const std::string& text) override {
+    job_.Deliver([window = &window_, text] { window->SetStatusLine(text); });
+  }
+  [[nodiscard]] bool AskToContinue(const std::string& what) override {
+    return job_.Ask<bool>([what] { return AskToContinueBox(what); }, false);
+  }
+
+ private:
+  InstallDialog& window_;  // touched only by what runs on the GUI thread
+  lorvane::JobContext& job_;
 };
 
 SetupAboutDialog::SetupAboutDialog(QWidget* parent) : QDialog(parent) {
@@ -29,14 +63,17 @@ InstallDialog::InstallDialog(const QString& programPath, QWidget* parent)
       ui_(std::make_unique<Ui::InstallDialog>()),
       programPath_(programPath),
       aboutRunner_([](QWidget* owner) { SetupAboutDialog(owner).exec(); }),
-      status_(std::make_unique<Status>()) {
+      windowSide_(std::make_unique<WindowSide>(*this)) {
   ui_->setupUi(this);
   setWindowIcon(QIcon(":/setup/lorvane.png"));
   connect(ui_->ctl_101, &QPushButton::clicked, this, &InstallDialog::Install);
   connect(ui_->ctl_2, &QPushButton::clicked, this, &InstallDialog::reject);
 }
 
-InstallDialog::~InstallDialog() = default;
+InstallDialog::~InstallDialog() {
+  // A copy still running is abandoned before the installer it works in goes.
+  delete job_;
+}
 
 void InstallDialog::SetUp() {
   if (!progman_.Connect()) {
@@ -52,27 +89,37 @@ void InstallDialog::SetUp() {
 void InstallDialog::Install() {
   if (installing_) return;
   installing_ = true;
-  Installer installer(*this, &progman_);
-  lastOutcome_ = installer.Run({ui_->ctl_204->text().toStdString(),
-                                ui_->ctl_201->text().toStdString(), ui_->ctl_206->isChecked()});
+  delete job_;
+  job_ = nullptr;
+  installer_ = std::make_unique<Installer>(*windowSide_, &progman_);
+  const std::optional<InstallPlan> plan =
+      installer_->Prepare({ui_->ctl_204->text().toStdString(), ui_->ctl_201->text().toStdString(),
+                           ui_->ctl_206->isChecked()});
+  if (!plan) {
+    EndInstall(InstallOutcome::Stopped);
+    return;
+  }
+  job_ = new lorvane::Job(this);
+  job_->ShowStatus(lorvane::StatusKind::Percent);
+  auto work = std::make_shared<InstallWork>();
+  connect(job_, &lorvane::Job::finished, this, [this, work] {
+    EndInstall(work->stopped ? InstallOutcome::Stopped : installer_->Finish(*work));
+  });
+  job_->Start([this, installer = installer_.get(), plan = *plan, work](lorvane::JobContext& job) {
+    JobSide side(*this, job);
+    const InstallWork done = installer->Work(plan, side);
+    job.Deliver([work, done] { *work = done; });
+  });
+}
+
+void InstallDialog::EndInstall(InstallOutcome outcome) {
+  lastOutcome_ = outcome;
   installing_ = false;
   // A run that reached its final message ends the program; a stopped one lets the user
   // correct the fields and try again.
   if (lastOutcome_ != InstallOutcome::Stopped) done(QDialog::Accepted);
+  emit installEnded();
 }
-
-void InstallDialog::OpenStatus() {
-  // Without the dialog the copy still runs; its updates then show nowhere.
-  [[maybe_unused]] const bool opened = status_->dialog.Open(this);
-}
-
-void InstallDialog::UpdateStatus(double percent, const std::string& text) {
-  status_->dialog.Update(percent, text);
-}
-
-bool InstallDialog::PollCancel() { return status_->dialog.PollCancel(); }
-
-void InstallDialog::CloseStatus() { status_->dialog.Close(); }
 
 void InstallDialog::SetStatusLine(const std::string& text) {
   ui_->ctl_205->setText(QString::fromStdString(text));

@@ -24,6 +24,7 @@ class QPushButton;
 namespace lorvane {
 
 class FileManSearchDialog;
+class Job;
 
 // What the dialog takes from the program around it. The frame installs these once at
 // start-up; without them archives are not looked into and the archive boxes stay greyed.
@@ -83,12 +84,17 @@ class FileManSearchDialog : public QDialog {
   // The file chosen to load once the dialog has ended; empty when none.
   [[nodiscard]] const std::string& Result() const { return result_; }
 
-  // The buttons' work, as the clicks run it.
+  // The buttons' work, as the clicks run it. The search itself runs as a job: StartSearch
+  // returns once it has begun, and searchEnded is emitted when its hits are all listed.
   void StartSearch();
+  [[nodiscard]] bool Searching() const;
   void Load();
   void ListArchive();
   void OpenLine(int row);
   void CloseSearch();
+
+ signals:
+  void searchEnded();
 
  protected:
   void reject() override;
@@ -117,6 +123,7 @@ class FileManSearchDialog : public QDialog {
   std::vector<Stretch> stretch_;
 
   SearchMode mode_;
+  Job* search_ = nullptr;
   SortedResults results_;
   // The word of the search whose lines the list holds; nothing for a file search.
   std::optional<SearchedWord> word_;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ struct ExtensionRow {
 // The 75 rows of the section "Extensions", in the order they are written.
 extern const std::array<ExtensionRow, 75> kExtensionRows;
 
+// "WHAT" and the question whether to go on with the install, in a Yes/No box captioned
+// "Lorvane Setup"; true for Yes.
+[[nodiscard]] bool AskToContinueBox(const std::string& what);
+
 // What the install shows while it runs: the status dialog of the Percent kind and the
 // dialog's own status line.
 class InstallView {
@@ -55,6 +60,8 @@ class InstallView {
   [[nodiscard]] virtual bool PollCancel() = 0;
   virtual void CloseStatus() = 0;
   virtual void SetStatusLine(const std::string& text) = 0;
+  // AskToContinueBox by default; a view that runs the work off the GUI thread asks it there.
+  [[nodiscard]] virtual bool AskToContinue(const std::string& what);
 };
 
 struct InstallRequest {
@@ -85,12 +92,36 @@ enum class InstallOutcome {
 // The default TemporaryDir: the settings folder, a "/" unless it ends in one, "Lorvane".
 [[nodiscard]] std::string DefaultTemporaryDir(const std::filesystem::path& windowsDir);
 
+// The directories a checked request names, each ending in "/".
+struct InstallPlan {
+  std::string sourceDir;
+  std::string targetDir;
+  bool hexEditor = false;
+};
+
+// How the work of an install ended, for the final box.
+struct InstallWork {
+  bool stopped = false;  // Cancel, or No to a question
+  bool settingsWritten = false;
+  bool menuMissed = false;
+};
+
 class Installer {
  public:
   // `progman` may be null or not connected: the install then makes no menu group.
   Installer(InstallView& view, platform::ProgramManager* progman);
 
+  // The whole install on the calling thread: Prepare, the status dialog, Work, Finish.
   [[nodiscard]] InstallOutcome Run(const InstallRequest& request);
+
+  // The same in steps, for a window that runs the long one as a job. Prepare checks the
+  // request (its boxes on the calling thread) and returns nothing when the install stops
+  // there. Work copies the files, writes the settings and makes the menu entry, telling
+  // `view` (which the work's thread may call) how it goes; nothing else of this
+  // installer is used meanwhile. Finish closes the status dialog and shows the final box.
+  [[nodiscard]] std::optional<InstallPlan> Prepare(const InstallRequest& request);
+  [[nodiscard]] InstallWork Work(const InstallPlan& plan, InstallView& view);
+  [[nodiscard]] InstallOutcome Finish(const InstallWork& work);
 
   // Copies one file to a temporary name beside the target and renames it into place
   // when it is whole, with the source's permissions and dates. False on any failure or
@@ -109,6 +140,8 @@ class Installer {
   [[nodiscard]] bool WriteSettings(bool hexEditor);
 
   InstallView& view_;
+  // The view the running step reports to: `view_`, or the one Work was given.
+  InstallView* active_ = &view_;
   platform::ProgramManager* progman_;
   std::int64_t totalBytes_ = 0;
   std::int64_t copiedBytes_ = 0;

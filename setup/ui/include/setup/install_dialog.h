@@ -11,6 +11,10 @@ namespace Ui {
 class InstallDialog;
 }
 
+namespace lorvane {
+class Job;
+}
+
 namespace setup {
 
 // The installer's About box "ABOUT": the program's name and Continue.
@@ -22,8 +26,9 @@ class SetupAboutDialog : public QDialog {
 };
 
 // The main window of `setup`: the source and target directories, the hex editor box,
-// Start Install and Cancel. The install itself runs in Installer; this window shows it.
-class InstallDialog : public QDialog, public InstallView {
+// Start Install and Cancel. The install itself runs in Installer; this window checks the
+// fields, runs the copy as a job under the status dialog and shows the final box.
+class InstallDialog : public QDialog {
   Q_OBJECT
 
  public:
@@ -46,13 +51,15 @@ class InstallDialog : public QDialog, public InstallView {
   }
 
   [[nodiscard]] InstallOutcome LastOutcome() const { return lastOutcome_; }
+  // From Start Install until installEnded.
+  [[nodiscard]] bool Installing() const { return installing_; }
 
-  // InstallView
-  void OpenStatus() override;
-  void UpdateStatus(double percent, const std::string& text) override;
-  [[nodiscard]] bool PollCancel() override;
-  void CloseStatus() override;
-  void SetStatusLine(const std::string& text) override;
+  // The line under the fields that says what the install is doing.
+  void SetStatusLine(const std::string& text);
+
+ signals:
+  // An install started with Start Install has ended, as LastOutcome says.
+  void installEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -60,13 +67,17 @@ class InstallDialog : public QDialog, public InstallView {
 
  private:
   void Install();
+  void EndInstall(InstallOutcome outcome);
 
   std::unique_ptr<Ui::InstallDialog> ui_;
   QString programPath_;
   platform::ProgramManager progman_;
   std::function<void(QWidget*)> aboutRunner_;
-  struct Status;
-  std::unique_ptr<Status> status_;
+  class WindowSide;
+  class JobSide;
+  std::unique_ptr<WindowSide> windowSide_;
+  std::unique_ptr<Installer> installer_;
+  lorvane::Job* job_ = nullptr;
   bool installing_ = false;
   InstallOutcome lastOutcome_ = InstallOutcome::Stopped;
 };
