@@ -68,7 +68,7 @@ template <typename Walk, typename Format>
 LineCollection* List(const char* archive, Walk walk, Format format, WalkEnd* end) {
   LineCollection* lines = NewCollection();
   if (lines == nullptr || archive == nullptr) return lines;
-  auto source = lorvazip::FileSource::Open(archive);
+  auto source = lorvazip::FileSource::Open(archive, lorvazip::FileReads::Windowed);
   if (!source) return lines;
   bool complete = true;
   *end = walk(*source, [&](const lorvazip::Member& member) {
@@ -89,7 +89,7 @@ uint8_t Search(const char* archive, char* namePattern, char* extPattern, Walk wa
   if (namePattern != nullptr) std::memcpy(namePattern, name.c_str(), name.size());
   if (extPattern != nullptr) std::memcpy(extPattern, ext.c_str(), ext.size());
   if (archive == nullptr) return 0;
-  auto source = lorvazip::FileSource::Open(archive);
+  auto source = lorvazip::FileSource::Open(archive, lorvazip::FileReads::Windowed);
   if (!source) return 0;
   bool found = false;
   walk(*source, [&](const lorvazip::Member& member) {
