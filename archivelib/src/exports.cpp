@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -99,6 +101,22 @@ uint8_t Search(const char* archive, char* namePattern, char* extPattern, Walk wa
   return found ? 1 : 0;
 }
 
+// The paths EXTRACTMSFILE has returned. A caller gets a pointer into library memory and
+// may read it whenever it likes, from any thread; so no path is ever overwritten or freed
+// while the library is loaded. Each expansion is one user action, so the list stays short.
+class ExpandedPaths {
+ public:
+  static const char* Keep(const std::string& path) {
+    static ExpandedPaths paths;
+    const std::lock_guard<std::mutex> lock(paths.mutex_);
+    return paths.kept_.emplace_back(path).c_str();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> kept_;  // a deque never moves the strings it already holds
+};
+
 }  // namespace
 
 extern "C" {
@@ -142,13 +160,10 @@ uint8_t EXTRACTLZHFILE(const char* archive, const char* memberName) noexcept {
 }
 
 const char* EXTRACTMSFILE(const char* fileName) noexcept {
-  // The caller copies the path at once; it stays valid until the next call.
-  static std::string expanded;
   if (fileName == nullptr) return nullptr;
   const auto path = lorvazip::ExpandMsFile(fileName);
   if (!path) return nullptr;
-  expanded = *path;
-  return expanded.c_str();
+  return ExpandedPaths::Keep(*path);
 }
 
 void FREELINECOLLECTION(LineCollection* lines) noexcept {
