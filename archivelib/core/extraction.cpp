@@ -1,8 +1,9 @@
 #include "extraction.h"
 
-#include "byte_source.h"
 #include "program_info.h"
 #include "szdd.h"
+
+#include "base/text.h"
 
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -66,15 +67,6 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
-
 // A member name as a path below the extraction directory: DOS separators become "/".
 std::string AsRelativePath(std::string name) {
   for (char& c : name) {
@@ -116,7 +108,7 @@ std::optional<fs::path> ProducedFile(const fs::path& dir, const std::string& mem
   }
   std::optional<fs::path> found;
   for (const fs::path& file : files) {
-    if (!EqualIgnoringCase(file.lexically_relative(dir).string(), wanted)) continue;
+    if (!lorvane::EqualIgnoringAsciiCase(file.lexically_relative(dir).string(), wanted)) continue;
     if (found) return std::nullopt;
     found = file;
   }
@@ -162,7 +154,7 @@ std::vector<std::string> ProgramArguments(ArchiveProgram kind, const std::string
   // lhasa shows and matches an all-capitals name in lower case (the old DOS writers kept
   // every name in capitals), so that form is asked for too; a program that keeps the
   // case finds nothing under it and says nothing.
-  const std::string lower = LowerAscii(member);
+  const std::string lower = lorvane::LowerAscii(member);
   if (lower != member && member.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
     argv.push_back(lower);
   }
@@ -289,7 +281,7 @@ std::optional<std::string> ExpandMsFile(const std::string& source) {
   if (cut == std::string::npos) cut = source.find_last_of(':');
   const std::string base = cut == std::string::npos ? source : source.substr(cut + 1);
 
-  auto input = FileSource::Open(sourcePath);
+  auto input = FileSource::Open(sourcePath.c_str(), FileReads::Windowed);
   if (!input) {
     Stop("Error Opening Original MS Compress file", kExpandCaption);
     return std::nullopt;

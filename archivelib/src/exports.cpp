@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -68,7 +70,7 @@ template <typename Walk, typename Format>
 LineCollection* List(const char* archive, Walk walk, Format format, WalkEnd* end) {
   LineCollection* lines = NewCollection();
   if (lines == nullptr || archive == nullptr) return lines;
-  auto source = lorvazip::FileSource::Open(archive);
+  auto source = lorvazip::FileSource::Open(archive, lorvazip::FileReads::Windowed);
   if (!source) return lines;
   bool complete = true;
   *end = walk(*source, [&](const lorvazip::Member& member) {
@@ -89,7 +91,7 @@ uint8_t Search(const char* archive, char* namePattern, char* extPattern, Walk wa
   if (namePattern != nullptr) std::memcpy(namePattern, name.c_str(), name.size());
   if (extPattern != nullptr) std::memcpy(extPattern, ext.c_str(), ext.size());
   if (archive == nullptr) return 0;
-  auto source = lorvazip::FileSource::Open(archive);
+  auto source = lorvazip::FileSource::Open(archive, lorvazip::FileReads::Windowed);
   if (!source) return 0;
   bool found = false;
   walk(*source, [&](const lorvazip::Member& member) {
@@ -98,6 +100,22 @@ uint8_t Search(const char* archive, char* namePattern, char* extPattern, Walk wa
   });
   return found ? 1 : 0;
 }
+
+// The paths EXTRACTMSFILE has returned. A caller gets a pointer into library memory and
+// may read it whenever it likes, from any thread; so no path is ever overwritten or freed
+// while the library is loaded. Each expansion is one user action, so the list stays short.
+class ExpandedPaths {
+ public:
+  static const char* Keep(const std::string& path) {
+    static ExpandedPaths paths;
+    const std::lock_guard<std::mutex> lock(paths.mutex_);
+    return paths.kept_.emplace_back(path).c_str();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> kept_;  // a deque never moves the strings it already holds
+};
 
 }  // namespace
 
@@ -142,13 +160,10 @@ uint8_t EXTRACTLZHFILE(const char* archive, const char* memberName) noexcept {
 }
 
 const char* EXTRACTMSFILE(const char* fileName) noexcept {
-  // The caller copies the path at once; it stays valid until the next call.
-  static std::string expanded;
   if (fileName == nullptr) return nullptr;
   const auto path = lorvazip::ExpandMsFile(fileName);
   if (!path) return nullptr;
-  expanded = *path;
-  return expanded.c_str();
+  return ExpandedPaths::Keep(*path);
 }
 
 void FREELINECOLLECTION(LineCollection* lines) noexcept {

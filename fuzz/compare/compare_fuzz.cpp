@@ -5,6 +5,7 @@
 // Input layout: byte 0 mode and options, byte 1 line length, bytes 2 and 3 the two windows'
 // starting lines for a continued comparison, bytes 4-5 the length of the first file, then
 // the first file's bytes and the second file's.
+#include "base/little_endian.h"
 #include "frame/compare.h"
 #include "viewer/document.h"
 #include "viewer/line_store.h"
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const lorvane::LineNumber startA = 1 + data[2] % 16;
   const lorvane::LineNumber startB = 1 + data[3] % 16;
   const std::size_t body = size - 6;
-  const std::size_t first = std::min<std::size_t>(body, data[4] | (data[5] << 8));
+  const std::size_t first = std::min<std::size_t>(body, lorvane::Le16(data + 4));
   lorvane::LineStore a, b;
   if (!Load(data + 6, first, options, a) || !Load(data + 6 + first, body - first, options, b)) return 0;
   for (const lorvane::CompareMode mode : {lorvane::CompareMode::FromStart, lorvane::CompareMode::Continue}) {

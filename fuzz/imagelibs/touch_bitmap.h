@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/little_endian.h"
 #include "platform/dib.h"
 
 #include <cstddef>
@@ -23,16 +24,14 @@ inline void TouchBitmap(const LorvaneDib* dib) {
 // covered by the tests.
 inline bool DeclaresSmallPicture(const uint8_t* data, size_t size, size_t offset, bool sixteenBitFields) {
   if (size < offset + (sixteenBitFields ? 4 : 8)) return true;
-  auto u16 = [&](size_t at) { return static_cast<uint64_t>(data[at] | (data[at + 1] << 8)); };
-  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
   uint64_t w = 0;
   uint64_t h = 0;
   if (sixteenBitFields) {
-    w = u16(offset);
-    h = u16(offset + 2);
+    w = lorvane::Le16(data + offset);
+    h = lorvane::Le16(data + offset + 2);
   } else {
-    w = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(u32(offset)))));
-    h = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(u32(offset + 4)))));
+    w = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(lorvane::Le32(data + offset)))));
+    h = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(lorvane::Le32(data + offset + 4)))));
   }
   return w * h <= (uint64_t{1} << 18);
 }

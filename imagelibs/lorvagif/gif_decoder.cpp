@@ -1,5 +1,7 @@
 #include "lorvagif/gif_decoder.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,14 +16,14 @@
 namespace lorvagif {
 namespace {
 
-using imageio::ByteSource;
-using imageio::SequentialReader;
+using lorvane::ByteSource;
+using lorvane::Le16;
+using lorvane::SequentialReader;
 
 constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr unsigned kMaxCodeWidth = 12;
 constexpr unsigned kTableSize = 1u << kMaxCodeWidth;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr uint8_t kImageSeparator = 0x2C;  // ','
 
@@ -226,8 +228,8 @@ GifPicture DecodeGif(ByteSource& file) {
   if (std::memcmp(screen.data(), "GIF87a", 6) != 0 && std::memcmp(screen.data(), "GIF89a", 6) != 0) {
     return picture;
   }
-  const uint32_t screenWidth = U16(&screen[6]);
-  const uint32_t screenHeight = U16(&screen[8]);
+  const uint32_t screenWidth = Le16(&screen[6]);
+  const uint32_t screenHeight = Le16(&screen[8]);
   const uint8_t screenFlags = screen[10];
 
   Colours colors{};
@@ -247,8 +249,8 @@ GifPicture DecodeGif(ByteSource& file) {
       reader.Read(descriptor.data(), descriptor.size()) != descriptor.size()) {
     return picture;
   }
-  const uint32_t imageWidth = U16(&descriptor[4]);
-  const uint32_t imageHeight = U16(&descriptor[6]);
+  const uint32_t imageWidth = Le16(&descriptor[4]);
+  const uint32_t imageHeight = Le16(&descriptor[6]);
   const uint8_t imageFlags = descriptor[8];
   if (imageFlags & 0x80) ReadColourTable(reader, imageFlags & 7, colors);
   uint8_t minCodeSize = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/byte_source.h"
+#include "base/byte_source.h"
 #include "platform/dib.h"
 
 #include <cstdint>
@@ -19,6 +19,6 @@ struct GifPicture {
   int32_t height = 0;       // the screen height
 };
 
-[[nodiscard]] GifPicture DecodeGif(imageio::ByteSource& file);
+[[nodiscard]] GifPicture DecodeGif(lorvane::ByteSource& file);
 
 }  // namespace lorvagif

@@ -17,7 +17,7 @@ constexpr int16_t kGifPicture = LORVANE_IMAGE_GIF;
 extern "C" __attribute__((visibility("default"))) int16_t LOADGIFIMAGE(
     const char* fileName, LorvaneDib** bitmap, LorvanePalette** /*palette*/, int32_t* width,
     int32_t* height) {
-  auto file = imageio::FileSource::Open(fileName);
+  auto file = lorvane::FileSource::Open(fileName, lorvane::FileReads::Direct);
   if (!file) return kNoPicture;
   lorvagif::GifPicture picture = lorvagif::DecodeGif(*file);
   if (!picture.bitmap) return kNoPicture;

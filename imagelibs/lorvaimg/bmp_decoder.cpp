@@ -1,5 +1,7 @@
 #include "lorvaimg/bmp_decoder.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,20 +16,18 @@
 namespace lorvaimg {
 namespace {
 
-using imageio::ByteSource;
-using imageio::FileOffset;
-using imageio::SequentialReader;
+using lorvane::ByteSource;
+using FileOffset = lorvane::ByteOffset;
+using lorvane::Le16;
+using lorvane::Le32;
+using lorvane::SequentialReader;
 
 constexpr FileOffset kInfoOffset = 14;
 constexpr size_t kBaseInfoSize = 40;
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(Le32(p)); }
 
 bool IsWindowsInfoSize(uint32_t size) {
   return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
@@ -141,7 +141,7 @@ void PutTrueColourRow(const uint8_t* src, size_t available, int bitsPerPixel, co
       dst[x] = OpaqueRgb(p[2], p[1], p[0]);
       continue;
     }
-    const uint32_t v = bitsPerPixel == 16 ? U16(p) : U32(p);
+    const uint32_t v = bitsPerPixel == 16 ? Le16(p) : Le32(p);
     dst[x] = OpaqueRgb(masks.red.Take(v), masks.green.Take(v), masks.blue.Take(v));
   }
 }
@@ -226,22 +226,22 @@ void DecodeRunLength(ByteSource& file, FileOffset start, const Header& h, Lorvan
 
 bool IsBmp(ByteSource& file) {
   std::array<uint8_t, 4> size{};
-  return file.ReadExactAt(kInfoOffset, size.data(), size.size()) && IsWindowsInfoSize(U32(size.data()));
+  return file.ReadExactAt(kInfoOffset, size) && IsWindowsInfoSize(Le32(size.data()));
 }
 
 DecodedImage DecodeBmp(ByteSource& file) {
   DecodedImage result;
   std::array<uint8_t, kInfoOffset + kBaseInfoSize> raw{};
-  if (!file.ReadExactAt(0, raw.data(), raw.size())) return result;
+  if (!file.ReadExactAt(0, raw)) return result;
   const uint8_t* info = raw.data() + kInfoOffset;
   Header h;
-  h.bitsOffset = U32(raw.data() + 10);
-  h.infoSize = U32(info);
+  h.bitsOffset = Le32(raw.data() + 10);
+  h.infoSize = Le32(info);
   h.width = I32(info + 4);
   h.height = I32(info + 8);
-  h.bitsPerPixel = U16(info + 14);
-  h.compression = U32(info + 16);
-  h.colorsUsed = U32(info + 32);
+  h.bitsPerPixel = Le16(info + 14);
+  h.compression = Le32(info + 16);
+  h.colorsUsed = Le32(info + 32);
   if (!IsWindowsInfoSize(h.infoSize)) return result;
   if (h.height == std::numeric_limits<int32_t>::min()) return result;
 
@@ -254,9 +254,9 @@ DecodedImage DecodeBmp(ByteSource& file) {
   Masks masks;
   if (h.compression == kBitFields) {
     std::array<uint8_t, 12> m{};
-    if (!file.ReadExactAt(kInfoOffset + kBaseInfoSize, m.data(), m.size())) return result;
-    masks = {Channel::From(U32(m.data())), Channel::From(U32(m.data() + 4)),
-             Channel::From(U32(m.data() + 8))};
+    if (!file.ReadExactAt(kInfoOffset + kBaseInfoSize, m)) return result;
+    masks = {Channel::From(Le32(m.data())), Channel::From(Le32(m.data() + 4)),
+             Channel::From(Le32(m.data() + 8))};
   } else if (h.bitsPerPixel == 16) {
     masks = {Channel::From(0x7C00), Channel::From(0x03E0), Channel::From(0x001F)};
   } else if (h.bitsPerPixel == 32) {
@@ -264,7 +264,7 @@ DecodedImage DecodeBmp(ByteSource& file) {
   }
 
   std::vector<uint8_t> colours(size_t{table.entries} * 4);
-  if (!colours.empty() && !file.ReadExactAt(table.tableOffset, colours.data(), colours.size())) {
+  if (!colours.empty() && !file.ReadExactAt(table.tableOffset, colours)) {
     return result;
   }
 

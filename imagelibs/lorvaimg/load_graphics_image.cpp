@@ -35,7 +35,7 @@ extern "C" __attribute__((visibility("default"))) int16_t LOADGRAPHICSIMAGE(
     int32_t* height) {
   if (bitmap != nullptr) *bitmap = nullptr;
   if (palette != nullptr) *palette = nullptr;
-  auto file = imageio::FileSource::Open(fileName);
+  auto file = lorvane::FileSource::Open(fileName, lorvane::FileReads::Direct);
   if (!file) return kNeither;
 
   if (lorvaimg::IsBmp(*file)) {

@@ -1,5 +1,7 @@
 #include "lorvaimg/pcx_decoder.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,16 +16,16 @@
 namespace lorvaimg {
 namespace {
 
-using imageio::ByteSource;
-using imageio::FileOffset;
-using imageio::SequentialReader;
+using lorvane::ByteSource;
+using FileOffset = lorvane::ByteOffset;
+using lorvane::LeS16;
+using lorvane::SequentialReader;
 
 constexpr size_t kHeaderBytes = 70;
 constexpr FileOffset kDataOffset = 128;
 constexpr FileOffset kVgaBlockSize = 769;
 constexpr uint8_t kVgaMarker = 0x0C;
 
-int16_t S16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 // The run-length stream, continued from one scan line into the next: a run that
 // crosses the end of a line carries on into the following one, as encoders that
@@ -75,8 +77,8 @@ bool ReadVgaPalette(ByteSource& file, std::array<uint8_t, 768>& rgb) {
   if (file.Size() < kVgaBlockSize) return false;
   const FileOffset at = file.Size() - kVgaBlockSize;
   uint8_t marker = 0;
-  return file.ReadExactAt(at, &marker, 1) && marker == kVgaMarker &&
-         file.ReadExactAt(at + 1, rgb.data(), rgb.size());
+  return file.ReadExactAt(at, std::span<uint8_t>(&marker, 1)) && marker == kVgaMarker &&
+         file.ReadExactAt(at + 1, rgb);
 }
 
 // Four planes of one bit per pixel: plane p gives bit p of the colour index.
@@ -103,21 +105,21 @@ std::string UnsupportedPcxKind(uint8_t bitsPerPixel, uint8_t planes) {
 
 bool IsPcx(ByteSource& file) {
   std::array<uint8_t, kHeaderBytes> header{};
-  return file.ReadExactAt(0, header.data(), header.size()) && header[0] == 0x0A;
+  return file.ReadExactAt(0, header) && header[0] == 0x0A;
 }
 
 PcxImage DecodePcx(ByteSource& file) {
   PcxImage out;
   std::array<uint8_t, kHeaderBytes> h{};
-  if (!file.ReadExactAt(0, h.data(), h.size()) || h[0] != 0x0A) return out;
+  if (!file.ReadExactAt(0, h) || h[0] != 0x0A) return out;
   out.bitsPerPixel = h[3];
   out.planes = h[65];
   out.layout = LayoutOf(h[3], h[65]);
   if (out.layout == PcxLayout::Other) return out;
 
-  const int32_t width = int32_t{S16(&h[8])} - S16(&h[4]) + 1;
-  const int32_t height = int32_t{S16(&h[10])} - S16(&h[6]) + 1;
-  const int32_t bytesPerPlane = S16(&h[66]);
+  const int32_t width = int32_t{LeS16(&h[8])} - LeS16(&h[4]) + 1;
+  const int32_t height = int32_t{LeS16(&h[10])} - LeS16(&h[6]) + 1;
+  const int32_t bytesPerPlane = LeS16(&h[66]);
   if (width <= 0 || height <= 0 || bytesPerPlane <= 0) return out;
   out.image.sizeKnown = true;
   out.image.width = width;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/byte_source.h"
+#include "base/byte_source.h"
 #include "lorvaimg/decoded_image.h"
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace lorvaimg {
 
 // A PCX file: at least the 70 header bytes that are read, the first one 0x0A.
-[[nodiscard]] bool IsPcx(imageio::ByteSource& file);
+[[nodiscard]] bool IsPcx(lorvane::ByteSource& file);
 
 enum class PcxLayout {
   SixteenColour,       // 1 bit per pixel in each of 4 planes, colours from the header
@@ -31,6 +31,6 @@ struct PcxImage {
 // Decodes a 16- or 256-colour picture into an 8-bit bitmap with a palette of 16 or
 // 256 entries. Run-length data that ends early leaves the rest of the picture at
 // colour index 0; a 256-colour file without its palette block gets black entries.
-[[nodiscard]] PcxImage DecodePcx(imageio::ByteSource& file);
+[[nodiscard]] PcxImage DecodePcx(lorvane::ByteSource& file);
 
 }  // namespace lorvaimg

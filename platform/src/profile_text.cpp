@@ -1,16 +1,18 @@
 #include "profile_text.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace platform::profile {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using lorvane::LowerAscii;
 
 std::string Folded(std::string_view s) {
   std::string folded(s);
-  std::transform(folded.begin(), folded.end(), folded.begin(), Lower);
+  std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return LowerAscii(c); });
   return folded;
 }
 
@@ -18,23 +20,16 @@ std::string Folded(std::string_view s) {
 std::uint64_t FoldedHash(std::string_view s) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const char c : s) {
-    hash ^= static_cast<unsigned char>(Lower(c));
+    hash ^= static_cast<unsigned char>(LowerAscii(c));
     hash *= 1099511628211ull;
   }
   return hash;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return lorvane::EqualIgnoringAsciiCase(a, b); }
 
-std::string_view Trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// A settings line loses spaces, tabs and stray line ends around its parts.
+std::string_view Trim(std::string_view s) { return lorvane::Trim(s, lorvane::Blanks::SpacesTabsAndLineEnds); }
 
 // One physical line of the file: its text without the line end, and the end itself,
 // kept so that a write gives back every other line byte for byte.

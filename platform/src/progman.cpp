@@ -1,5 +1,7 @@
 #include "platform/progman.h"
 
+#include "base/text.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,13 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// Spaces, tabs and line ends between the parts of a command are not part of any value.
+bool IsBlank(char c) { return lorvane::IsBlank(c, lorvane::Blanks::SpacesTabsAndLineEnds); }
+std::string_view Trim(std::string_view s) { return lorvane::Trim(s, lorvane::Blanks::SpacesTabsAndLineEnds); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

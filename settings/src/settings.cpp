@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "base/text.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ std::string_view ViewModeText(ViewMode mode) {
 }
 
 int ParseProfileInt(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  text = TrimStart(text, Blanks::SpacesAndTabs);
   if (text.empty()) return 0;
   long long value = 0;
   const char* begin = text.data();
@@ -166,7 +167,7 @@ std::string MarginText(double inches) {
 }
 
 double ParseMargin(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  text = TrimStart(text, Blanks::SpacesAndTabs);
   double value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   (void)ptr;

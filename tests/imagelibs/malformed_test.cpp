@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "common/byte_source.h"
+#include "base/byte_source.h"
 #include "lorvagif/gif_decoder.h"
 #include "lorvaimg/bmp_decoder.h"
 #include "lorvaimg/pcx_decoder.h"
@@ -65,7 +65,7 @@ TEST(MalformedImages, EveryKeptFileDecodesFromMemoryWithEachDecoder) {
   for (const fs::path& file : MalformedFiles()) {
     SCOPED_TRACE(file.filename().string());
     const Bytes bytes = ReadFile(file);
-    imageio::MemorySource source(bytes);
+    lorvane::MemorySource source(bytes);
     lorvaimg::DecodedImage bmp = lorvaimg::DecodeBmp(source);
     if (bmp.bitmap) {
       EXPECT_EQ(Whole(*bmp.bitmap), "");

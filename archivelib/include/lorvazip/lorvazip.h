@@ -61,7 +61,9 @@ typedef uint8_t (*SearchLzhFileFn)(const char* archive, char* namePattern, char*
 /* memberName is the stored name (LineCollection.memberNames[i]). */
 typedef uint8_t (*ExtractZipFileFn)(const char* archive, const char* memberName);
 typedef uint8_t (*ExtractLzhFileFn)(const char* archive, const char* memberName);
-/* Returns the full path of the expanded file, valid until the next call; null on failure. */
+/* Returns the full path of the expanded file; null on failure. The text belongs to the
+ * library and stays valid, unchanged, for as long as the library is loaded (so a caller
+ * that copies it only later, or from another thread, still reads its own path). */
 typedef const char* (*ExtractMSFileFn)(const char* fileName);
 typedef void (*FreeLineCollectionFn)(LineCollection* lines);
 

@@ -1,5 +1,7 @@
 #include "disksearch/criteria.h"
 
+#include "base/text.h"
+
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -11,15 +13,9 @@ namespace {
 constexpr std::size_t kNumberCapacity = 50;
 constexpr std::size_t kMaskCapacity = 255;
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // A whole decimal number of 0 or more, blanks around it allowed; nothing otherwise.
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
-  text = Trimmed(text.substr(0, kNumberCapacity));
+  text = Trim(text.substr(0, kNumberCapacity), Blanks::SpacesAndTabs);
   if (text.empty()) return std::nullopt;
   std::int64_t value = 0;
   for (const char c : text) {

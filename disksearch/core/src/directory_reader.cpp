@@ -1,7 +1,7 @@
 #include "directory_reader.h"
 
 #include "disksearch/disk_search.h"
-#include "viewer/file_info.h"
+#include "base/file_date.h"
 
 #include <dirent.h>
 #include <fcntl.h>

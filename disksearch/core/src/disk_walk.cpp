@@ -1,7 +1,7 @@
 #include "disksearch/disk_search.h"
 
 #include "directory_reader.h"
-#include "viewer/file_info.h"
+#include "base/file_date.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 #include "printing/printer_profile.h"
 
+#include "base/text.h"
 #include "platform/profile.h"
 
 namespace lorvane {
@@ -7,20 +8,6 @@ namespace {
 
 constexpr std::size_t kListCapacity = 256;
 constexpr std::size_t kChosenLineLength = 80;
-
-std::vector<std::string> SplitAtCommas(std::string_view text) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) {
-      items.emplace_back(text.substr(start));
-      return items;
-    }
-    items.emplace_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-}
 
 std::string Join(std::string_view a, std::string_view b) {
   std::string text(a);
@@ -39,8 +26,8 @@ std::size_t ReadProfileList(std::string_view section, std::optional<std::string_
     if (list.empty() && !fallback.empty()) list.emplace_back(fallback);
     return list.size();
   }
-  list = SplitAtCommas(
-      platform::ReadSystemProfileString(section, *key, fallback, kListCapacity));
+  const std::string text = platform::ReadSystemProfileString(section, *key, fallback, kListCapacity);
+  for (const std::string_view item : SplitAtCommas(text)) list.emplace_back(item);
   return list.size();
 }
 

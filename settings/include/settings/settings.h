@@ -1,7 +1,7 @@
 #pragma once
 
-#include "viewer/line_builder.h"
-#include "viewer/types.h"
+#include "base/line_options.h"
+#include "base/types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -23,7 +23,7 @@
 
 namespace lorvane {
 
-FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count) {
+FileType DetectFileType(const unsigned char* bytes, std::size_t count) {
   // The signature string stops at the first zero byte and holds at most 11 bytes.
   std::size_t sigLength = 0;
   while (sigLength < std::min<std::size_t>(count, 11) && bytes[sigLength] != 0) ++sigLength;
@@ -34,25 +34,25 @@ FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count) {
   auto byteAt = [&](std::size_t pos) -> int { return pos < count ? bytes[pos] : -1; };
 
   // Every test that succeeds sets its code, so the last one wins.
-  FileTypeCode code = 0;
-  if (at(1, "WPC")) code = 1;
-  if (at(0, "BM")) code = 2;
-  if (at(0, "PK")) code = 3;
-  if (at(0, "TPU")) code = 4;
-  if (at(0, "?_")) code = 5;
-  if (at(0, "MZ")) code = 6;
-  if (at(0, "PMC")) code = 7;
-  if (byteAt(0) == 0xE9 || byteAt(0) == 0xE8) code = 8;
-  if (at(0, "RRTL")) code = 9;
-  if (byteAt(0) == 0x0A && (byteAt(1) == 0x05 || byteAt(1) == 0x03) && byteAt(2) == 0x01) code = 10;
-  if (at(4, " Q")) code = 11;
-  if (at(0, "VISIO")) code = 12;
-  if (at(3, "JFO")) code = 13;
-  if (at(4, "FLOCHT3")) code = 14;
-  if (at(0, "GIF")) code = 15;
-  if (at(3, "lh")) code = 16;
-  if (at(0, "SZDD")) code = 17;
-  return code;
+  FileType type = FileType::Unknown;
+  if (at(1, "WPC")) type = FileType::WordPerfect;
+  if (at(0, "BM")) type = FileType::Bitmap;
+  if (at(0, "PK")) type = FileType::PkZip;
+  if (at(0, "TPU")) type = FileType::PascalUnit;
+  if (at(0, "?_")) type = FileType::Help;
+  if (at(0, "MZ")) type = FileType::Executable;
+  if (at(0, "PMC")) type = FileType::ProgramGroup;
+  if (byteAt(0) == 0xE9 || byteAt(0) == 0xE8) type = FileType::ComProgram;
+  if (at(0, "RRTL")) type = FileType::Clipart;
+  if (byteAt(0) == 0x0A && (byteAt(1) == 0x05 || byteAt(1) == 0x03) && byteAt(2) == 0x01) type = FileType::Pcx;
+  if (at(4, " Q")) type = FileType::QuattroPro;
+  if (at(0, "VISIO")) type = FileType::Visio;
+  if (at(3, "JFO")) type = FileType::AbcFlowcharter;
+  if (at(4, "FLOCHT3")) type = FileType::FlowCharting3;
+  if (at(0, "GIF")) type = FileType::Gif;
+  if (at(3, "lh")) type = FileType::Lzh;
+  if (at(0, "SZDD")) type = FileType::MsCompress;
+  return type;
 }
 
 std::string ExtensionOf(std::string_view path) {

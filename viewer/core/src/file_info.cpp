@@ -31,6 +31,7 @@ constexpr std::array<std::string_view, 18> kTypeNames = {
     "LZH compressed file",
     "Microsoft Compression",
 };
+static_assert(kTypeNames.size() == static_cast<std::size_t>(CodeOf(kLastFileType)) + 1);
 
 // Both tables hold at most 50 characters of a value.
 constexpr std::size_t kExtensionValueCapacity = 51;
@@ -39,24 +40,11 @@ constexpr std::string_view kGoneFromDisk = "File no longer found on disk";
 
 }  // namespace
 
-FileDate FileDateOf(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-std::string FileDateText(const FileDate& date) {
-  char text[32];
-  const auto two = [](int value) { return ((value % 100) + 100) % 100; };
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", two(date.year), two(date.month),
-                two(date.day), two(date.hour), two(date.minute), two(date.second));
-  return text;
-}
+std::string_view FileTypeName(FileType type) { return kTypeNames[static_cast<std::size_t>(CodeOf(type))]; }
 
 std::string_view FileTypeName(FileTypeCode code) {
-  if (code < 1 || code >= static_cast<FileTypeCode>(kTypeNames.size())) return {};
-  return kTypeNames[static_cast<std::size_t>(code)];
+  const std::optional<FileType> type = FileTypeFromCode(code);
+  return type ? FileTypeName(*type) : std::string_view();
 }
 
 std::optional<FileFacts> FileFactsOnDisk(const std::string& path) {

@@ -4,13 +4,6 @@
 
 namespace lorvane {
 
-LineBuildOptions LineBuildOptions::Normalized() const {
-  LineBuildOptions o = *this;
-  o.lineLength = std::clamp(o.lineLength, 20, 1024);
-  o.tabLength = std::clamp(o.tabLength, 1, 1024);
-  return o;
-}
-
 TextLineBuilder::TextLineBuilder(const LineBuildOptions& options) : options_(options.Normalized()) {
   text_.reserve(static_cast<std::size_t>(options_.lineLength) + 8);
 }

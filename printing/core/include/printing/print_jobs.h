@@ -1,7 +1,7 @@
 #pragma once
 
 #include "printing/text_printer.h"
-#include "viewer/types.h"
+#include "base/types.h"
 
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "viewer/line_builder.h"
 #include "viewer/line_store.h"
 #include "viewer/types.h"
+#include "base/file_type.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -13,9 +14,12 @@
 
 namespace lorvane {
 
-// The kind of a file from its first bytes, 0 when not recognised (1...17).
-using FileTypeCode = int;
-[[nodiscard]] FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count);
+// The kind of a file from its first bytes; Unknown when not recognised.
+[[nodiscard]] FileType DetectFileType(const unsigned char* bytes, std::size_t count);
+// The same as the code the viewer windows keep and exchange (0 when not recognised, 1...17).
+[[nodiscard]] inline FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count) {
+  return CodeOf(DetectFileType(bytes, count));
+}
 
 // The text after the first "." of a path's last component; empty when it has none.
 [[nodiscard]] std::string ExtensionOf(std::string_view path);

@@ -2,6 +2,8 @@
 
 #include "viewer/document.h"
 #include "viewer/types.h"
+#include "base/file_date.h"
+#include "base/file_type.h"
 
 #include <ctime>
 #include <functional>
@@ -11,23 +13,9 @@
 
 namespace lorvane {
 
-// A file's date and time as the directory reports it.
-struct FileDate {
-  int year = 1980;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
-
-// The modification time of a file in local time.
-[[nodiscard]] FileDate FileDateOf(std::time_t time);
-
-// "YY/MM/DD HH:MM:SS", every field two digits (the year modulo 100).
-[[nodiscard]] std::string FileDateText(const FileDate& date);
-
-// The name of a recognised kind of file (codes 1...17); empty for 0 or an unknown code.
+// The name of a recognised kind of file; empty for Unknown.
+[[nodiscard]] std::string_view FileTypeName(FileType type);
+// The same for the code a viewer window keeps; empty for 0 or a code outside 1...17.
 [[nodiscard]] std::string_view FileTypeName(FileTypeCode code);
 
 // Size and date of a file as the disk holds them now; nothing when it is not there.

@@ -1,26 +1,13 @@
 #pragma once
 
-#include "viewer/types.h"
+#include "base/line_options.h"
+#include "base/types.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace lorvane {
-
-// The settings the line builder reads at the start of every load.
-struct LineBuildOptions {
-  ViewMode mode = ViewMode::Ascii;
-  int lineLength = 255;  // 20...1024
-  int tabLength = 8;     // 1...25 in the dialog; at least 1 for the builder
-  bool expandTabs = true;
-  bool showEdit = false;
-  bool replace = false;
-
-  // The options with LineLength and TabLength brought into the ranges the builder needs.
-  [[nodiscard]] LineBuildOptions Normalized() const;
-  bool operator==(const LineBuildOptions&) const = default;
-};
 
 // Builds the display text of text-mode lines one byte at a time. The same machine both
 // indexes a file (where each line starts) and rebuilds a single line on demand, so the

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/types.h"
+
+namespace lorvane {
+
+// The settings the line builder reads at the start of every load.
+struct LineBuildOptions {
+  ViewMode mode = ViewMode::Ascii;
+  int lineLength = 255;  // 20...1024
+  int tabLength = 8;     // 1...25 in the dialog; at least 1 for the builder
+  bool expandTabs = true;
+  bool showEdit = false;
+  bool replace = false;
+
+  // The options with LineLength and TabLength brought into the ranges the builder needs.
+  [[nodiscard]] LineBuildOptions Normalized() const;
+  bool operator==(const LineBuildOptions&) const = default;
+};
+
+}  // namespace lorvane
