@@ -20,8 +20,8 @@ struct InstallDialog::Status {
 SetupAboutDialog::SetupAboutDialog(QWidget* parent) : QDialog(parent) {
   Ui::SetupAboutDialog ui;
   ui.setupUi(this);
-  ui.ctl_105->setText("\n" + QString::fromStdString(std::string(kItemName)));
-  connect(ui.ctl_1, &QPushButton::clicked, this, &QDialog::accept);
+  ui.productNameLabel->setText("\n" + QString::fromStdString(std::string(kItemName)));
+  connect(ui.continueButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 InstallDialog::InstallDialog(const QString& programPath, QWidget* parent)
@@ -32,8 +32,8 @@ InstallDialog::InstallDialog(const QString& programPath, QWidget* parent)
       status_(std::make_unique<Status>()) {
   ui_->setupUi(this);
   setWindowIcon(QIcon(":/setup/lorvane.png"));
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &InstallDialog::Install);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &InstallDialog::reject);
+  connect(ui_->installButton, &QPushButton::clicked, this, &InstallDialog::Install);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &InstallDialog::reject);
 }
 
 InstallDialog::~InstallDialog() = default;
@@ -45,16 +45,18 @@ void InstallDialog::SetUp() {
                               platform::Beep::No});
   }
   aboutRunner_(this);
-  ui_->ctl_204->setText(QString::fromStdString(DefaultSourceText(programPath_.toStdString())));
-  ui_->ctl_201->setText(QString::fromStdString(DefaultTargetText()));
+  ui_->sourceDirEdit->setText(
+      QString::fromStdString(DefaultSourceText(programPath_.toStdString())));
+  ui_->targetDirEdit->setText(QString::fromStdString(DefaultTargetText()));
 }
 
 void InstallDialog::Install() {
   if (installing_) return;
   installing_ = true;
   Installer installer(*this, &progman_);
-  lastOutcome_ = installer.Run({ui_->ctl_204->text().toStdString(),
-                                ui_->ctl_201->text().toStdString(), ui_->ctl_206->isChecked()});
+  lastOutcome_ =
+      installer.Run({ui_->sourceDirEdit->text().toStdString(),
+                     ui_->targetDirEdit->text().toStdString(), ui_->hexEditorCheck->isChecked()});
   installing_ = false;
   // A run that reached its final message ends the program; a stopped one lets the user
   // correct the fields and try again.
@@ -75,8 +77,8 @@ bool InstallDialog::PollCancel() { return status_->dialog.PollCancel(); }
 void InstallDialog::CloseStatus() { status_->dialog.Close(); }
 
 void InstallDialog::SetStatusLine(const std::string& text) {
-  ui_->ctl_205->setText(QString::fromStdString(text));
-  ui_->ctl_205->repaint();
+  ui_->progressLabel->setText(QString::fromStdString(text));
+  ui_->progressLabel->repaint();
 }
 
 void InstallDialog::closeEvent(QCloseEvent* event) {
