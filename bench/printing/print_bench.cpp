@@ -49,7 +49,7 @@ Result PrintOnce(const LineStore& lines, int cancelAfterMs) {
   if (cancelAfterMs >= 0) {
     QTimer::singleShot(cancelAfterMs, [&] {
       pressedAt = clock.elapsed();
-      job.Dialog()->findChild<QPushButton*>(QStringLiteral("ctl_2"))->click();
+      job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     });
   }
   const JobEnd end = PrintViewerLines(

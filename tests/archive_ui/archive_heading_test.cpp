@@ -96,7 +96,7 @@ TEST_P(ArchiveHeadingTest, EachHeadingWordStandsOverItsColumnOfAMemberLine) {
   std::vector<Span> words, columns;
   int advance = 0;
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
-    auto* label = dialog.findChild<QLabel*>(QStringLiteral("ctl_202"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("headingLabel"));
     QListWidget& list = List(dialog);
     list.clearSelection();
     list.setCurrentItem(nullptr);
@@ -121,7 +121,7 @@ TEST_P(ArchiveHeadingTest, EachHeadingWordStandsOverItsColumnOfAMemberLine) {
     }
     columns = FieldRuns(InkRuns(image, rowRect, advance - 1), line,
                         QFontMetricsF(list.font()).horizontalAdvance(QLatin1Char('0')));
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   frame.RunCommand(Command::ListArchive);
   ASSERT_TRUE(*ran);

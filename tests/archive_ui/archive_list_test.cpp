@@ -49,15 +49,15 @@ TEST_P(ArchiveListKindTest, ListContentsShowsTheLibrarysLinesUnderTheHeading) {
   FrameWindow& frame = ViewFile(archive);
   std::vector<std::string> rows;
   std::string heading, caption;
-  std::map<int, std::pair<std::string, bool>> buttons;
+  std::map<std::string, std::pair<std::string, bool>> buttons;
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     rows = Rows(dialog);
     heading = Heading(dialog);
     caption = dialog.windowTitle().toStdString();
-    for (int id : {203, 204, 205}) {
-      buttons[id] = {Button(dialog, id).text().toStdString(), Button(dialog, id).isEnabled()};
+    for (const char* name : {"loadIntoViewerButton", "closeButton", "returnToOpenButton"}) {
+      buttons[name] = {Button(dialog, name).text().toStdString(), Button(dialog, name).isEnabled()};
     }
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   frame.RunCommand(Command::ListArchive);
   ASSERT_TRUE(*ran);
@@ -67,9 +67,10 @@ TEST_P(ArchiveListKindTest, ListContentsShowsTheLibrarysLinesUnderTheHeading) {
   EXPECT_EQ(QString::fromStdString(heading).simplified().toStdString(),
             "File Name Comp Size Orig Size Pcnt Date Time");
   EXPECT_EQ(caption, "3 Files Found in " + archive);
-  EXPECT_EQ(buttons[203], std::make_pair(std::string("&Load File into Viewer"), true));
-  EXPECT_EQ(buttons[204], std::make_pair(std::string("&Close"), true));
-  EXPECT_EQ(buttons[205], std::make_pair(std::string("Disabled"), false));
+  EXPECT_EQ(buttons["loadIntoViewerButton"],
+            std::make_pair(std::string("&Load File into Viewer"), true));
+  EXPECT_EQ(buttons["closeButton"], std::make_pair(std::string("&Close"), true));
+  EXPECT_EQ(buttons["returnToOpenButton"], std::make_pair(std::string("Disabled"), false));
   EXPECT_EQ(Viewers().size(), 1u);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -89,7 +90,7 @@ TEST_P(ArchiveListKindTest, AnArchiveCutShortListsWhatCouldBeReadAndSaysItIsDama
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     rows = Rows(dialog);
     if (auto* label = dialog.findChild<QLabel*>("damaged")) note = label->text().toStdString();
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   frame.RunCommand(Command::ListArchive);
   ASSERT_TRUE(*ran);
@@ -102,7 +103,7 @@ TEST_P(ArchiveListKindTest, AnArchiveCutShortListsWhatCouldBeReadAndSaysItIsDama
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, whole));
   auto ranWhole = WhenDialogRuns([&](HexConvertDialog& dialog) {
     notePresentForWhole = dialog.findChild<QLabel*>("damaged") != nullptr;
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   frame.RunCommand(Command::ListArchive);
   ASSERT_TRUE(*ranWhole);
@@ -132,7 +133,7 @@ TEST_P(UnpackTest, TheChosenMemberOpensInAViewerThatDeletesItOnClosing) {
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     if (row.pick == Pick::LoadButton) {
       SelectRow(dialog, row.member);
-      Button(dialog, 203).click();
+      Button(dialog, "loadIntoViewerButton").click();
     } else {
       DoubleClickRow(dialog, row.member);
     }
@@ -172,10 +173,10 @@ TEST_F(ArchiveListTest, LoadWithNoLineSelectedLeavesTheDialogOpen) {
   bool stillOpen = false;
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     List(dialog).clearSelection();
-    Button(dialog, 203).click();
+    Button(dialog, "loadIntoViewerButton").click();
     QApplication::processEvents();
     stillOpen = dialog.isVisible();
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   frame.RunCommand(Command::ListArchive);
   ASSERT_TRUE(*ran);

@@ -32,20 +32,22 @@ class ArchiveOpenTest : public ArchiveUiTest, public ::testing::WithParamInterfa
 TEST_P(ArchiveOpenTest, ContinueOpensTheArchiveItselfAsAnOrdinaryFile) {
   const std::string archive = MakeArchive();
   std::vector<std::string> rows;
-  std::map<int, std::pair<std::string, bool>> buttons;
+  std::map<std::string, std::pair<std::string, bool>> buttons;
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     rows = Rows(dialog);
-    for (int id : {203, 204, 205}) {
-      buttons[id] = {Button(dialog, id).text().toStdString(), Button(dialog, id).isEnabled()};
+    for (const char* name : {"loadIntoViewerButton", "closeButton", "returnToOpenButton"}) {
+      buttons[name] = {Button(dialog, name).text().toStdString(), Button(dialog, name).isEnabled()};
     }
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   MakeFrame().Start(QStringList{QString::fromStdString(archive)});
   ASSERT_TRUE(*ran);
   EXPECT_EQ(rows, LibraryLines(archive));
-  EXPECT_EQ(buttons[203], std::make_pair(std::string("&Load File into Viewer"), true));
-  EXPECT_EQ(buttons[204], std::make_pair(std::string("&Continue"), true));
-  EXPECT_EQ(buttons[205], std::make_pair(std::string("&Return To Open File"), true));
+  EXPECT_EQ(buttons["loadIntoViewerButton"],
+            std::make_pair(std::string("&Load File into Viewer"), true));
+  EXPECT_EQ(buttons["closeButton"], std::make_pair(std::string("&Continue"), true));
+  EXPECT_EQ(buttons["returnToOpenButton"],
+            std::make_pair(std::string("&Return To Open File"), true));
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 1u);
   EXPECT_EQ(viewers[0]->FileName(), archive);
@@ -56,7 +58,7 @@ TEST_P(ArchiveOpenTest, LoadingAMemberOpensOnlyThatMember) {
   const std::string archive = MakeArchive();
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     SelectRow(dialog, 1);
-    Button(dialog, 203).click();
+    Button(dialog, "loadIntoViewerButton").click();
   });
   MakeFrame().Start(QStringList{QString::fromStdString(archive)});
   ASSERT_TRUE(*ran);
@@ -87,7 +89,8 @@ TEST_P(ArchiveOpenTest, OpenFileCommandOffersAChosenArchiveAndShowsTheUnpackedMe
 TEST_P(ArchiveOpenTest, ReturnToOpenFileRunsTheOpenFileCommandAndThenTheArchiveOpens) {
   const std::string archive = MakeArchive();
   auto openDialog = WhenModalRuns<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-  auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) { Button(dialog, 205).click(); });
+  auto ran = WhenDialogRuns(
+      [&](HexConvertDialog& dialog) { Button(dialog, "returnToOpenButton").click(); });
   MakeFrame().Start(QStringList{QString::fromStdString(archive)});
   ASSERT_TRUE(*ran);
   EXPECT_TRUE(*openDialog);

@@ -183,15 +183,15 @@ std::vector<ViewWindow*> ArchiveUiTest::Viewers() const {
 }
 
 QListWidget& ArchiveUiTest::List(HexConvertDialog& dialog) {
-  return *dialog.findChild<QListWidget*>(QStringLiteral("ctl_201"));
+  return *dialog.findChild<QListWidget*>(QStringLiteral("contentsList"));
 }
 
-QPushButton& ArchiveUiTest::Button(HexConvertDialog& dialog, int id) {
-  return *dialog.findChild<QPushButton*>(QStringLiteral("ctl_%1").arg(id));
+QPushButton& ArchiveUiTest::Button(HexConvertDialog& dialog, const char* name) {
+  return *dialog.findChild<QPushButton*>(QLatin1String(name));
 }
 
 std::string ArchiveUiTest::Heading(HexConvertDialog& dialog) {
-  return dialog.findChild<QLabel*>(QStringLiteral("ctl_202"))->text().toStdString();
+  return dialog.findChild<QLabel*>(QStringLiteral("headingLabel"))->text().toStdString();
 }
 
 std::vector<std::string> ArchiveUiTest::Rows(HexConvertDialog& dialog) {

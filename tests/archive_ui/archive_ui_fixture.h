@@ -77,7 +77,7 @@ class ArchiveUiTest : public ::testing::Test {
 
   // The controls of the dialog, by their control ids.
   static QListWidget& List(HexConvertDialog& dialog);
-  static QPushButton& Button(HexConvertDialog& dialog, int id);
+  static QPushButton& Button(HexConvertDialog& dialog, const char* name);
   static std::string Heading(HexConvertDialog& dialog);
   static std::vector<std::string> Rows(HexConvertDialog& dialog);
   // Double-clicks row `row` of the list as the user would.

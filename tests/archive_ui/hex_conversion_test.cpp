@@ -92,11 +92,11 @@ TEST_F(HexConversionTest, ShowsOnlyCloseAndDisablesTheOtherButtons) {
   request.fileName = MakeFile("a.txt", "abc");
   request.byteCount = 3;
   auto dialog = Convert(request);
-  EXPECT_EQ(Button(*dialog, 204).text().toStdString(), "&Close");
-  EXPECT_TRUE(Button(*dialog, 204).isEnabled());
-  for (int id : {203, 205}) {
-    EXPECT_EQ(Button(*dialog, id).text().toStdString(), "Disabled") << id;
-    EXPECT_FALSE(Button(*dialog, id).isEnabled()) << id;
+  EXPECT_EQ(Button(*dialog, "closeButton").text().toStdString(), "&Close");
+  EXPECT_TRUE(Button(*dialog, "closeButton").isEnabled());
+  for (const char* name : {"loadIntoViewerButton", "returnToOpenButton"}) {
+    EXPECT_EQ(Button(*dialog, name).text().toStdString(), "Disabled") << name;
+    EXPECT_FALSE(Button(*dialog, name).isEnabled()) << name;
   }
   EXPECT_EQ(Heading(*dialog), "");
 }
@@ -141,7 +141,7 @@ TEST_F(HexConversionTest, DoubleClickOnATextLineOfAViewerShowsThatLinesBytes) {
   auto ran = WhenDialogRuns([&](HexConvertDialog& dialog) {
     rows = Rows(dialog);
     caption = dialog.windowTitle();
-    Button(dialog, 204).click();
+    Button(dialog, "closeButton").click();
   });
   const int y = list.RowHeight() + list.RowHeight() / 2;  // line 2
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));

@@ -55,7 +55,7 @@ class UnpackSafetyTest : public ArchiveUiTest {
   bool LoadMember(const std::string& archive, int row) {
     auto ran = WhenDialogRuns([row](HexConvertDialog& dialog) {
       SelectRow(dialog, row);
-      Button(dialog, 203).click();
+      Button(dialog, "loadIntoViewerButton").click();
     });
     const bool opened = CheckArchiveOnOpen(archive);
     EXPECT_TRUE(*ran);

@@ -8,10 +8,10 @@ namespace lorvane::testing {
 namespace {
 
 template <typename W>
-W& Control(QWidget& dialog, int id) {
-  auto* control = dialog.findChild<W*>(QString("ctl_%1").arg(id));
+W& Control(QWidget& dialog, const char* name) {
+  auto* control = dialog.findChild<W*>(QLatin1String(name));
   if (control == nullptr) {
-    ADD_FAILURE() << "no control " << id << " in " << dialog.objectName().toStdString();
+    ADD_FAILURE() << "no control " << name << " in " << dialog.objectName().toStdString();
     std::abort();
   }
   return *control;
@@ -25,10 +25,14 @@ void DialogTest::TearDown() {
   FrameTest::TearDown();
 }
 
-QLineEdit& DialogTest::Edit(QWidget& dialog, int id) { return Control<QLineEdit>(dialog, id); }
-QComboBox& DialogTest::Combo(QWidget& dialog, int id) { return Control<QComboBox>(dialog, id); }
-QAbstractButton& DialogTest::Button(QWidget& dialog, int id) {
-  return Control<QAbstractButton>(dialog, id);
+QLineEdit& DialogTest::Edit(QWidget& dialog, const char* name) {
+  return Control<QLineEdit>(dialog, name);
+}
+QComboBox& DialogTest::Combo(QWidget& dialog, const char* name) {
+  return Control<QComboBox>(dialog, name);
+}
+QAbstractButton& DialogTest::Button(QWidget& dialog, const char* name) {
+  return Control<QAbstractButton>(dialog, name);
 }
 
 std::vector<std::string> DialogTest::BoxTexts() const {

@@ -42,10 +42,10 @@ class DialogTest : public FrameTest {
     return ran;
   }
 
-  // Controls of a dialog by their control ids.
-  static QLineEdit& Edit(QWidget& dialog, int id);
-  static QComboBox& Combo(QWidget& dialog, int id);
-  static QAbstractButton& Button(QWidget& dialog, int id);
+  // Controls of a dialog by their object names.
+  static QLineEdit& Edit(QWidget& dialog, const char* name);
+  static QComboBox& Combo(QWidget& dialog, const char* name);
+  static QAbstractButton& Button(QWidget& dialog, const char* name);
 
   [[nodiscard]] std::vector<std::string> BoxTexts() const;
 

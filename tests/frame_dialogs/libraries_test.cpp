@@ -27,13 +27,13 @@ TEST_F(LibrariesTest, DialogShowsTheSwitchesAndPathsAndHasNoCancel) {
   MakeFrame();
   RunLibraries([](LibrariesDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Lorvane File Libraries");
-    EXPECT_TRUE(Button(dialog, 201).isChecked());
-    EXPECT_FALSE(Button(dialog, 202).isChecked());
+    EXPECT_TRUE(Button(dialog, "bmpPcxCheck").isChecked());
+    EXPECT_FALSE(Button(dialog, "gifCheck").isChecked());
     // Only exactly "True" counts.
-    EXPECT_FALSE(Button(dialog, 203).isChecked());
-    EXPECT_EQ(Edit(dialog, 301).text(), "/usr/bin/unzip");
-    EXPECT_EQ(Edit(dialog, 302).text(), "");
-    EXPECT_EQ(dialog.findChild<QAbstractButton*>("ctl_2"), nullptr);
+    EXPECT_FALSE(Button(dialog, "zipCheck").isChecked());
+    EXPECT_EQ(Edit(dialog, "unzipPathEdit").text(), "/usr/bin/unzip");
+    EXPECT_EQ(Edit(dialog, "unlzhPathEdit").text(), "");
+    EXPECT_EQ(dialog.findChild<QAbstractButton*>("cancelButton"), nullptr);
     dialog.reject();
   });
   EXPECT_EQ(ReadSetting("ViewGif"), "False");
@@ -44,10 +44,10 @@ TEST_F(LibrariesTest, OkWritesTheSwitchesAndOnlyThePathsThatAreNotEmpty) {
   WriteSettings({{"ZipProgram", "/usr/bin/unzip"}});
   MakeFrame();
   RunLibraries([](LibrariesDialog& dialog) {
-    Button(dialog, 202).click();
-    Edit(dialog, 301).clear();
-    Edit(dialog, 302).setText("/opt/lha/bin/lha");
-    Button(dialog, 101).click();
+    Button(dialog, "gifCheck").click();
+    Edit(dialog, "unzipPathEdit").clear();
+    Edit(dialog, "unlzhPathEdit").setText("/opt/lha/bin/lha");
+    Button(dialog, "okButton").click();
     EXPECT_FALSE(dialog.isVisible());
   });
   EXPECT_EQ(ReadSetting("ViewBmpPcx"), "True");
@@ -65,10 +65,10 @@ TEST_F(LibrariesTest, BrowseThenCancelEmptiesTheFieldAndOkKeepsTheStoredPath) {
       EXPECT_EQ(files.windowTitle(), "Lorvane - File Browse");
       files.reject();
     });
-    Button(dialog, 401).click();
+    Button(dialog, "unzipBrowseButton").click();
     EXPECT_TRUE(*browsed);
-    EXPECT_EQ(Edit(dialog, 301).text(), "");
-    Button(dialog, 101).click();
+    EXPECT_EQ(Edit(dialog, "unzipPathEdit").text(), "");
+    Button(dialog, "okButton").click();
   });
   EXPECT_EQ(ReadSetting("ZipProgram"), "/usr/bin/unzip");
 }
@@ -81,11 +81,11 @@ TEST_F(LibrariesTest, BrowsePutsTheChosenFileIntoItsField) {
     const auto browsed = WhenModal<QFileDialog>([&program](QFileDialog& files) {
       testing_support::PickFile(files, program);
     });
-    Button(dialog, 402).click();
+    Button(dialog, "unlzhBrowseButton").click();
     EXPECT_TRUE(*browsed);
-    EXPECT_EQ(Edit(dialog, 302).text().toStdString(), program);
-    EXPECT_EQ(Edit(dialog, 301).text(), "");
-    Button(dialog, 101).click();
+    EXPECT_EQ(Edit(dialog, "unlzhPathEdit").text().toStdString(), program);
+    EXPECT_EQ(Edit(dialog, "unzipPathEdit").text(), "");
+    Button(dialog, "okButton").click();
   });
   EXPECT_EQ(ReadSetting("LzhProgram"), program);
   EXPECT_EQ(ReadSetting("ZipProgram"), "<absent>");

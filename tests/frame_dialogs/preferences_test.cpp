@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace lorvane::testing {
 namespace {
@@ -29,9 +31,9 @@ class PreferencesTest : public DialogTest {
     bool stayedOpen = false;
     const auto ran = WhenModal<PreferencesDialog>([&](PreferencesDialog& dialog) {
       edit(dialog);
-      Button(dialog, 101).click();
+      Button(dialog, "okButton").click();
       stayedOpen = dialog.isVisible();
-      if (stayedOpen) Button(dialog, 2).click();
+      if (stayedOpen) Button(dialog, "cancelButton").click();
     });
     frame_->RunCommand(Command::Preferences);
     EXPECT_TRUE(*ran);
@@ -47,23 +49,23 @@ TEST_F(PreferencesTest, DialogShowsTheStoredSettings) {
   MakeFrame();
   const auto ran = WhenModal<PreferencesDialog>([this](PreferencesDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Lorvane - Preferences");
-    EXPECT_EQ(Edit(dialog, 301).text(), "100");
-    EXPECT_EQ(Combo(dialog, 302).currentText(), "Cyan");
-    EXPECT_EQ(Combo(dialog, 303).currentText(), "Lt Blue");
-    EXPECT_EQ(Combo(dialog, 304).currentText(), "Black");
-    EXPECT_EQ(Combo(dialog, 305).currentText(), "System");
-    EXPECT_EQ(Combo(dialog, 305).count(), 17);
-    EXPECT_TRUE(Button(dialog, 307).isChecked());
-    EXPECT_TRUE(Button(dialog, 309).isChecked());
-    EXPECT_EQ(Edit(dialog, 311).text(), "10");
-    EXPECT_TRUE(Button(dialog, 312).isChecked());
-    EXPECT_TRUE(Button(dialog, 313).isChecked());
-    EXPECT_TRUE(Button(dialog, 317).isChecked());
-    EXPECT_FALSE(Button(dialog, 314).isChecked());
-    EXPECT_EQ(Edit(dialog, 315).text(), "4");
-    EXPECT_EQ(Edit(dialog, 316).text().toStdString(),
+    EXPECT_EQ(Edit(dialog, "lineLengthEdit").text(), "100");
+    EXPECT_EQ(Combo(dialog, "backColorCombo").currentText(), "Cyan");
+    EXPECT_EQ(Combo(dialog, "textColorCombo").currentText(), "Lt Blue");
+    EXPECT_EQ(Combo(dialog, "highlightBackColorCombo").currentText(), "Black");
+    EXPECT_EQ(Combo(dialog, "highlightTextColorCombo").currentText(), "System");
+    EXPECT_EQ(Combo(dialog, "highlightTextColorCombo").count(), 17);
+    EXPECT_TRUE(Button(dialog, "printDirectRadio").isChecked());
+    EXPECT_TRUE(Button(dialog, "tileVerticalRadio").isChecked());
+    EXPECT_EQ(Edit(dialog, "maxViewsEdit").text(), "10");
+    EXPECT_TRUE(Button(dialog, "recycleOldestCheck").isChecked());
+    EXPECT_TRUE(Button(dialog, "drivePromptCheck").isChecked());
+    EXPECT_TRUE(Button(dialog, "skipStartupCheck").isChecked());
+    EXPECT_FALSE(Button(dialog, "expandTabsCheck").isChecked());
+    EXPECT_EQ(Edit(dialog, "tabLengthEdit").text(), "4");
+    EXPECT_EQ(Edit(dialog, "temporaryDirEdit").text().toStdString(),
               (platform::WindowsDirectory() / "Lorvane").string());
-    Button(dialog, 2).click();
+    Button(dialog, "cancelButton").click();
   });
   frame_->RunCommand(Command::Preferences);
   EXPECT_TRUE(*ran);
@@ -72,7 +74,8 @@ TEST_F(PreferencesTest, DialogShowsTheStoredSettings) {
 
 struct InvalidFieldCase {
   const char* name;
-  std::map<int, const char*> fields;
+  // In the order they are typed.
+  std::vector<std::pair<const char*, const char*>> fields;
   const char* message;
   std::map<std::string, std::string> settingsAfter;
 };
@@ -84,11 +87,11 @@ TEST_P(InvalidFieldTest, StopsWithItsMessageAfterWritingTheFieldsBeforeIt) {
   const InvalidFieldCase& row = GetParam();
   MakeFrame();
   const bool stayedOpen = RunPreferences([&row](QDialog& dialog) {
-    for (const auto& [id, text] : row.fields) {
-      if (auto* combo = dialog.findChild<QComboBox*>(QString("ctl_%1").arg(id))) {
+    for (const auto& [name, text] : row.fields) {
+      if (auto* combo = dialog.findChild<QComboBox*>(QLatin1String(name))) {
         combo->setEditText(text);
       } else {
-        Edit(dialog, id).setText(text);
+        Edit(dialog, name).setText(text);
       }
     }
   });
@@ -103,24 +106,34 @@ TEST_P(InvalidFieldTest, StopsWithItsMessageAfterWritingTheFieldsBeforeIt) {
 INSTANTIATE_TEST_SUITE_P(
     InOrder, InvalidFieldTest,
     ::testing::Values(
-        InvalidFieldCase{"MaxViewsAboveTwentyFive", {{311, "26"}, {301, "19"}},
+        InvalidFieldCase{"MaxViewsAboveTwentyFive",
+                         {{"lineLengthEdit", "19"}, {"maxViewsEdit", "26"}},
                          "Maximum Views must be between 1 - 25",
                          {{"PrintType", "PrintM"}, {"AutoTile", "1"}, {"Recycle", "False"},
                           {"StartUpScreen", "True"}, {"MaxViews", kAbsent}, {"ExpandTabs", kAbsent}}},
-        InvalidFieldCase{"TabLengthZero", {{311, "7"}, {315, "0"}},
+        InvalidFieldCase{"TabLengthZero",
+                         {{"maxViewsEdit", "7"}, {"tabLengthEdit", "0"}},
                          "Tab Length must be between 1 - 25",
                          {{"MaxViews", "7"}, {"ExpandTabs", "True"}, {"TabLength", kAbsent}}},
-        InvalidFieldCase{"ColourNameInLowerCase", {{302, "Yellow"}, {303, "black"}},
+        InvalidFieldCase{"ColourNameInLowerCase",
+                         {{"backColorCombo", "Yellow"}, {"textColorCombo", "black"}},
                          "Invalid Text Color selected",
                          {{"BackColor", "14"}, {"TextColor", kAbsent}}},
-        InvalidFieldCase{"EmptyHighlightBackground", {{304, ""}},
-                         "Invalid Highlighted Background Color selected", {{"SelColor", kAbsent}}},
-        InvalidFieldCase{"HighlightTextNotAName", {{305, "Lt blue"}},
-                         "Invalid Highlighted Text Color selected", {{"SelText", kAbsent}}},
-        InvalidFieldCase{"LineLength19WithTabLength4", {{301, "19"}, {315, "4"}},
+        InvalidFieldCase{"EmptyHighlightBackground",
+                         {{"highlightBackColorCombo", ""}},
+                         "Invalid Highlighted Background Color selected",
+                         {{"SelColor", kAbsent}}},
+        InvalidFieldCase{"HighlightTextNotAName",
+                         {{"highlightTextColorCombo", "Lt blue"}},
+                         "Invalid Highlighted Text Color selected",
+                         {{"SelText", kAbsent}}},
+        InvalidFieldCase{"LineLength19WithTabLength4",
+                         {{"lineLengthEdit", "19"}, {"tabLengthEdit", "4"}},
                          "Invalid Line Length <20-1024>",
                          {{"TabLength", "4"}, {"LineLength", kAbsent}, {"TemporaryDir", kAbsent}}},
-        InvalidFieldCase{"LineLengthNotANumber", {{301, "wide"}}, "Invalid Line Length <20-1024>",
+        InvalidFieldCase{"LineLengthNotANumber",
+                         {{"lineLengthEdit", "wide"}},
+                         "Invalid Line Length <20-1024>",
                          {{"LineLength", kAbsent}}}),
     [](const ::testing::TestParamInfo<InvalidFieldCase>& p) { return p.param.name; });
 
@@ -128,17 +141,17 @@ TEST_F(PreferencesTest, OkWritesEveryFieldAndMakesTheTemporaryDirectory) {
   MakeFrame();
   const std::string temporary = (dir_ / "scratch").string();
   const bool stayedOpen = RunPreferences([&temporary](QDialog& dialog) {
-    Edit(dialog, 301).setText("80");
-    Button(dialog, 307).click();
-    Combo(dialog, 302).setCurrentIndex(9);
-    Combo(dialog, 303).setEditText("White");
-    Edit(dialog, 311).setText("5");
-    Button(dialog, 312).click();
-    Button(dialog, 310).click();
-    Button(dialog, 317).click();
-    Button(dialog, 314).click();
-    Edit(dialog, 315).setText("3");
-    Edit(dialog, 316).setText(QString::fromStdString(temporary));
+    Edit(dialog, "lineLengthEdit").setText("80");
+    Button(dialog, "printDirectRadio").click();
+    Combo(dialog, "backColorCombo").setCurrentIndex(9);
+    Combo(dialog, "textColorCombo").setEditText("White");
+    Edit(dialog, "maxViewsEdit").setText("5");
+    Button(dialog, "recycleOldestCheck").click();
+    Button(dialog, "tileOffRadio").click();
+    Button(dialog, "skipStartupCheck").click();
+    Button(dialog, "expandTabsCheck").click();
+    Edit(dialog, "tabLengthEdit").setText("3");
+    Edit(dialog, "temporaryDirEdit").setText(QString::fromStdString(temporary));
   });
   EXPECT_FALSE(stayedOpen);
   EXPECT_TRUE(boxes_.empty());
@@ -158,7 +171,7 @@ TEST_F(PreferencesTest, OkWritesEveryFieldAndMakesTheTemporaryDirectory) {
 
 TEST_F(PreferencesTest, UncheckedTabExpansionIsWrittenUnderItsOtherSpelling) {
   MakeFrame();
-  RunPreferences([](QDialog& dialog) { Button(dialog, 314).click(); });
+  RunPreferences([](QDialog& dialog) { Button(dialog, "expandTabsCheck").click(); });
   std::ifstream file(dir_ / "windows" / "QUENTARO.INI");
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Expandtabs=False"), std::string::npos) << text;
@@ -166,7 +179,7 @@ TEST_F(PreferencesTest, UncheckedTabExpansionIsWrittenUnderItsOtherSpelling) {
 
 struct RefreshCase {
   const char* name;
-  int field;
+  const char* field;
   const char* text;
   ViewerRefresh refresh;
   LineCount linesAfter;  // of a file with one line of 100 characters
@@ -185,17 +198,17 @@ TEST_P(RefreshTest, ViewersAreRepaintedOrRebuiltAsTheFieldsAsk) {
   // The dialog's own decision, on a copy of the settings so the frame still sees the change.
   Settings copy = frame.CurrentSettings();
   PreferencesDialog dialog(copy, frame.Store());
-  if (auto* combo = dialog.findChild<QComboBox*>(QString("ctl_%1").arg(row.field))) {
+  if (auto* combo = dialog.findChild<QComboBox*>(QLatin1String(row.field))) {
     combo->setEditText(row.text);
   } else {
     Edit(dialog, row.field).setText(row.text);
   }
-  Button(dialog, 101).click();
+  Button(dialog, "okButton").click();
   EXPECT_EQ(dialog.Refresh(), row.refresh);
 
   // The same through the frame's command.
   RunPreferences([&row](QDialog& shown) {
-    if (auto* combo = shown.findChild<QComboBox*>(QString("ctl_%1").arg(row.field))) {
+    if (auto* combo = shown.findChild<QComboBox*>(QLatin1String(row.field))) {
       combo->setEditText(row.text);
     } else {
       Edit(shown, row.field).setText(row.text);
@@ -221,10 +234,10 @@ TEST_P(HexEditSwitchTest, TheBoxShowsTheSwitchOkWritesItAndCancelWritesNothing) 
 
   // Cancel: the toggled box is dropped, the file and the running settings stay as they were.
   const auto cancelled = WhenModal<PreferencesDialog>([&row](PreferencesDialog& dialog) {
-    EXPECT_EQ(Button(dialog, 318).isChecked(), row.shown);
-    EXPECT_FALSE(Button(dialog, 318).text().isEmpty());
-    Button(dialog, 318).click();
-    Button(dialog, 2).click();
+    EXPECT_EQ(Button(dialog, "hexEditCheck").isChecked(), row.shown);
+    EXPECT_FALSE(Button(dialog, "hexEditCheck").text().isEmpty());
+    Button(dialog, "hexEditCheck").click();
+    Button(dialog, "cancelButton").click();
   });
   frame_->RunCommand(Command::Preferences);
   EXPECT_TRUE(*cancelled);
@@ -232,8 +245,8 @@ TEST_P(HexEditSwitchTest, TheBoxShowsTheSwitchOkWritesItAndCancelWritesNothing) 
   EXPECT_EQ(frame_->CurrentSettings().hexEdit, row.shown);
 
   const bool stayedOpen = RunPreferences([&row](QDialog& dialog) {
-    EXPECT_EQ(Button(dialog, 318).isChecked(), row.shown);
-    Button(dialog, 318).click();
+    EXPECT_EQ(Button(dialog, "hexEditCheck").isChecked(), row.shown);
+    Button(dialog, "hexEditCheck").click();
   });
   EXPECT_FALSE(stayedOpen);
   EXPECT_EQ(ReadSetting("HexEdit"), row.afterToggle);
@@ -261,18 +274,19 @@ TEST_F(PreferencesTest, AnOpenHexViewerFollowsTheHexEditBoxOnDoubleClick) {
     return *opened;
   };
 
-  RunPreferences([](QDialog& dialog) { Button(dialog, 318).click(); });
+  RunPreferences([](QDialog& dialog) { Button(dialog, "hexEditCheck").click(); });
   EXPECT_TRUE(doubleClickOpensTheEditor());
-  RunPreferences([](QDialog& dialog) { Button(dialog, 318).click(); });
+  RunPreferences([](QDialog& dialog) { Button(dialog, "hexEditCheck").click(); });
   EXPECT_FALSE(doubleClickOpensTheEditor());
   EXPECT_EQ(ReadSetting("HexEdit"), "False");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefreshTest,
-    ::testing::Values(RefreshCase{"NothingChanged", 311, "25", ViewerRefresh::None, 1},
-                      RefreshCase{"OnlyAColour", 302, "Yellow", ViewerRefresh::Repaint, 1},
-                      RefreshCase{"LineLength", 301, "40", ViewerRefresh::Rebuild, 3}),
+    ::testing::Values(RefreshCase{"NothingChanged", "maxViewsEdit", "25", ViewerRefresh::None, 1},
+                      RefreshCase{"OnlyAColour", "backColorCombo", "Yellow",
+                                  ViewerRefresh::Repaint, 1},
+                      RefreshCase{"LineLength", "lineLengthEdit", "40", ViewerRefresh::Rebuild, 3}),
     [](const ::testing::TestParamInfo<RefreshCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -51,14 +51,23 @@ TEST_F(StartupTest, CancelInTheOpenDialogBringsTheStartupDialogAndAnEmptyStartLe
   StartToStartupDialog([](StartupDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Lorvane - Startup options");
     // Fresh settings: no recent file, so no Load button; no disk search in this frame.
-    for (int id : {200, 201, 202, 203, 204}) EXPECT_FALSE(Button(dialog, id).isEnabled()) << id;
-    for (int id : {205, 206}) EXPECT_TRUE(Button(dialog, id).isEnabled()) << id;
-    Button(dialog, 205).click();
+    for (const char* name : {"loadFile1Button", "loadFile2Button", "loadFile3Button",
+                             "fileFindButton", "wordFindButton"}) {
+      EXPECT_FALSE(Button(dialog, name).isEnabled()) << name;
+    }
+    for (const char* name : {"startEmptyButton", "closeButton"}) {
+      EXPECT_TRUE(Button(dialog, name).isEnabled()) << name;
+    }
+    Button(dialog, "startEmptyButton").click();
   });
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
   EXPECT_TRUE(frame_->isVisible());
   EXPECT_TRUE(boxes_.empty());
 }
+
+// The recent files' rows: the Load button and the label with the file's name.
+constexpr const char* kLoadButtons[3] = {"loadFile1Button", "loadFile2Button", "loadFile3Button"};
+constexpr const char* kFileLabels[3] = {"file1Label", "file2Label", "file3Label"};
 
 class LoadButtonTest : public StartupTest, public ::testing::WithParamInterface<int> {};
 
@@ -69,11 +78,11 @@ TEST_P(LoadButtonTest, OpensItsRecentFile) {
   WriteSettings({{"File1", files[0]}, {"File2", files[1]}, {"File3", files[2]}});
   StartToStartupDialog([row, &files](StartupDialog& dialog) {
     for (int i = 0; i < 3; ++i) {
-      EXPECT_TRUE(Button(dialog, 200 + i).isEnabled());
-      EXPECT_EQ(dialog.findChild<QLabel*>(QString("ctl_%1").arg(300 + i))->text().toStdString(),
+      EXPECT_TRUE(Button(dialog, kLoadButtons[i]).isEnabled());
+      EXPECT_EQ(dialog.findChild<QLabel*>(kFileLabels[i])->text().toStdString(),
                 files[static_cast<std::size_t>(i)]);
     }
-    Button(dialog, 200 + row).click();
+    Button(dialog, kLoadButtons[row]).click();
   });
   EXPECT_EQ(OpenFileNames(), std::vector<std::string>{files[static_cast<std::size_t>(row)]});
 }
@@ -83,16 +92,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoadButtonTest, ::testing::Values(0, 1, 2));
 TEST_F(StartupTest, OnlyTheFirstRecentFileMakesTheOtherRowsDisabled) {
   WriteSettings({{"File1", MakeTextFile("one.txt", 2)}});
   StartToStartupDialog([](StartupDialog& dialog) {
-    EXPECT_TRUE(Button(dialog, 200).isEnabled());
-    EXPECT_FALSE(Button(dialog, 201).isEnabled());
-    EXPECT_FALSE(Button(dialog, 202).isEnabled());
+    EXPECT_TRUE(Button(dialog, "loadFile1Button").isEnabled());
+    EXPECT_FALSE(Button(dialog, "loadFile2Button").isEnabled());
+    EXPECT_FALSE(Button(dialog, "loadFile3Button").isEnabled());
     dialog.reject();
   });
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
 }
 
 TEST_F(StartupTest, CloseLorvaneEndsTheProgram) {
-  StartToStartupDialog([](StartupDialog& dialog) { Button(dialog, 206).click(); });
+  StartToStartupDialog([](StartupDialog& dialog) { Button(dialog, "closeButton").click(); });
   EXPECT_FALSE(frame_->isVisible());
 }
 
@@ -116,8 +125,8 @@ TEST_F(StartupTest, DiskSearchButtonsOpenWhatTheSearchHandsBack) {
     return found;
   });
   StartToStartupDialog([](StartupDialog& dialog) {
-    EXPECT_TRUE(Button(dialog, 204).isEnabled());
-    Button(dialog, 204).click();
+    EXPECT_TRUE(Button(dialog, "wordFindButton").isEnabled());
+    Button(dialog, "wordFindButton").click();
   });
   EXPECT_EQ(asked, std::vector<StartupSearch>{StartupSearch::Words});
   EXPECT_EQ(OpenFileNames(), std::vector<std::string>{found});

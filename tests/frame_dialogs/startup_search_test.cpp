@@ -78,7 +78,7 @@ TEST_F(StartupSearchTest, TheStartupDialogsFileFindLoadsTheFileTheSearchFound) {
         ASSERT_EQ(dialog.Lines().size(), 1u);
         dialog.OpenLine(0);
       });
-      Button(startup, 203).click();
+      Button(startup, "fileFindButton").click();
     });
     files.reject();
   });

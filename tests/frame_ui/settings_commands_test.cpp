@@ -229,9 +229,9 @@ TEST_F(FrameTest, AboutShowsTheVersionAndTheMemoryLine) {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     caption = dialog->windowTitle().toStdString();
-    version = dialog->findChild<QLabel*>("ctl_100")->text().toStdString();
-    memory = dialog->findChild<QLabel*>("ctl_103")->text().toStdString();
-    auto* ok = dialog->findChild<QPushButton*>("ctl_101");
+    version = dialog->findChild<QLabel*>("versionLabel")->text().toStdString();
+    memory = dialog->findChild<QLabel*>("memoryLabel")->text().toStdString();
+    auto* ok = dialog->findChild<QPushButton*>("okButton");
     button = ok->text().toStdString();
     ok->click();
   });

@@ -19,7 +19,9 @@ namespace {
 void PressPrintWhenShown(int triesLeft = 2000) {
   QTimer::singleShot(5, [triesLeft] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
-      if (auto* print = modal->findChild<QPushButton*>(QStringLiteral("ctl_101"))) print->click();
+      if (auto* print = modal->findChild<QPushButton*>(QStringLiteral("printButton"))) {
+        print->click();
+      }
     } else if (triesLeft > 0) {
       PressPrintWhenShown(triesLeft - 1);
     }

@@ -214,7 +214,7 @@ TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
 TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
   PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
   ASSERT_NE(job.Dialog(), nullptr);
-  QPushButton* cancel = job.Dialog()->findChild<QPushButton*>(QStringLiteral("ctl_2"));
+  QPushButton* cancel = job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"));
   ASSERT_NE(cancel, nullptr);
   QTimer::singleShot(0, cancel, &QPushButton::click);
   LineNumber asked = 0;

@@ -20,15 +20,15 @@
 namespace lorvane::testing {
 namespace {
 
-void SetText(QWidget* dialog, int id, const char* text) {
-  QLineEdit* edit = Control<QLineEdit>(dialog, id);
-  ASSERT_NE(edit, nullptr) << id;
+void SetText(QWidget* dialog, const char* name, const char* text) {
+  QLineEdit* edit = Control<QLineEdit>(dialog, name);
+  ASSERT_NE(edit, nullptr) << name;
   edit->setText(QString::fromUtf8(text));
 }
 
-void Press(QWidget* dialog, int id) {
-  QPushButton* button = Control<QPushButton>(dialog, id);
-  ASSERT_NE(button, nullptr) << id;
+void Press(QWidget* dialog, const char* name) {
+  QPushButton* button = Control<QPushButton>(dialog, name);
+  ASSERT_NE(button, nullptr) << name;
   button->click();
 }
 
@@ -37,8 +37,8 @@ class PrintDialogs : public PrintingTest {
   PrintRequestValues Values() {
     PrintRequestValues values;
     values.title = "Lorvane - Print Request";
-    values.label308 = "Print Line Numbers";
-    values.label309 = "";
+    values.lineNumbersLabel = "Print Line Numbers";
+    values.pageNumbersLabel = "";
     values.first = 1;
     values.last = 10;
     return values;
@@ -53,16 +53,17 @@ TEST_F(PrintDialogs, ShowsThePrinterThePortsAndTheMarginsAndDisablesAnUnlabelled
   PrintRequestDialog dialog(RequestForm::Full, values, settings, nullptr);
   ASSERT_TRUE(dialog.Ready());
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Lorvane - Print Request"));
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 300)->text(), QStringLiteral("PDF File"));
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 301)->text(), QString::fromStdString(PdfPath()));
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 304)->text(), QStringLiteral("0.50"));
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 310)->text(), QStringLiteral("1"));
-  EXPECT_TRUE(Control<QRadioButton>(&dialog, 315)->isChecked());
-  EXPECT_EQ(Control<QListWidget>(&dialog, 201)->item(0)->text(), QString::fromStdString(PdfPath()));
-  QCheckBox* unlabelled = Control<QCheckBox>(&dialog, 309);
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "printerEdit")->text(), QStringLiteral("PDF File"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "portEdit")->text(), QString::fromStdString(PdfPath()));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "leftMarginEdit")->text(), QStringLiteral("0.50"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "copiesEdit")->text(), QStringLiteral("1"));
+  EXPECT_TRUE(Control<QRadioButton>(&dialog, "viewerFontRadio")->isChecked());
+  EXPECT_EQ(Control<QListWidget>(&dialog, "portList")->item(0)->text(),
+            QString::fromStdString(PdfPath()));
+  QCheckBox* unlabelled = Control<QCheckBox>(&dialog, "pageNumbersCheck");
   EXPECT_EQ(unlabelled->text(), QStringLiteral("Disabled"));
   EXPECT_FALSE(unlabelled->isEnabled());
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 313)->text(), QStringLiteral("10"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "lastLineEdit")->text(), QStringLiteral("10"));
 }
 
 TEST_F(PrintDialogs, DisablesTheRangeWhenThereIsNone) {
@@ -70,26 +71,27 @@ TEST_F(PrintDialogs, DisablesTheRangeWhenThereIsNone) {
   values.first = values.last = 0;
   PrintSettings settings;
   PrintRequestDialog dialog(RequestForm::Direct, values, settings, nullptr);
-  EXPECT_FALSE(Control<QCheckBox>(&dialog, 311)->isEnabled());
-  EXPECT_FALSE(Control<QLineEdit>(&dialog, 312)->isEnabled());
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 300), nullptr);  // the direct form shows no printer
+  EXPECT_FALSE(Control<QCheckBox>(&dialog, "selectedLinesCheck")->isEnabled());
+  EXPECT_FALSE(Control<QLineEdit>(&dialog, "firstLineEdit")->isEnabled());
+  // The direct form shows no printer.
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "printerEdit"), nullptr);
 }
 
 TEST_F(PrintDialogs, KeepsTheDialogOpenForAnInvalidRangeAndReadsItsValuesOnPrint) {
   PrintRequestValues values = Values();
   PrintSettings settings;
   WhenModal([](QWidget* dialog) {
-    SetText(dialog, 312, "5");
-    SetText(dialog, 313, "3");
-    Press(dialog, 101);  // refused: the dialog stays
-    SetText(dialog, 313, "7");
-    SetText(dialog, 310, "two");
-    SetText(dialog, 305, "1.25");
-    SetText(dialog, 306, "x");
-    Control<QCheckBox>(dialog, 311)->setChecked(true);
-    Control<QCheckBox>(dialog, 308)->setChecked(true);
-    Control<QRadioButton>(dialog, 315)->setChecked(true);
-    Press(dialog, 101);
+    SetText(dialog, "firstLineEdit", "5");
+    SetText(dialog, "lastLineEdit", "3");
+    Press(dialog, "printButton");  // refused: the dialog stays
+    SetText(dialog, "lastLineEdit", "7");
+    SetText(dialog, "copiesEdit", "two");
+    SetText(dialog, "rightMarginEdit", "1.25");
+    SetText(dialog, "topMarginEdit", "x");
+    Control<QCheckBox>(dialog, "selectedLinesCheck")->setChecked(true);
+    Control<QCheckBox>(dialog, "lineNumbersCheck")->setChecked(true);
+    Control<QRadioButton>(dialog, "viewerFontRadio")->setChecked(true);
+    Press(dialog, "printButton");
   });
   ASSERT_TRUE(PrintRequest(RequestForm::Full, values, settings, nullptr));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Start and End Line Numbers are Invalid"}));
@@ -98,7 +100,7 @@ TEST_F(PrintDialogs, KeepsTheDialogOpenForAnInvalidRangeAndReadsItsValuesOnPrint
   EXPECT_EQ(values.last, 7);
   EXPECT_EQ(values.copies, 1);  // a copies text that is no number gives one copy
   EXPECT_TRUE(values.selectedLines);
-  EXPECT_TRUE(values.option308);
+  EXPECT_TRUE(values.lineNumbers);
   EXPECT_DOUBLE_EQ(settings.margRight, 1.25);
   EXPECT_DOUBLE_EQ(settings.margTop, 0.0);
   EXPECT_EQ(settings.fontType, 1);
@@ -109,11 +111,11 @@ TEST_F(PrintDialogs, ADoubleClickedPortBecomesTheDefaultPrintersPort) {
   PrintRequestValues values = Values();
   PrintSettings settings;
   PrintRequestDialog dialog(RequestForm::Direct, values, settings, nullptr);
-  QListWidget* ports = Control<QListWidget>(&dialog, 201);
+  QListWidget* ports = Control<QListWidget>(&dialog, "portList");
   ASSERT_EQ(ports->count(), 2);
   ports->setCurrentRow(1);
   emit ports->itemDoubleClicked(ports->item(1));
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 301)->text(), QStringLiteral("/dev/usb/lp0"));
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "portEdit")->text(), QStringLiteral("/dev/usb/lp0"));
   EXPECT_EQ(platform::ReadSystemProfileString("windows", "device", "", 256),
             "PDF File,PDF,/dev/usb/lp0");
 }
@@ -123,11 +125,11 @@ TEST_F(PrintDialogs, SelectPrinterMakesTheChosenPrinterTheDefault) {
   platform::WriteSystemProfileString("PrinterPorts", "Draft", "DOTS,/dev/usb/lp0");
   const std::string current = "PDF File,  Port=" + PdfPath();
   WhenModal([current](QWidget* dialog) {
-    EXPECT_EQ(Control<QLineEdit>(dialog, 102)->text().toStdString(), current);
-    QListWidget* printers = Control<QListWidget>(dialog, 103);
+    EXPECT_EQ(Control<QLineEdit>(dialog, "currentPrinterEdit")->text().toStdString(), current);
+    QListWidget* printers = Control<QListWidget>(dialog, "printerList");
     ASSERT_EQ(printers->count(), 2);
     printers->setCurrentRow(1);
-    Press(dialog, 1);
+    Press(dialog, "okButton");
   });
   SelectPrinter(nullptr);
   EXPECT_EQ(platform::ReadSystemProfileString("windows", "device", "", 256),
@@ -151,8 +153,8 @@ TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
   QString title;
   WhenModal([&title](QWidget* dialog) {
     title = dialog->windowTitle();
-    Control<QCheckBox>(dialog, 308)->setChecked(true);
-    Press(dialog, 101);
+    Control<QCheckBox>(dialog, "lineNumbersCheck")->setChecked(true);
+    Press(dialog, "printButton");
   });
   ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print Selected Text"));
@@ -173,9 +175,9 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
   InstallPrintCommands();
   const std::string port = (dir_ / "port.out").string();
   WhenModal([&port](QWidget* dialog) {
-    SetText(dialog, 301, port.c_str());
-    SetText(dialog, 310, "2");
-    Press(dialog, 101);
+    SetText(dialog, "portEdit", port.c_str());
+    SetText(dialog, "copiesEdit", "2");
+    Press(dialog, "printButton");
   });
   ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
   EXPECT_TRUE(BoxTexts().empty());
@@ -190,8 +192,8 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
   InstallPrintCommands();
   const std::string folder = dir_.string();
   WhenModal([&folder](QWidget* dialog) {
-    SetText(dialog, 301, folder.c_str());
-    Press(dialog, 101);
+    SetText(dialog, "portEdit", folder.c_str());
+    Press(dialog, "printButton");
   });
   ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
@@ -218,11 +220,11 @@ TEST_F(PrintDialogs, ShowsAndReadsMarginsRightUnderALocaleThatWritesDecimalComma
   settings.margLeft = 0.5;
   settings.margBottom = 0.25;
   WhenModal([](QWidget* dialog) {
-    EXPECT_EQ(Control<QLineEdit>(dialog, 304)->text(), QStringLiteral("0.50"));
-    EXPECT_EQ(Control<QLineEdit>(dialog, 307)->text(), QStringLiteral("0.25"));
-    SetText(dialog, 305, "0,75");  // typed with a decimal comma
-    SetText(dialog, 306, "1.5");   // and with a point
-    Press(dialog, 101);
+    EXPECT_EQ(Control<QLineEdit>(dialog, "leftMarginEdit")->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, "bottomMarginEdit")->text(), QStringLiteral("0.25"));
+    SetText(dialog, "rightMarginEdit", "0,75");  // typed with a decimal comma
+    SetText(dialog, "topMarginEdit", "1.5");     // and with a point
+    Press(dialog, "printButton");
   });
   const bool printed = PrintRequest(RequestForm::Full, values, settings, nullptr);
 
@@ -240,21 +242,21 @@ TEST_F(PrintDialogs, KeepsTheDialogOpenForNoCopiesAndForMarginsThatLeaveNoRoom) 
   PrintRequestValues values = Values();
   PrintSettings settings;
   WhenModal([](QWidget* dialog) {
-    SetText(dialog, 310, "0");
-    Press(dialog, 101);  // refused: the dialog stays
-    SetText(dialog, 310, "2");
-    SetText(dialog, 304, "5");
-    SetText(dialog, 305, "4");
-    Press(dialog, 101);  // A4 is 8.27 inches wide: refused
-    SetText(dialog, 305, "6,5");
-    SetText(dialog, 306, "6");
-    SetText(dialog, 307, "6");
-    Press(dialog, 101);  // refused again: 11.69 inches high
-    SetText(dialog, 304, "1");
-    SetText(dialog, 305, "1");
-    SetText(dialog, 306, "1");
-    SetText(dialog, 307, "1");
-    Press(dialog, 101);
+    SetText(dialog, "copiesEdit", "0");
+    Press(dialog, "printButton");  // refused: the dialog stays
+    SetText(dialog, "copiesEdit", "2");
+    SetText(dialog, "leftMarginEdit", "5");
+    SetText(dialog, "rightMarginEdit", "4");
+    Press(dialog, "printButton");  // A4 is 8.27 inches wide: refused
+    SetText(dialog, "rightMarginEdit", "6,5");
+    SetText(dialog, "topMarginEdit", "6");
+    SetText(dialog, "bottomMarginEdit", "6");
+    Press(dialog, "printButton");  // refused again: 11.69 inches high
+    SetText(dialog, "leftMarginEdit", "1");
+    SetText(dialog, "rightMarginEdit", "1");
+    SetText(dialog, "topMarginEdit", "1");
+    SetText(dialog, "bottomMarginEdit", "1");
+    Press(dialog, "printButton");
   });
   ASSERT_TRUE(PrintRequest(RequestForm::Full, values, settings, nullptr));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The number of copies must be at least 1",

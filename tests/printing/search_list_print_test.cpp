@@ -33,10 +33,10 @@ TEST_F(PrintingTest, PrintListPrintsTheFoundFilesUnderTheirHeadingWithTheTotal) 
   QString title;
   WhenModal([&title](QWidget* request) {
     title = request->windowTitle();
-    EXPECT_FALSE(Control<QCheckBox>(request, 308)->isChecked());
-    EXPECT_FALSE(Control<QCheckBox>(request, 311)->isChecked());
-    Control<QCheckBox>(request, 308)->setChecked(true);
-    Control<QPushButton>(request, 101)->click();
+    EXPECT_FALSE(Control<QCheckBox>(request, "lineNumbersCheck")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(request, "selectedLinesCheck")->isChecked());
+    Control<QCheckBox>(request, "lineNumbersCheck")->setChecked(true);
+    Control<QPushButton>(request, "printButton")->click();
   });
   dialog.PrintAction()->trigger();
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print List of Files matching Search Criteria"));

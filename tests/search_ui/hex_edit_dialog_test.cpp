@@ -18,8 +18,8 @@ std::string MzLine() {
 
 class HexEditDialogTest : public ViewerTest {
  protected:
-  QLineEdit* Hex(HexEditDialog& d) { return Control<QLineEdit>(&d, 200); }
-  QLineEdit* Chars(HexEditDialog& d) { return Control<QLineEdit>(&d, 201); }
+  QLineEdit* Hex(HexEditDialog& d) { return Control<QLineEdit>(&d, "hexEdit"); }
+  QLineEdit* Chars(HexEditDialog& d) { return Control<QLineEdit>(&d, "charsEdit"); }
 };
 
 TEST_F(HexEditDialogTest, ShowsTheLineFieldsWithTabsAsSpaces) {
@@ -71,7 +71,7 @@ TEST_F(HexEditDialogTest, RestorePutsTheStartingTextsBack) {
   dialog.show();
   Hex(dialog)->setText("41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41");
   Chars(dialog)->setText("AAAAAAAAAAAAAAAA");
-  Control<QPushButton>(&dialog, 102)->click();
+  Control<QPushButton>(&dialog, "restoreButton")->click();
   EXPECT_EQ(Hex(dialog)->text(), "4D 5A 90 00 03 00 00 00 04 00 00 00 FF FF 00 00");
   EXPECT_EQ(Chars(dialog)->text(), "MZ..............");
   EXPECT_TRUE(dialog.isVisible());
@@ -80,7 +80,7 @@ TEST_F(HexEditDialogTest, RestorePutsTheStartingTextsBack) {
 TEST_F(HexEditDialogTest, OkWithoutChangeAcceptsAndLeavesTheLine) {
   HexEditDialog dialog(nullptr, MzLine());
   dialog.show();
-  Control<QPushButton>(&dialog, 101)->click();
+  Control<QPushButton>(&dialog, "okButton")->click();
   EXPECT_TRUE(dialog.Accepted());
   EXPECT_FALSE(dialog.Changed());
 }
@@ -90,7 +90,7 @@ TEST_F(HexEditDialogTest, OkWritesThePairsAndTheirCharactersIntoTheLine) {
   dialog.show();
   Hex(dialog)->setText("4d 5a 41 00 03 00 00 00 04 00 00 00 FF FF 00 00");
   Chars(dialog)->setText("typed, not used!");
-  Control<QPushButton>(&dialog, 101)->click();
+  Control<QPushButton>(&dialog, "okButton")->click();
   ASSERT_TRUE(dialog.Changed());
   const unsigned char bytes[16] = {'M', 'Z', 'A', 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0, 0};
   EXPECT_EQ(dialog.EditedLine(), BuildHexLine(0, bytes, 16));
@@ -110,7 +110,7 @@ TEST_P(HexEditOkErrorTest, RefusesAndStaysOpen) {
   dialog.show();
   Hex(dialog)->setText(GetParam().hex);
   Chars(dialog)->setText(GetParam().chars);
-  Control<QPushButton>(&dialog, 101)->click();
+  Control<QPushButton>(&dialog, "okButton")->click();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{GetParam().error});
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_FALSE(dialog.Accepted());

@@ -16,9 +16,9 @@ class SearchDialogsTest : public ViewerTest {
 // Types `text` into the Ascii dialog and presses OK; returns whether the dialog closed.
 bool AcceptAscii(AsciiSearchDialog& dialog, const QString& text, bool caseSensitive) {
   dialog.show();
-  Control<QLineEdit>(&dialog, 201)->setText(text);
-  Control<QCheckBox>(&dialog, 202)->setChecked(caseSensitive);
-  Control<QPushButton>(&dialog, 101)->click();
+  Control<QLineEdit>(&dialog, "searchTextEdit")->setText(text);
+  Control<QCheckBox>(&dialog, "caseSensitiveCheck")->setChecked(caseSensitive);
+  Control<QPushButton>(&dialog, "okButton")->click();
   return !dialog.isVisible();
 }
 
@@ -28,8 +28,8 @@ TEST_F(SearchDialogsTest, AsciiDialogShowsTheLastRequestAndClearsAccepted) {
   request_.accepted = true;
   AsciiSearchDialog dialog(nullptr, request_);
   EXPECT_EQ(dialog.windowTitle(), "Lorvane File Viewer - Ascii Search Options");
-  EXPECT_EQ(Control<QLineEdit>(&dialog, 201)->text(), "needle");
-  EXPECT_TRUE(Control<QCheckBox>(&dialog, 202)->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(&dialog, "searchTextEdit")->text(), "needle");
+  EXPECT_TRUE(Control<QCheckBox>(&dialog, "caseSensitiveCheck")->isChecked());
   EXPECT_FALSE(request_.accepted);
 }
 
@@ -84,11 +84,11 @@ TEST_P(HexSearchDialogTest, ChoosesTheKindFromTheBoxesAndChecksTheLengths) {
   request_.kind = row.previous;
   HexSearchDialog dialog(nullptr, request_);
   dialog.show();
-  Control<QCheckBox>(&dialog, 201)->setChecked(row.hexBox);
-  Control<QCheckBox>(&dialog, 202)->setChecked(row.textBox);
-  Control<QLineEdit>(&dialog, 204)->setText(row.hex);
-  Control<QLineEdit>(&dialog, 205)->setText(row.text);
-  Control<QPushButton>(&dialog, 101)->click();
+  Control<QCheckBox>(&dialog, "searchHexCheck")->setChecked(row.hexBox);
+  Control<QCheckBox>(&dialog, "searchTextCheck")->setChecked(row.textBox);
+  Control<QLineEdit>(&dialog, "hexPairsEdit")->setText(row.hex);
+  Control<QLineEdit>(&dialog, "searchTextEdit")->setText(row.text);
+  Control<QPushButton>(&dialog, "okButton")->click();
   EXPECT_EQ(request_.kind, row.kind);
   if (row.error.empty()) {
     EXPECT_TRUE(boxes_.empty());
@@ -131,10 +131,10 @@ TEST_F(SearchDialogsTest, HexDialogMarksTheBoxesOfTheLastKind) {
     request_.searchText = "MZ";
     HexSearchDialog dialog(nullptr, request_);
     EXPECT_EQ(dialog.windowTitle(), "Lorvane File Viewer - Hex Search Options");
-    EXPECT_EQ(Control<QCheckBox>(&dialog, 201)->isChecked(), c.hexBox);
-    EXPECT_EQ(Control<QCheckBox>(&dialog, 202)->isChecked(), c.textBox);
-    EXPECT_EQ(Control<QLineEdit>(&dialog, 204)->text(), "4D 5A");
-    EXPECT_EQ(Control<QLineEdit>(&dialog, 205)->text(), "MZ");
+    EXPECT_EQ(Control<QCheckBox>(&dialog, "searchHexCheck")->isChecked(), c.hexBox);
+    EXPECT_EQ(Control<QCheckBox>(&dialog, "searchTextCheck")->isChecked(), c.textBox);
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "hexPairsEdit")->text(), "4D 5A");
+    EXPECT_EQ(Control<QLineEdit>(&dialog, "searchTextEdit")->text(), "MZ");
   }
 }
 

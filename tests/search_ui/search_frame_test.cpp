@@ -36,8 +36,8 @@ class SearchFrameTest : public FrameTest {
     QTimer::singleShot(0, [text] {
       QWidget* dialog = QApplication::activeModalWidget();
       ASSERT_NE(dialog, nullptr);
-      dialog->findChild<QLineEdit*>("ctl_201")->setText(text);
-      dialog->findChild<QPushButton*>("ctl_101")->click();
+      dialog->findChild<QLineEdit*>("searchTextEdit")->setText(text);
+      dialog->findChild<QPushButton*>("okButton")->click();
     });
   }
 

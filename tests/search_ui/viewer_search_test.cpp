@@ -48,8 +48,8 @@ class ViewerSearchTest : public ViewerTest {
   // Types into the hex editor once it opens, then presses OK.
   static void EditWhenOpen(const QString& hex) {
     WhenModal([hex](QWidget* dialog) {
-      Control<QLineEdit>(dialog, 200)->setText(hex);
-      Control<QPushButton>(dialog, 101)->click();
+      Control<QLineEdit>(dialog, "hexEdit")->setText(hex);
+      Control<QPushButton>(dialog, "okButton")->click();
     });
   }
 

@@ -44,7 +44,7 @@ T* Child(QWidget& parent, const char* name) {
 // runs as a job, and a click that the checks stop ends at once.
 void StartInstall(setup::InstallDialog& dialog) {
   QSignalSpy ended(&dialog, &setup::InstallDialog::installEnded);
-  QTest::mouseClick(Child<QPushButton>(dialog, "ctl_101"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(dialog, "installButton"), Qt::LeftButton);
   ASSERT_TRUE(ended.count() == 1 || ended.wait(60000));
   EXPECT_FALSE(dialog.Installing());
 }
@@ -80,11 +80,11 @@ struct InstallDialogTest : ::testing::Test {
 TEST_F(InstallDialogTest, TheMainWindowCarriesItsCaptionFieldsAndButtons) {
   auto dialog = MakeDialog(work.Path());
   EXPECT_EQ(dialog->windowTitle(), "Lorvane Installation and Setup");
-  EXPECT_EQ(Child<QCheckBox>(*dialog, "ctl_206")->text(), "Enable Hex Editor option");
-  EXPECT_FALSE(Child<QCheckBox>(*dialog, "ctl_206")->isChecked());
-  EXPECT_EQ(Child<QPushButton>(*dialog, "ctl_101")->text(), "&Start Install");
-  EXPECT_TRUE(Child<QPushButton>(*dialog, "ctl_101")->isDefault());
-  EXPECT_EQ(Child<QPushButton>(*dialog, "ctl_2")->text(), "&Cancel");
+  EXPECT_EQ(Child<QCheckBox>(*dialog, "hexEditorCheck")->text(), "Enable Hex Editor option");
+  EXPECT_FALSE(Child<QCheckBox>(*dialog, "hexEditorCheck")->isChecked());
+  EXPECT_EQ(Child<QPushButton>(*dialog, "installButton")->text(), "&Start Install");
+  EXPECT_TRUE(Child<QPushButton>(*dialog, "installButton")->isDefault());
+  EXPECT_EQ(Child<QPushButton>(*dialog, "cancelButton")->text(), "&Cancel");
   EXPECT_EQ(Child<QLabel>(*dialog, "targetLabel")->text(), "Quentaro Directory:");
 }
 
@@ -94,8 +94,9 @@ TEST_F(InstallDialogTest, SetUpShowsTheAboutBoxAndFillsTheFieldsFromTheProgramAn
   dialog->SetUp();
   EXPECT_EQ(aboutShown, 1);
   EXPECT_TRUE(boxes.Shown().empty());
-  EXPECT_EQ(Child<QLineEdit>(*dialog, "ctl_204")->text().toStdString(), dist.Path().string() + "/");
-  EXPECT_EQ(Child<QLineEdit>(*dialog, "ctl_201")->text().toStdString(), work.File("apps"));
+  EXPECT_EQ(Child<QLineEdit>(*dialog, "sourceDirEdit")->text().toStdString(),
+            dist.Path().string() + "/");
+  EXPECT_EQ(Child<QLineEdit>(*dialog, "targetDirEdit")->text().toStdString(), work.File("apps"));
 }
 
 TEST_F(InstallDialogTest, WithoutAWritableMenuFolderSetUpSaysSoAndTheInstallStillRuns) {
@@ -108,7 +109,7 @@ TEST_F(InstallDialogTest, WithoutAWritableMenuFolderSetUpSaysSoAndTheInstallStil
   EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Exclamation);
   EXPECT_EQ(aboutShown, 1);
 
-  Child<QLineEdit>(*dialog, "ctl_201")->setText(QString::fromStdString(work.File("target")));
+  Child<QLineEdit>(*dialog, "targetDirEdit")->setText(QString::fromStdString(work.File("target")));
   StartInstall(*dialog);
   EXPECT_EQ(dialog->LastOutcome(), setup::InstallOutcome::Complete);
   EXPECT_TRUE(fs::is_regular_file(work.File("target/lorvane")));
@@ -119,8 +120,8 @@ TEST_F(InstallDialogTest,
        StartInstallShowsTheStatusDialogDisablesTheWindowAndClosesItBeforeTheFinalBox) {
   auto dialog = MakeDialog(work.Path());
   dialog->SetUp();
-  Child<QLineEdit>(*dialog, "ctl_201")->setText(QString::fromStdString(work.File("target")));
-  Child<QCheckBox>(*dialog, "ctl_206")->setChecked(true);
+  Child<QLineEdit>(*dialog, "targetDirEdit")->setText(QString::fromStdString(work.File("target")));
+  Child<QCheckBox>(*dialog, "hexEditorCheck")->setChecked(true);
   bool sawStatus = false;
   bool ownerDisabled = false;
   // The copy runs as a job while the event loop goes on, so this timer looks at the screen.
@@ -163,7 +164,7 @@ TEST_F(InstallDialogTest,
 TEST_F(InstallDialogTest, AStoppedInstallLeavesTheWindowOpenForAnotherTry) {
   auto dialog = MakeDialog(work.Path());
   dialog->SetUp();
-  Child<QLineEdit>(*dialog, "ctl_204")->setText("");
+  Child<QLineEdit>(*dialog, "sourceDirEdit")->setText("");
   QSignalSpy finished(dialog.get(), &QDialog::finished);
   StartInstall(*dialog);
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"You must enter a source directory"}));
@@ -176,7 +177,7 @@ TEST_F(InstallDialogTest, CancelClosesTheWindowWithoutWritingAnything) {
   auto dialog = MakeDialog(work.Path());
   dialog->SetUp();
   QSignalSpy finished(dialog.get(), &QDialog::finished);
-  QTest::mouseClick(Child<QPushButton>(*dialog, "ctl_2"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
   EXPECT_EQ(finished.count(), 1);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_FALSE(fs::exists(windowsDir.File("QUENTARO.INI")));
@@ -187,8 +188,8 @@ TEST_F(InstallDialogTest, TheAboutBoxNamesTheProgramAndContinueClosesIt) {
   setup::SetupAboutDialog about;
   EXPECT_EQ(about.windowTitle(), "Lorvane Installation & Setup");
   // The name the menu item carries, not the platform the program once ran on.
-  EXPECT_EQ(Child<QLabel>(about, "ctl_105")->text(), "\nLorvane File Viewer");
-  QPushButton* button = Child<QPushButton>(about, "ctl_1");
+  EXPECT_EQ(Child<QLabel>(about, "productNameLabel")->text(), "\nLorvane File Viewer");
+  QPushButton* button = Child<QPushButton>(about, "continueButton");
   EXPECT_EQ(button->text(), "&Continue");
   QTimer::singleShot(0, [button] { button->click(); });
   EXPECT_EQ(about.exec(), QDialog::Accepted);

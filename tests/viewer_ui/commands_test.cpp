@@ -31,14 +31,14 @@ class CommandsTest : public ViewerTest {
   // Answers the go-to-line box with `answer`, or cancels it when `answer` is null.
   void GotoLineAnswering(ViewWindow& viewer, const char* answer) {
     WhenModal([this, answer](QWidget* dialog) {
-      prompt_ = Control<QLabel>(dialog, 200)->text().toStdString();
-      hint_ = Control<QLabel>(dialog, 202)->text().toStdString();
+      prompt_ = Control<QLabel>(dialog, "promptLabel")->text().toStdString();
+      hint_ = Control<QLabel>(dialog, "hintLabel")->text().toStdString();
       if (answer == nullptr) {
-        Control<QPushButton>(dialog, 2)->click();
+        Control<QPushButton>(dialog, "cancelButton")->click();
         return;
       }
-      Control<QLineEdit>(dialog, 201)->setText(QString::fromLatin1(answer));
-      Control<QPushButton>(dialog, 101)->click();
+      Control<QLineEdit>(dialog, "answerEdit")->setText(QString::fromLatin1(answer));
+      Control<QPushButton>(dialog, "okButton")->click();
     });
     viewer.Dispatch(ViewerMessage::GotoLine);
   }

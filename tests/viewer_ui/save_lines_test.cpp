@@ -34,15 +34,17 @@ class SaveLinesTest : public ViewerTest {
                          const std::string& to = {}) {
     WhenModal([=, this](QWidget* dialog) {
       dialogTitle_ = dialog->windowTitle().toStdString();
-      shownFrom_ = Control<QLineEdit>(dialog, 112)->text().toStdString();
-      shownTo_ = Control<QLineEdit>(dialog, 113)->text().toStdString();
-      Control<QLineEdit>(dialog, 110)->setText(QString::fromStdString(name));
-      Control<QLineEdit>(dialog, 111)->setText(QString::fromStdString(heading));
-      if (!from.empty()) Control<QLineEdit>(dialog, 112)->setText(QString::fromStdString(from));
-      if (!to.empty()) Control<QLineEdit>(dialog, 113)->setText(QString::fromStdString(to));
-      Control<QPushButton>(dialog, 101)->click();
+      shownFrom_ = Control<QLineEdit>(dialog, "fromLineEdit")->text().toStdString();
+      shownTo_ = Control<QLineEdit>(dialog, "toLineEdit")->text().toStdString();
+      Control<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(name));
+      Control<QLineEdit>(dialog, "headingEdit")->setText(QString::fromStdString(heading));
+      if (!from.empty()) {
+        Control<QLineEdit>(dialog, "fromLineEdit")->setText(QString::fromStdString(from));
+      }
+      if (!to.empty()) Control<QLineEdit>(dialog, "toLineEdit")->setText(QString::fromStdString(to));
+      Control<QPushButton>(dialog, "saveButton")->click();
       stayedOpen_ = dialog->isVisible();
-      if (stayedOpen_) Control<QPushButton>(dialog, 2)->click();
+      if (stayedOpen_) Control<QPushButton>(dialog, "cancelButton")->click();
     });
     viewer.Dispatch(message);
   }

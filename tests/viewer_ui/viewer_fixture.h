@@ -49,10 +49,10 @@ class ViewerTest : public ::testing::Test {
   platform::MessageBoxHandler oldHandler_;
 };
 
-// The child widget named "ctl_<id>" of a dialog.
+// The child widget of a dialog with the given object name.
 template <typename T>
-T* Control(QWidget* dialog, int id) {
-  return dialog->findChild<T*>(QStringLiteral("ctl_%1").arg(id));
+T* Control(QWidget* dialog, const char* name) {
+  return dialog->findChild<T*>(QLatin1String(name));
 }
 
 }  // namespace lorvane::testing

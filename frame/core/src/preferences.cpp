@@ -11,18 +11,21 @@ struct ColorField {
   std::string_view key;
   std::string_view message;
   std::uint16_t Settings::*value;
-  int control;
+  PreferencesField field;
 };
 
 constexpr std::array<ColorField, 4> kColorFields = {{
-    {"BackColor", "Invalid Background Color selected", &Settings::backColor, 302},
-    {"TextColor", "Invalid Text Color selected", &Settings::textColor, 303},
-    {"SelColor", "Invalid Highlighted Background Color selected", &Settings::selColor, 304},
-    {"SelText", "Invalid Highlighted Text Color selected", &Settings::selText, 305},
+    {"BackColor", "Invalid Background Color selected", &Settings::backColor,
+     PreferencesField::BackColor},
+    {"TextColor", "Invalid Text Color selected", &Settings::textColor, PreferencesField::TextColor},
+    {"SelColor", "Invalid Highlighted Background Color selected", &Settings::selColor,
+     PreferencesField::HighlightBackColor},
+    {"SelText", "Invalid Highlighted Text Color selected", &Settings::selText,
+     PreferencesField::HighlightTextColor},
 }};
 
-PreferencesOutcome Refused(std::string message, int control, ViewerRefresh refresh) {
-  return {std::move(message), control, refresh};
+PreferencesOutcome Refused(std::string message, PreferencesField field, ViewerRefresh refresh) {
+  return {std::move(message), field, refresh};
 }
 
 }  // namespace
@@ -97,7 +100,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesFields& f, Settings& s,
 
   const int maxViews = ParseProfileInt(f.maxViews);
   if (maxViews < 1 || maxViews > 25) {
-    return Refused("Maximum Views must be between 1 - 25", 311, refresh);
+    return Refused("Maximum Views must be between 1 - 25", PreferencesField::MaxViews, refresh);
   }
   if (maxViews != s.maxViews) {
     s.maxViews = static_cast<std::int16_t>(maxViews);
@@ -110,7 +113,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesFields& f, Settings& s,
 
   const int tabLength = ParseProfileInt(f.tabLength);
   if (tabLength < 1 || tabLength > 25) {
-    return Refused("Tab Length must be between 1 - 25", 315, refresh);
+    return Refused("Tab Length must be between 1 - 25", PreferencesField::TabLength, refresh);
   }
   if (tabLength != s.tabLength) {
     s.tabLength = static_cast<std::int16_t>(tabLength);
@@ -120,7 +123,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesFields& f, Settings& s,
   for (std::size_t i = 0; i < kColorFields.size(); ++i) {
     const ColorField& field = kColorFields[i];
     const std::optional<int> index = ColorIndexOfName(f.colors[i]);
-    if (!index) return Refused(std::string(field.message), field.control, refresh);
+    if (!index) return Refused(std::string(field.message), field.field, refresh);
     if (*index != s.*field.value) {
       s.*field.value = static_cast<std::uint16_t>(*index);
       store.WriteInteger(field.key, *index);
@@ -130,7 +133,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesFields& f, Settings& s,
 
   const int lineLength = ParseProfileInt(f.lineLength);
   if (lineLength < 20 || lineLength > 1024) {
-    return Refused("Invalid Line Length <20-1024>", 301, refresh);
+    return Refused("Invalid Line Length <20-1024>", PreferencesField::LineLength, refresh);
   }
   if (lineLength != s.lineLength) {
     s.lineLength = static_cast<std::int16_t>(lineLength);
@@ -147,7 +150,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesFields& f, Settings& s,
       std::filesystem::create_directory(f.temporaryDir, ignored);
     }
   }
-  return {std::string(), 0, refresh};
+  return {std::string(), PreferencesField::None, refresh};
 }
 
 }  // namespace lorvane

@@ -33,8 +33,8 @@ std::uint64_t AvailableMemoryBytes() {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   Ui::AboutDialog ui;
   ui.setupUi(this);
-  ui.ctl_100->setText("Ver 1.47 (04/15/94)\nwith Zentrak (tm)");
-  ui.ctl_103->setText(QString::fromStdString(MemoryAvailableText(AvailableMemoryBytes())));
+  ui.versionLabel->setText("Ver 1.47 (04/15/94)\nwith Zentrak (tm)");
+  ui.memoryLabel->setText(QString::fromStdString(MemoryAvailableText(AvailableMemoryBytes())));
 }
 
 }  // namespace lorvane

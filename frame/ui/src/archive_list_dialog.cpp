@@ -89,19 +89,20 @@ HexConvertDialog::HexConvertDialog(QWidget* parent, ListRequest& request)
   ui_->setupUi(this);
   request_.result.clear();
   const QFont fixed = StockFixedFont();
-  ui_->ctl_201->setFont(fixed);
-  ui_->ctl_202->setFont(fixed);
+  ui_->contentsList->setFont(fixed);
+  ui_->headingLabel->setFont(fixed);
   // Room for a full member line (about 72 columns) and a dozen rows.
   const QFontMetrics metrics(fixed);
-  ui_->ctl_201->setMinimumSize(metrics.horizontalAdvance(QString(74, QLatin1Char('M'))),
-                               metrics.lineSpacing() * 12);
+  ui_->contentsList->setMinimumSize(metrics.horizontalAdvance(QString(74, QLatin1Char('M'))),
+                                    metrics.lineSpacing() * 12);
 
-  connect(ui_->ctl_203, &QPushButton::clicked, this, &HexConvertDialog::Unpack);
-  connect(ui_->ctl_204, &QPushButton::clicked, this, &HexConvertDialog::Close);
-  connect(ui_->ctl_205, &QPushButton::clicked, this, &HexConvertDialog::ReturnToOpenFile);
-  connect(ui_->ctl_201, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+  connect(ui_->loadIntoViewerButton, &QPushButton::clicked, this, &HexConvertDialog::Unpack);
+  connect(ui_->closeButton, &QPushButton::clicked, this, &HexConvertDialog::Close);
+  connect(ui_->returnToOpenButton, &QPushButton::clicked, this,
+          &HexConvertDialog::ReturnToOpenFile);
+  connect(ui_->contentsList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (request_.mode == ListMode::HexConversion || item == nullptr) return;
-    ui_->ctl_201->setCurrentItem(item);
+    ui_->contentsList->setCurrentItem(item);
     Unpack();
   });
 
@@ -120,8 +121,8 @@ std::string HexConvertDialog::Run() {
 }
 
 void HexConvertDialog::SetUpHexConversion() {
-  Disable(ui_->ctl_203);
-  Disable(ui_->ctl_205);
+  Disable(ui_->loadIntoViewerButton);
+  Disable(ui_->returnToOpenButton);
   std::ifstream file(request_.fileName, std::ios::binary);
   if (!file) {
     platform::ErrorBox("Can not open the file");
@@ -133,7 +134,9 @@ void HexConvertDialog::SetUpHexConversion() {
   file.read(reinterpret_cast<char*>(bytes.data()), count);
   // A range that runs past the end dumps what is there.
   bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  for (const std::string& line : HexDumpLines(bytes)) ui_->ctl_201->addItem(DumpLineText(line));
+  for (const std::string& line : HexDumpLines(bytes)) {
+    ui_->contentsList->addItem(DumpLineText(line));
+  }
   setWindowTitle(QStringLiteral("Lorvane Hex Conversion (%1 bytes)").arg(request_.byteCount));
 }
 
@@ -143,7 +146,7 @@ void HexConvertDialog::SetUpArchiveList() {
   for (int32_t i = 0; i < count; ++i) {
     const char* text = lines->items[i] != nullptr ? lines->items[i] : "";
     const char* name = lines->memberNames[i] != nullptr ? lines->memberNames[i] : "";
-    ui_->ctl_201->addItem(MemberLineText(text));
+    ui_->contentsList->addItem(MemberLineText(text));
     memberNames_.emplace_back(name);
   }
   if (lines != nullptr && lines->damaged != 0) {
@@ -154,17 +157,17 @@ void HexConvertDialog::SetUpArchiveList() {
     note->setWordWrap(true);
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) column->insertWidget(2, note);
   }
-  ui_->ctl_202->setText(ArchiveHeading(request_.archiveKind));
+  ui_->headingLabel->setText(ArchiveHeading(request_.archiveKind));
   // The heading shares the list's left edge; moving its text in by the list's inset
   // puts every word over its column.
-  ui_->ctl_202->setContentsMargins(ListTextInset(*ui_->ctl_201), 0, 0, 0);
+  ui_->headingLabel->setContentsMargins(ListTextInset(*ui_->contentsList), 0, 0, 0);
   setWindowTitle(QStringLiteral("%1 Files Found in %2")
                      .arg(count)
                      .arg(QString::fromStdString(request_.fileName)));
   if (request_.mode == ListMode::ArchiveOnOpen) {
-    ui_->ctl_204->setText(QStringLiteral("&Continue"));
+    ui_->closeButton->setText(QStringLiteral("&Continue"));
   } else {
-    Disable(ui_->ctl_205);
+    Disable(ui_->returnToOpenButton);
   }
 }
 
@@ -173,9 +176,9 @@ void HexConvertDialog::SetUpArchiveList() {
 // and members in folders are unpacked as they are stored.
 void HexConvertDialog::Unpack() {
   if (request_.mode == ListMode::HexConversion || busy_) return;
-  const QList<QListWidgetItem*> selected = ui_->ctl_201->selectedItems();
+  const QList<QListWidgetItem*> selected = ui_->contentsList->selectedItems();
   if (selected.isEmpty()) return;
-  const int row = ui_->ctl_201->row(selected.front());
+  const int row = ui_->contentsList->row(selected.front());
   if (row < 0 || static_cast<std::size_t>(row) >= memberNames_.size()) return;
   const std::string member = memberNames_[static_cast<std::size_t>(row)];
 

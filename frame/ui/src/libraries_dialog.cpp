@@ -13,31 +13,33 @@ LibrariesDialog::LibrariesDialog(const SettingsStore& store, QWidget* parent)
     : QDialog(parent), ui_(new Ui::LibrariesDialog), store_(store) {
   ui_->setupUi(this);
   const LibrarySwitches switches = store_.ReadLibrarySwitches();
-  ui_->ctl_201->setChecked(switches.viewBmpPcx);
-  ui_->ctl_202->setChecked(switches.viewGif);
-  ui_->ctl_203->setChecked(switches.viewZip);
-  ui_->ctl_301->setText(QString::fromStdString(store_.Text("ZipProgram", "")));
-  ui_->ctl_302->setText(QString::fromStdString(store_.Text("LzhProgram", "")));
-  connect(ui_->ctl_401, &QPushButton::clicked, this, [this] { Browse(301); });
-  connect(ui_->ctl_402, &QPushButton::clicked, this, [this] { Browse(302); });
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &LibrariesDialog::Ok);
+  ui_->bmpPcxCheck->setChecked(switches.viewBmpPcx);
+  ui_->gifCheck->setChecked(switches.viewGif);
+  ui_->zipCheck->setChecked(switches.viewZip);
+  ui_->unzipPathEdit->setText(QString::fromStdString(store_.Text("ZipProgram", "")));
+  ui_->unlzhPathEdit->setText(QString::fromStdString(store_.Text("LzhProgram", "")));
+  connect(ui_->unzipBrowseButton, &QPushButton::clicked, this,
+          [this] { Browse(*ui_->unzipPathEdit); });
+  connect(ui_->unlzhBrowseButton, &QPushButton::clicked, this,
+          [this] { Browse(*ui_->unlzhPathEdit); });
+  connect(ui_->okButton, &QPushButton::clicked, this, &LibrariesDialog::Ok);
 }
 
 LibrariesDialog::~LibrariesDialog() { delete ui_; }
 
-void LibrariesDialog::Browse(int field) {
+void LibrariesDialog::Browse(QLineEdit& field) {
   // The chosen name replaces the field, also when the user cancelled and it is empty.
   const std::string chosen = ChooseFile(FileDialogKind::BrowseFile, std::string(), store_, this);
-  (field == 301 ? ui_->ctl_301 : ui_->ctl_302)->setText(QString::fromStdString(chosen));
+  field.setText(QString::fromStdString(chosen));
 }
 
 void LibrariesDialog::Ok() {
-  store_.WriteSwitch("ViewBmpPcx", ui_->ctl_201->isChecked());
-  store_.WriteSwitch("ViewGif", ui_->ctl_202->isChecked());
-  store_.WriteSwitch("ViewZip", ui_->ctl_203->isChecked());
+  store_.WriteSwitch("ViewBmpPcx", ui_->bmpPcxCheck->isChecked());
+  store_.WriteSwitch("ViewGif", ui_->gifCheck->isChecked());
+  store_.WriteSwitch("ViewZip", ui_->zipCheck->isChecked());
   // An empty path is not written: the stored one stays.
-  const std::string zip = ui_->ctl_301->text().left(255).toStdString();
-  const std::string lzh = ui_->ctl_302->text().left(255).toStdString();
+  const std::string zip = ui_->unzipPathEdit->text().left(255).toStdString();
+  const std::string lzh = ui_->unlzhPathEdit->text().left(255).toStdString();
   if (!zip.empty()) store_.Write("ZipProgram", zip);
   if (!lzh.empty()) store_.Write("LzhProgram", lzh);
   accept();

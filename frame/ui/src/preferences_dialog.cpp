@@ -14,7 +14,22 @@ namespace lorvane {
 namespace {
 
 std::array<QComboBox*, 4> ColorBoxes(Ui::PreferencesDialog& ui) {
-  return {ui.ctl_302, ui.ctl_303, ui.ctl_304, ui.ctl_305};
+  return {ui.backColorCombo, ui.textColorCombo, ui.highlightBackColorCombo,
+          ui.highlightTextColorCombo};
+}
+
+QWidget* FieldWidget(Ui::PreferencesDialog& ui, PreferencesField field) {
+  switch (field) {
+    case PreferencesField::None: return nullptr;
+    case PreferencesField::LineLength: return ui.lineLengthEdit;
+    case PreferencesField::BackColor: return ui.backColorCombo;
+    case PreferencesField::TextColor: return ui.textColorCombo;
+    case PreferencesField::HighlightBackColor: return ui.highlightBackColorCombo;
+    case PreferencesField::HighlightTextColor: return ui.highlightTextColorCombo;
+    case PreferencesField::MaxViews: return ui.maxViewsEdit;
+    case PreferencesField::TabLength: return ui.tabLengthEdit;
+  }
+  return nullptr;
 }
 
 QString Text(std::string_view text) {
@@ -34,55 +49,55 @@ PreferencesDialog::PreferencesDialog(Settings& settings, const SettingsStore& st
     box->setInsertPolicy(QComboBox::NoInsert);
     for (std::string_view name : kColorNames) box->addItem(Text(name));
   }
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &PreferencesDialog::Ok);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->okButton, &QPushButton::clicked, this, &PreferencesDialog::Ok);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   Show(PreferencesFromSettings(settings_, store_));
 }
 
 PreferencesDialog::~PreferencesDialog() { delete ui_; }
 
 void PreferencesDialog::Show(const PreferencesFields& f) {
-  ui_->ctl_301->setText(QString::fromStdString(f.lineLength));
+  ui_->lineLengthEdit->setText(QString::fromStdString(f.lineLength));
   const auto boxes = ColorBoxes(*ui_);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const std::optional<int> index = ColorIndexOfName(f.colors[i]);
     boxes[i]->setCurrentIndex(index ? *index : -1);
     if (!index) boxes[i]->setEditText(QString());
   }
-  (f.printDirect ? ui_->ctl_307 : ui_->ctl_306)->setChecked(true);
+  (f.printDirect ? ui_->printDirectRadio : ui_->printManagerRadio)->setChecked(true);
   switch (f.autoTile) {
-    case AutoTileChoice::Horizontal: ui_->ctl_308->setChecked(true); break;
-    case AutoTileChoice::Vertical: ui_->ctl_309->setChecked(true); break;
-    case AutoTileChoice::Off: ui_->ctl_310->setChecked(true); break;
+    case AutoTileChoice::Horizontal: ui_->tileHorizontalRadio->setChecked(true); break;
+    case AutoTileChoice::Vertical: ui_->tileVerticalRadio->setChecked(true); break;
+    case AutoTileChoice::Off: ui_->tileOffRadio->setChecked(true); break;
     case AutoTileChoice::None: break;
   }
-  ui_->ctl_311->setText(QString::fromStdString(f.maxViews));
-  ui_->ctl_312->setChecked(f.recycle);
-  ui_->ctl_313->setChecked(f.drivePrompt);
-  ui_->ctl_318->setChecked(f.hexEdit);
-  ui_->ctl_317->setChecked(f.skipStartUpScreen);
-  ui_->ctl_314->setChecked(f.expandTabs);
-  ui_->ctl_315->setText(QString::fromStdString(f.tabLength));
-  ui_->ctl_316->setText(QString::fromStdString(f.temporaryDir));
+  ui_->maxViewsEdit->setText(QString::fromStdString(f.maxViews));
+  ui_->recycleOldestCheck->setChecked(f.recycle);
+  ui_->drivePromptCheck->setChecked(f.drivePrompt);
+  ui_->hexEditCheck->setChecked(f.hexEdit);
+  ui_->skipStartupCheck->setChecked(f.skipStartUpScreen);
+  ui_->expandTabsCheck->setChecked(f.expandTabs);
+  ui_->tabLengthEdit->setText(QString::fromStdString(f.tabLength));
+  ui_->temporaryDirEdit->setText(QString::fromStdString(f.temporaryDir));
 }
 
 PreferencesFields PreferencesDialog::Fields() const {
   PreferencesFields f;
-  f.lineLength = ui_->ctl_301->text().toStdString();
-  f.printDirect = !ui_->ctl_306->isChecked();
+  f.lineLength = ui_->lineLengthEdit->text().toStdString();
+  f.printDirect = !ui_->printManagerRadio->isChecked();
   const auto boxes = ColorBoxes(*ui_);
   for (std::size_t i = 0; i < boxes.size(); ++i) f.colors[i] = boxes[i]->currentText().toStdString();
-  f.maxViews = ui_->ctl_311->text().toStdString();
-  f.recycle = ui_->ctl_312->isChecked();
-  if (ui_->ctl_308->isChecked()) f.autoTile = AutoTileChoice::Horizontal;
-  if (ui_->ctl_309->isChecked()) f.autoTile = AutoTileChoice::Vertical;
-  if (ui_->ctl_310->isChecked()) f.autoTile = AutoTileChoice::Off;
-  f.skipStartUpScreen = ui_->ctl_317->isChecked();
-  f.drivePrompt = ui_->ctl_313->isChecked();
-  f.hexEdit = ui_->ctl_318->isChecked();
-  f.expandTabs = ui_->ctl_314->isChecked();
-  f.tabLength = ui_->ctl_315->text().toStdString();
-  f.temporaryDir = ui_->ctl_316->text().toStdString();
+  f.maxViews = ui_->maxViewsEdit->text().toStdString();
+  f.recycle = ui_->recycleOldestCheck->isChecked();
+  if (ui_->tileHorizontalRadio->isChecked()) f.autoTile = AutoTileChoice::Horizontal;
+  if (ui_->tileVerticalRadio->isChecked()) f.autoTile = AutoTileChoice::Vertical;
+  if (ui_->tileOffRadio->isChecked()) f.autoTile = AutoTileChoice::Off;
+  f.skipStartUpScreen = ui_->skipStartupCheck->isChecked();
+  f.drivePrompt = ui_->drivePromptCheck->isChecked();
+  f.hexEdit = ui_->hexEditCheck->isChecked();
+  f.expandTabs = ui_->expandTabsCheck->isChecked();
+  f.tabLength = ui_->tabLengthEdit->text().toStdString();
+  f.temporaryDir = ui_->temporaryDirEdit->text().toStdString();
   return f;
 }
 
@@ -91,9 +106,7 @@ void PreferencesDialog::Ok() {
   refresh_ = std::max(refresh_, outcome.refresh);
   if (!outcome.Accepted()) {
     platform::ErrorBox(outcome.error);
-    if (QWidget* field = findChild<QWidget*>(QString("ctl_%1").arg(outcome.control))) {
-      field->setFocus();
-    }
+    if (QWidget* field = FieldWidget(*ui_, outcome.field)) field->setFocus();
     return;
   }
   accept();

@@ -26,7 +26,9 @@ StartupDialog::StartupDialog(const Settings& settings, QWidget* parent)
     : QDialog(parent), ui_(new Ui::StartupDialog) {
   ui_->setupUi(this);
   const std::array<std::pair<QPushButton*, QLabel*>, 3> rows = {
-      {{ui_->ctl_200, ui_->ctl_300}, {ui_->ctl_201, ui_->ctl_301}, {ui_->ctl_202, ui_->ctl_302}}};
+      {{ui_->loadFile1Button, ui_->file1Label},
+       {ui_->loadFile2Button, ui_->file2Label},
+       {ui_->loadFile3Button, ui_->file3Label}}};
   const std::array<const std::string*, 3> files = {&settings.file1, &settings.file2,
                                                    &settings.file3};
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -36,12 +38,14 @@ StartupDialog::StartupDialog(const Settings& settings, QWidget* parent)
     connect(rows[i].first, &QPushButton::clicked, this, [this, path] { Choose(path); });
   }
   const bool canSearch = static_cast<bool>(CurrentStartupDiskSearch());
-  ui_->ctl_203->setEnabled(canSearch);
-  ui_->ctl_204->setEnabled(canSearch);
-  connect(ui_->ctl_203, &QPushButton::clicked, this, [this] { Search(StartupSearch::Files); });
-  connect(ui_->ctl_204, &QPushButton::clicked, this, [this] { Search(StartupSearch::Words); });
-  connect(ui_->ctl_205, &QPushButton::clicked, this, [this] { Choose(std::string()); });
-  connect(ui_->ctl_206, &QPushButton::clicked, this, [this] {
+  ui_->fileFindButton->setEnabled(canSearch);
+  ui_->wordFindButton->setEnabled(canSearch);
+  connect(ui_->fileFindButton, &QPushButton::clicked, this,
+          [this] { Search(StartupSearch::Files); });
+  connect(ui_->wordFindButton, &QPushButton::clicked, this,
+          [this] { Search(StartupSearch::Words); });
+  connect(ui_->startEmptyButton, &QPushButton::clicked, this, [this] { Choose(std::string()); });
+  connect(ui_->closeButton, &QPushButton::clicked, this, [this] {
     closeRequested_ = true;
     Choose(std::string());
   });

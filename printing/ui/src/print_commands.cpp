@@ -35,8 +35,8 @@ void ReportWhere(const std::string& where) {
 
 void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSettings& settings) {
   if (!PrintRequest(RequestForm::Full, values, settings, &viewer)) return;
-  settings.lineNumbers = values.option308;
-  settings.pageNumbers = values.option309;
+  settings.lineNumbers = values.lineNumbers;
+  settings.pageNumbers = values.pageNumbers;
   PrintJob job("Lorvane", settings, &viewer, JobDialog::Show);
   job.SetStatus("Please wait, printing...");
   LinePrintOptions options;
@@ -44,8 +44,8 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
   options.selectedLines = values.selectedLines;
   options.first = values.first;
   options.last = values.last;
-  options.lineNumbers = values.option308;
-  options.pageNumbers = values.option309;
+  options.lineNumbers = values.lineNumbers;
+  options.pageNumbers = values.pageNumbers;
   options.mode = viewer.Lines().Mode();
   const JobEnd end = PrintViewerLines(job.Printer(), viewer.Lines().Count(),
                                       WalkerOf(viewer.Lines()), options, &job);
@@ -79,10 +79,10 @@ void PrintViewer(ViewWindow& viewer) {
   } else {
     values.title = "Lorvane - Print Request";
   }
-  values.label308 = "Print Line Numbers";
-  values.label309 = "Print Page Numbers";
-  values.option308 = settings.lineNumbers;
-  values.option309 = settings.pageNumbers;
+  values.lineNumbersLabel = "Print Line Numbers";
+  values.pageNumbersLabel = "Print Page Numbers";
+  values.lineNumbers = settings.lineNumbers;
+  values.pageNumbers = settings.pageNumbers;
   if (viewer.CurrentSettings().printType == "Direct") {
     if (!PrintDirectly(viewer, values, settings)) return;  // a failed write keeps the old options
   } else {
@@ -100,8 +100,8 @@ void PrintSearchListCommand(QWidget* owner, const std::vector<std::string>& line
   EnsurePrinterSections();
   PrintRequestValues values;
   values.title = "Lorvane - Print List of Files matching Search Criteria";
-  values.label308 = "Print Line Numbers";
-  values.label309 = "Print Page Numbers";
+  values.lineNumbersLabel = "Print Line Numbers";
+  values.pageNumbersLabel = "Print Page Numbers";
   values.first = 1;
   values.last = static_cast<LineNumber>(lines.size());
   const bool requested = PrintRequest(RequestForm::Full, values, settings, owner);
@@ -115,8 +115,8 @@ void PrintSearchListCommand(QWidget* owner, const std::vector<std::string>& line
   options.copies = values.copies;
   options.first = values.first;
   options.last = values.last;
-  options.lineNumbers = values.option308;
-  options.pageNumbers = values.option309;
+  options.lineNumbers = values.lineNumbers;
+  options.pageNumbers = values.pageNumbers;
   const JobEnd end = PrintSearchList(job.Printer(), lines, options, &job);
   ReportWhere(job.Finish(end == JobEnd::Cancelled));
 }

@@ -32,8 +32,8 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 template <typename T>
-T* Named(T* widget, int id) {
-  widget->setObjectName(QStringLiteral("ctl_%1").arg(id));
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
   return widget;
 }
 
@@ -108,13 +108,13 @@ PrintRequestDialog::PrintRequestDialog(RequestForm form, PrintRequestValues& val
   auto* top = new QFormLayout;
   layout->addLayout(top);
   if (full) {
-    auto* device = Named(new QLineEdit(Q(printer->deviceName), this), 300);
+    auto* device = Named(new QLineEdit(Q(printer->deviceName), this), "printerEdit");
     device->setReadOnly(true);
     top->addRow(QStringLiteral("Printer:"), device);
   }
-  port_ = Named(new QLineEdit(Q(printer->port), this), 301);
+  port_ = Named(new QLineEdit(Q(printer->port), this), "portEdit");
   top->addRow(QStringLiteral("Port:"), port_);
-  ports_ = Named(new QListWidget(this), 201);
+  ports_ = Named(new QListWidget(this), "portList");
   ports_->setMaximumHeight(90);
   std::vector<std::string> keys;
   ReadProfileList(kPortsSection, std::nullopt, "NONE", keys);
@@ -126,10 +126,12 @@ PrintRequestDialog::PrintRequestDialog(RequestForm form, PrintRequestValues& val
     auto* marginBox = new QGroupBox(QStringLiteral("Margins: (in inches)"), this);
     auto* grid = new QGridLayout(marginBox);
     const char* names[4] = {"Left", "Right", "Top", "Bottom"};
+    const char* marginNames[4] = {"leftMarginEdit", "rightMarginEdit", "topMarginEdit",
+                                  "bottomMarginEdit"};
     const double inches[4] = {settings.margLeft, settings.margRight, settings.margTop,
                               settings.margBottom};
     for (int i = 0; i < 4; ++i) {
-      margins_[i] = Named(new QLineEdit(Q(MarginField(inches[i])), marginBox), 304 + i);
+      margins_[i] = Named(new QLineEdit(Q(MarginField(inches[i])), marginBox), marginNames[i]);
       grid->addWidget(new QLabel(QString::fromLatin1(names[i]), marginBox), i / 2, (i % 2) * 2);
       grid->addWidget(margins_[i], i / 2, (i % 2) * 2 + 1);
     }
@@ -137,23 +139,26 @@ PrintRequestDialog::PrintRequestDialog(RequestForm form, PrintRequestValues& val
   }
   auto* middle = new QFormLayout;
   layout->addLayout(middle);
-  copies_ = Named(new QLineEdit(QStringLiteral("1"), this), 310);
+  copies_ = Named(new QLineEdit(QStringLiteral("1"), this), "copiesEdit");
   middle->addRow(QStringLiteral("Copies:"), copies_);
   if (full) {
     auto* fontBox = new QGroupBox(QStringLiteral("Font"), this);
     auto* fonts = new QHBoxLayout(fontBox);
-    auto* printerFont = Named(new QRadioButton(QStringLiteral("Default"), fontBox), 314);
-    viewerFont_ = Named(new QRadioButton(QStringLiteral("Viewer Font"), fontBox), 315);
+    auto* printerFont =
+        Named(new QRadioButton(QStringLiteral("Default"), fontBox), "printerFontRadio");
+    viewerFont_ =
+        Named(new QRadioButton(QStringLiteral("Viewer Font"), fontBox), "viewerFontRadio");
     fonts->addWidget(printerFont);
     fonts->addWidget(viewerFont_);
     (settings.fontType == 1 ? viewerFont_ : printerFont)->setChecked(true);
     layout->addWidget(fontBox);
   }
   auto* range = new QHBoxLayout;
-  selected_ = Named(new QCheckBox(QStringLiteral("Print Selected Text, Lines:"), this), 311);
+  selected_ = Named(new QCheckBox(QStringLiteral("Print Selected Text, Lines:"), this),
+                    "selectedLinesCheck");
   selected_->setChecked(values.selectedLines);
-  first_ = Named(new QLineEdit(this), 312);
-  last_ = Named(new QLineEdit(this), 313);
+  first_ = Named(new QLineEdit(this), "firstLineEdit");
+  last_ = Named(new QLineEdit(this), "lastLineEdit");
   range->addWidget(selected_);
   range->addWidget(first_);
   range->addWidget(last_);
@@ -168,28 +173,31 @@ PrintRequestDialog::PrintRequestDialog(RequestForm form, PrintRequestValues& val
     last_->setEnabled(false);
   }
   if (full) {
-    const auto option = [this, layout](int id, const std::string& label, bool on) {
-      auto* box = Named(new QCheckBox(label.empty() ? QStringLiteral("Disabled") : Q(label), this), id);
+    const auto option = [this, layout](const char* name, const std::string& label, bool on) {
+      auto* box =
+          Named(new QCheckBox(label.empty() ? QStringLiteral("Disabled") : Q(label), this), name);
       box->setChecked(on && !label.empty());
       box->setEnabled(!label.empty());
       layout->addWidget(box);
       return box;
     };
-    option308_ = option(308, values.label308, values.option308);
-    option309_ = option(309, values.label309, values.option309);
+    lineNumbers_ = option("lineNumbersCheck", values.lineNumbersLabel, values.lineNumbers);
+    pageNumbers_ = option("pageNumbersCheck", values.pageNumbersLabel, values.pageNumbers);
   }
 
   auto* buttons = new QHBoxLayout;
-  auto* print = Named(new QPushButton(QStringLiteral("&Print"), this), 101);
+  auto* print = Named(new QPushButton(QStringLiteral("&Print"), this), "printButton");
   print->setDefault(true);
-  auto* cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), 2);
+  auto* cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelButton");
   buttons->addWidget(print);
   buttons->addWidget(cancel);
   connect(print, &QPushButton::clicked, this, &PrintRequestDialog::Print);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   if (full) {
-    auto* select = Named(new QPushButton(QStringLiteral("&Select Printer"), this), 302);
-    auto* setup = Named(new QPushButton(QStringLiteral("Se&tup Printer"), this), 303);
+    auto* select =
+        Named(new QPushButton(QStringLiteral("&Select Printer"), this), "selectPrinterButton");
+    auto* setup =
+        Named(new QPushButton(QStringLiteral("Se&tup Printer"), this), "setupPrinterButton");
     buttons->addWidget(select);
     buttons->addWidget(setup);
     // The printer and port shown stay as they were: the job uses what WIN.INI holds
@@ -220,8 +228,8 @@ void PrintRequestDialog::Print() {
     }
     settings_ = typed;
     settings_.fontType = viewerFont_->isChecked() ? 1 : 0;
-    values_.option308 = option308_->isChecked();
-    values_.option309 = option309_->isChecked();
+    values_.lineNumbers = lineNumbers_->isChecked();
+    values_.pageNumbers = pageNumbers_->isChecked();
   }
   values_.copies = CopiesFromText(copies_->text().toStdString());
   if (values_.copies < 1) {
@@ -256,18 +264,18 @@ SelectPrinterDialog::SelectPrinterDialog(QWidget* parent) : QDialog(parent) {
   choice_ = OpenPrinterChoice();
   if (!choice_) return;
   auto* layout = new QVBoxLayout(this);
-  current_ = Named(new QLineEdit(Q(choice_->currentText), this), 102);
+  current_ = Named(new QLineEdit(Q(choice_->currentText), this), "currentPrinterEdit");
   current_->setReadOnly(true);
-  printers_ = Named(new QListWidget(this), 103);
+  printers_ = Named(new QListWidget(this), "printerList");
   for (const std::string& line : choice_->lines) printers_->addItem(Q(line));
   layout->addWidget(new QLabel(QStringLiteral("Current Printer:"), this));
   layout->addWidget(current_);
   layout->addWidget(new QLabel(QStringLiteral("Available Printers:"), this));
   layout->addWidget(printers_);
   auto* buttons = new QHBoxLayout;
-  auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), 1);
-  auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), 2);
-  auto* setup = Named(new QPushButton(QStringLiteral("Setup"), this), 105);
+  auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), "okButton");
+  auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "cancelButton");
+  auto* setup = Named(new QPushButton(QStringLiteral("Setup"), this), "setupButton");
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   buttons->addWidget(setup);

@@ -73,11 +73,11 @@ AbortPrintDialog::AbortPrintDialog(QWidget* parent) : QDialog(parent) {
   setModal(false);
   auto* layout = new QVBoxLayout(this);
   status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("ctl_3"));
+  status_->setObjectName(QStringLiteral("statusLabel"));
   status_->setAlignment(Qt::AlignCenter);
   status_->setMinimumWidth(260);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ctl_2"));
+  cancel->setObjectName(QStringLiteral("cancelButton"));
   layout->addWidget(status_);
   layout->addWidget(cancel, 0, Qt::AlignHCenter);
   connect(cancel, &QPushButton::clicked, this, &AbortPrintDialog::reject);

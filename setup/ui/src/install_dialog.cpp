@@ -54,8 +54,8 @@ class InstallDialog::JobSide : public InstallView {
 SetupAboutDialog::SetupAboutDialog(QWidget* parent) : QDialog(parent) {
   Ui::SetupAboutDialog ui;
   ui.setupUi(this);
-  ui.ctl_105->setText("\n" + QString::fromStdString(std::string(kItemName)));
-  connect(ui.ctl_1, &QPushButton::clicked, this, &QDialog::accept);
+  ui.productNameLabel->setText("\n" + QString::fromStdString(std::string(kItemName)));
+  connect(ui.continueButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 InstallDialog::InstallDialog(const QString& programPath, QWidget* parent)
@@ -66,8 +66,8 @@ InstallDialog::InstallDialog(const QString& programPath, QWidget* parent)
       windowSide_(std::make_unique<WindowSide>(*this)) {
   ui_->setupUi(this);
   setWindowIcon(QIcon(":/setup/lorvane.png"));
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &InstallDialog::Install);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &InstallDialog::reject);
+  connect(ui_->installButton, &QPushButton::clicked, this, &InstallDialog::Install);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &InstallDialog::reject);
 }
 
 InstallDialog::~InstallDialog() {
@@ -82,8 +82,9 @@ void InstallDialog::SetUp() {
                               platform::Beep::No});
   }
   aboutRunner_(this);
-  ui_->ctl_204->setText(QString::fromStdString(DefaultSourceText(programPath_.toStdString())));
-  ui_->ctl_201->setText(QString::fromStdString(DefaultTargetText()));
+  ui_->sourceDirEdit->setText(
+      QString::fromStdString(DefaultSourceText(programPath_.toStdString())));
+  ui_->targetDirEdit->setText(QString::fromStdString(DefaultTargetText()));
 }
 
 void InstallDialog::Install() {
@@ -93,8 +94,8 @@ void InstallDialog::Install() {
   job_ = nullptr;
   installer_ = std::make_unique<Installer>(*windowSide_, &progman_);
   const std::optional<InstallPlan> plan =
-      installer_->Prepare({ui_->ctl_204->text().toStdString(), ui_->ctl_201->text().toStdString(),
-                           ui_->ctl_206->isChecked()});
+      installer_->Prepare({ui_->sourceDirEdit->text().toStdString(), ui_->targetDirEdit->text().toStdString(),
+                           ui_->hexEditorCheck->isChecked()});
   if (!plan) {
     EndInstall(InstallOutcome::Stopped);
     return;
@@ -122,8 +123,8 @@ void InstallDialog::EndInstall(InstallOutcome outcome) {
 }
 
 void InstallDialog::SetStatusLine(const std::string& text) {
-  ui_->ctl_205->setText(QString::fromStdString(text));
-  ui_->ctl_205->repaint();
+  ui_->progressLabel->setText(QString::fromStdString(text));
+  ui_->progressLabel->repaint();
 }
 
 void InstallDialog::closeEvent(QCloseEvent* event) {

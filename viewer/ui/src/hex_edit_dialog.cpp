@@ -20,50 +20,50 @@ HexEditDialog::HexEditDialog(QWidget* parent, const std::string& line)
   ui_->setupUi(this);
   // Pairs and characters line up only in a fixed-pitch font.
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  ui_->ctl_200->setFont(fixed);
-  ui_->ctl_201->setFont(fixed);
+  ui_->hexEdit->setFont(fixed);
+  ui_->charsEdit->setFont(fixed);
   accepted_ = false;
-  ui_->ctl_200->setText(TextOfBytes(startHex_));
-  ui_->ctl_201->setText(TextOfBytes(startChars_));
+  ui_->hexEdit->setText(TextOfBytes(startHex_));
+  ui_->charsEdit->setText(TextOfBytes(startChars_));
   // textEdited fires for the user's typing only, never for the updates made here, so one
   // edit's update cannot start the other's.
-  connect(ui_->ctl_200, &QLineEdit::textEdited, this, &HexEditDialog::HexTyped);
-  connect(ui_->ctl_201, &QLineEdit::textEdited, this, &HexEditDialog::CharsTyped);
-  connect(ui_->ctl_102, &QPushButton::clicked, this, &HexEditDialog::Restore);
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &HexEditDialog::Ok);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->hexEdit, &QLineEdit::textEdited, this, &HexEditDialog::HexTyped);
+  connect(ui_->charsEdit, &QLineEdit::textEdited, this, &HexEditDialog::CharsTyped);
+  connect(ui_->restoreButton, &QPushButton::clicked, this, &HexEditDialog::Restore);
+  connect(ui_->okButton, &QPushButton::clicked, this, &HexEditDialog::Ok);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 HexEditDialog::~HexEditDialog() = default;
 
 void HexEditDialog::CharsTyped() {
-  const std::string chars = BytesOfTypedText(ui_->ctl_201->text());
+  const std::string chars = BytesOfTypedText(ui_->charsEdit->text());
   if (chars.size() != kCharFieldLength) return;
-  ui_->ctl_200->setText(TextOfBytes(HexFromChars(chars, startChars_, startHex_)));
+  ui_->hexEdit->setText(TextOfBytes(HexFromChars(chars, startChars_, startHex_)));
 }
 
 void HexEditDialog::HexTyped() {
-  std::string hex = BytesOfTypedText(ui_->ctl_200->text());
+  std::string hex = BytesOfTypedText(ui_->hexEdit->text());
   if (hex.size() != kHexFieldLength) return;
   for (char& c : hex) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
   if (std::optional<std::string> chars = CharsFromHex(hex)) {
-    ui_->ctl_201->setText(TextOfBytes(*chars));
+    ui_->charsEdit->setText(TextOfBytes(*chars));
     return;
   }
-  ui_->ctl_200->setText(TextOfBytes(startHex_));
+  ui_->hexEdit->setText(TextOfBytes(startHex_));
   platform::ErrorBox("Invalid Hex Character typed, only 0123456789ABCDEF allowed");
 }
 
 void HexEditDialog::Restore() {
-  ui_->ctl_200->setText(TextOfBytes(startHex_));
-  ui_->ctl_201->setText(TextOfBytes(startChars_));
+  ui_->hexEdit->setText(TextOfBytes(startHex_));
+  ui_->charsEdit->setText(TextOfBytes(startChars_));
 }
 
 void HexEditDialog::Ok() {
-  const HexEditOutcome outcome = AcceptHexEdit(BytesOfTypedText(ui_->ctl_200->text()),
-                                               BytesOfTypedText(ui_->ctl_201->text()), startHex_);
+  const HexEditOutcome outcome = AcceptHexEdit(BytesOfTypedText(ui_->hexEdit->text()),
+                                               BytesOfTypedText(ui_->charsEdit->text()), startHex_);
   if (!outcome.error.empty()) {
     platform::ErrorBox(outcome.error);
     return;

@@ -35,7 +35,7 @@ QColor SettingColor(int setting, const QColor& system) {
 
 LgListBox::LgListBox(QWidget* parent, HorizontalScrollBar horizontal)
     : QAbstractScrollArea(parent), horizontal_(horizontal) {
-  setObjectName(QStringLiteral("ctl_1000"));
+  setObjectName(QStringLiteral("lineList"));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setCursor(Qt::ArrowCursor);

@@ -51,23 +51,23 @@ AsciiSearchDialog::AsciiSearchDialog(QWidget* parent, SearchRequest& request)
     : QDialog(parent), ui_(std::make_unique<Ui::ASCIISEARCH>()), request_(request) {
   ui_->setupUi(this);
   request_.accepted = false;
-  ui_->ctl_201->setText(TextOfBytes(request_.searchText));
-  ui_->ctl_202->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &AsciiSearchDialog::Ok);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+  ui_->searchTextEdit->setText(TextOfBytes(request_.searchText));
+  ui_->caseSensitiveCheck->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
+  connect(ui_->okButton, &QPushButton::clicked, this, &AsciiSearchDialog::Ok);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 AsciiSearchDialog::~AsciiSearchDialog() = default;
 
 void AsciiSearchDialog::Ok() {
-  std::string text = BytesOfTypedText(ui_->ctl_201->text());
+  std::string text = BytesOfTypedText(ui_->searchTextEdit->text());
   if (text.size() > kMaxSearchText) {
     platform::ErrorBox("Ascii search string can only be 40 chars in length");
     return;
   }
   request_.searchText = std::move(text);
-  request_.caseSensitivity =
-      ui_->ctl_202->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+  request_.caseSensitivity = ui_->caseSensitiveCheck->isChecked() ? CaseSensitivity::Sensitive
+                                                                  : CaseSensitivity::Insensitive;
   request_.kind = SearchKind::PlainText;
   request_.accepted = true;
   accept();
@@ -77,29 +77,29 @@ HexSearchDialog::HexSearchDialog(QWidget* parent, SearchRequest& request)
     : QDialog(parent), ui_(std::make_unique<Ui::HEXSEARCH>()), request_(request) {
   ui_->setupUi(this);
   request_.accepted = false;
-  ui_->ctl_204->setText(TextOfBytes(request_.hexPattern));
-  ui_->ctl_205->setText(TextOfBytes(request_.searchText));
+  ui_->hexPairsEdit->setText(TextOfBytes(request_.hexPattern));
+  ui_->searchTextEdit->setText(TextOfBytes(request_.searchText));
   const SearchKind kind = request_.kind;
-  ui_->ctl_202->setChecked(kind == SearchKind::PlainText || kind == SearchKind::HexChars ||
-                           kind == SearchKind::HexBoth);
-  ui_->ctl_201->setChecked(kind == SearchKind::HexPairs || kind == SearchKind::HexBoth);
-  ui_->ctl_206->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &HexSearchDialog::Ok);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
+  ui_->searchTextCheck->setChecked(kind == SearchKind::PlainText || kind == SearchKind::HexChars ||
+                                   kind == SearchKind::HexBoth);
+  ui_->searchHexCheck->setChecked(kind == SearchKind::HexPairs || kind == SearchKind::HexBoth);
+  ui_->caseSensitiveCheck->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
+  connect(ui_->okButton, &QPushButton::clicked, this, &HexSearchDialog::Ok);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 HexSearchDialog::~HexSearchDialog() = default;
 
 void HexSearchDialog::Ok() {
-  const bool pairs = ui_->ctl_201->isChecked();
-  const bool text = ui_->ctl_202->isChecked();
+  const bool pairs = ui_->searchHexCheck->isChecked();
+  const bool text = ui_->searchTextCheck->isChecked();
   // With neither box marked the previous kind stays.
   if (pairs && text) request_.kind = SearchKind::HexBoth;
   else if (pairs) request_.kind = SearchKind::HexPairs;
   else if (text) request_.kind = SearchKind::HexChars;
   const SearchKind kind = request_.kind;
   if (kind == SearchKind::HexChars || kind == SearchKind::HexBoth) {
-    std::string typed = BytesOfTypedText(ui_->ctl_205->text());
+    std::string typed = BytesOfTypedText(ui_->searchTextEdit->text());
     if (typed.empty() || typed.size() > kMaxSearchText) {
       platform::ErrorBox("Ascii search string entry error: 1-40 chars in length");
       return;
@@ -107,15 +107,15 @@ void HexSearchDialog::Ok() {
     request_.searchText = std::move(typed);
   }
   if (kind == SearchKind::HexPairs || kind == SearchKind::HexBoth) {
-    std::string typed = BytesOfTypedText(ui_->ctl_204->text());
+    std::string typed = BytesOfTypedText(ui_->hexPairsEdit->text());
     if (typed.empty() || typed.size() > kMaxHexPattern) {
       platform::ErrorBox("Hex search string entry error: 1-12 chars in length");
       return;
     }
     request_.hexPattern = std::move(typed);
   }
-  request_.caseSensitivity =
-      ui_->ctl_206->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+  request_.caseSensitivity = ui_->caseSensitiveCheck->isChecked() ? CaseSensitivity::Sensitive
+                                                                  : CaseSensitivity::Insensitive;
   request_.accepted = true;
   accept();
 }

@@ -28,23 +28,23 @@ FileSaveDialog::FileSaveDialog(QWidget* parent, const SettingsStore& store, Line
   ui_->setupUi(this);
   request_.first = first;
   request_.last = last;
-  ui_->ctl_112->setText(QString::number(first));
-  ui_->ctl_113->setText(QString::number(last));
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &FileSaveDialog::Save);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ui_->ctl_102, &QPushButton::clicked, this, &FileSaveDialog::Browse);
+  ui_->fromLineEdit->setText(QString::number(first));
+  ui_->toLineEdit->setText(QString::number(last));
+  connect(ui_->saveButton, &QPushButton::clicked, this, &FileSaveDialog::Save);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->browseButton, &QPushButton::clicked, this, &FileSaveDialog::Browse);
 }
 
 FileSaveDialog::~FileSaveDialog() = default;
 
 void FileSaveDialog::Browse() {
   std::string name = ChooseFile(FileDialogKind::SaveFile, {}, store_, this);
-  if (!name.empty()) ui_->ctl_110->setText(QString::fromStdString(name));
+  if (!name.empty()) ui_->fileNameEdit->setText(QString::fromStdString(name));
 }
 
 void FileSaveDialog::Save() {
   request_.accepted = false;
-  const std::string name = ui_->ctl_110->text().toStdString();
+  const std::string name = ui_->fileNameEdit->text().toStdString();
   if (name.empty()) {
     platform::ErrorBox("No File name entered, enter a name or press Cancel");
     return;
@@ -57,13 +57,13 @@ void FileSaveDialog::Save() {
     }
     if (!platform::QuestionBox("File exists, do you want to overwrite it?")) return;
   }
-  const std::string heading = ui_->ctl_111->text().toStdString();
+  const std::string heading = ui_->headingEdit->text().toStdString();
   if (heading.size() > 50) {
     platform::ErrorBox("Heading can only be 50 chars in length");
     return;
   }
-  const LineNumber first = ParseLineNumber(ui_->ctl_112->text().toStdString());
-  const LineNumber last = ParseLineNumber(ui_->ctl_113->text().toStdString());
+  const LineNumber first = ParseLineNumber(ui_->fromLineEdit->text().toStdString());
+  const LineNumber last = ParseLineNumber(ui_->toLineEdit->text().toStdString());
   // Negative numbers name no line either, and neither does a range that begins after the
   // last line: it would write an empty file.
   if (first <= 0 || last <= 0 || last < first || first > lineCount_) {
@@ -77,18 +77,18 @@ void FileSaveDialog::Save() {
 InputBoxDialog::InputBoxDialog(QWidget* parent, const std::string& prompt, const std::string& hint)
     : QDialog(parent), ui_(std::make_unique<Ui::INPUTBOX>()) {
   ui_->setupUi(this);
-  ui_->ctl_200->setText(QString::fromStdString(prompt));
-  ui_->ctl_202->setText(QString::fromStdString(hint));
-  connect(ui_->ctl_101, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ui_->ctl_2, &QPushButton::clicked, this, &QDialog::reject);
-  ui_->ctl_201->setFocus();
+  ui_->promptLabel->setText(QString::fromStdString(prompt));
+  ui_->hintLabel->setText(QString::fromStdString(hint));
+  connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  ui_->answerEdit->setFocus();
 }
 
 InputBoxDialog::~InputBoxDialog() = default;
 
 std::string InputBoxDialog::Run() {
   if (exec() != QDialog::Accepted) return {};
-  return ui_->ctl_201->text().toStdString();
+  return ui_->answerEdit->text().toStdString();
 }
 
 }  // namespace lorvane

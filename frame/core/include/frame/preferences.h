@@ -44,11 +44,23 @@ struct PreferencesFields {
 // What the viewers need once the dialog has closed.
 enum class ViewerRefresh { None, Repaint, Rebuild };
 
-// The result of OK: an error message (empty when every field was taken) and the control
+// The fields OK can refuse, so that the dialog can put the focus on the one refused.
+enum class PreferencesField {
+  None,
+  LineLength,
+  BackColor,
+  TextColor,
+  HighlightBackColor,
+  HighlightTextColor,
+  MaxViews,
+  TabLength,
+};
+
+// The result of OK: an error message (empty when every field was taken) and the field
 // it belongs to, and what the viewers need for the fields that were taken.
 struct PreferencesOutcome {
   std::string error;
-  int control = 0;
+  PreferencesField field = PreferencesField::None;
   ViewerRefresh refresh = ViewerRefresh::None;
 
   [[nodiscard]] bool Accepted() const { return error.empty(); }

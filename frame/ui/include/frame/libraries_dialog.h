@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 namespace Ui {
 class LibrariesDialog;
 }
@@ -22,7 +24,7 @@ class LibrariesDialog : public QDialog {
   ~LibrariesDialog() override;
 
  private:
-  void Browse(int field);
+  void Browse(QLineEdit& field);
   void Ok();
 
   Ui::LibrariesDialog* ui_;

@@ -23,22 +23,22 @@ namespace lorvane {
 // direct printing to a port.
 enum class RequestForm { Full = 0, Direct = 1 };
 
-// What the print request reads and hands back (the margins, font type and the two
-// option flags travel in `settings`; `option308`/`option309` are the caller's flags).
+// What the print request reads and hands back (the margins and font type travel in
+// `settings`; the line and page number boxes show the caller's flags, greyed without a label).
 struct PrintRequestValues {
   std::string title;
-  std::string label308;
-  std::string label309;
+  std::string lineNumbersLabel;
+  std::string pageNumbersLabel;
   bool selectedLines = false;
-  bool option308 = false;
-  bool option309 = false;
+  bool lineNumbers = false;
+  bool pageNumbers = false;
   int copies = 1;
   LineNumber first = 0;  // 0 and 0: no range to choose
   LineNumber last = 0;
   std::string port;      // the direct form's port
 };
 
-// Dialog "PrintRequest" / "PrintRequest2". Controls are named "ctl_<id>".
+// Dialog "PrintRequest" / "PrintRequest2".
 class PrintRequestDialog : public QDialog {
   Q_OBJECT
 
@@ -66,8 +66,8 @@ class PrintRequestDialog : public QDialog {
   QCheckBox* selected_ = nullptr;
   QLineEdit* first_ = nullptr;
   QLineEdit* last_ = nullptr;
-  QCheckBox* option308_ = nullptr;
-  QCheckBox* option309_ = nullptr;
+  QCheckBox* lineNumbers_ = nullptr;
+  QCheckBox* pageNumbers_ = nullptr;
 };
 
 // Runs the print request; true when Print was pressed (then `values` and `settings` hold
