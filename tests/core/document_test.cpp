@@ -456,7 +456,7 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   LineStore store;
   ASSERT_TRUE(LoadDocument(dir.Write("f", bytes), {.mode = ViewMode::Hex}, store).Ok());
   const std::string bulk = Dump(store);
-  // The same lines through the line-by-line path (an edit forces it).
+  // The same lines through the line-by-line path.
   std::string expected;
   store.VisitLines(1, store.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
     for (char c : line.text) expected.push_back(c == '\t' ? ' ' : c);
@@ -465,8 +465,10 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   });
   EXPECT_EQ(bulk, expected);
   EXPECT_EQ(bulk.substr(0, 78), "0000:0000  00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 | .....#*18?FMT[bi\n");
-  store.SetEditedLine(2, std::string(77, 'E'));
-  EXPECT_EQ(Dump(store).substr(78, 78), std::string(77, 'E') + "\n");
+  // A line of nothing but E reads as sixteen EE pairs.
+  ASSERT_TRUE(store.SetEditedLine(2, std::string(77, 'E')));
+  EXPECT_EQ(Dump(store).substr(78, 78),
+            "0000:0010  EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE | ................\n");
 
   LineStore text;
   ASSERT_TRUE(LoadDocument(dir.Write("t", "a\tb\nc"), {}, text).Ok());

@@ -32,7 +32,7 @@ bool BuiltAlike(const LineStore& a, const LineStore& b) {
   const LineBuildOptions y = b.Options().Normalized();
   return x.mode == y.mode && x.lineLength == y.lineLength && x.tabLength == y.tabLength &&
          x.expandTabs == y.expandTabs && x.showEdit == y.showEdit && x.replace == y.replace &&
-         a.EditedLines().empty() && b.EditedLines().empty();
+         !a.AnyEditMovesDataEnd() && !b.AnyEditMovesDataEnd();
 }
 
 FileOffset EndOfLine(const LineStore& store, LineNumber n) {
