@@ -31,7 +31,7 @@ inline constexpr std::size_t kCharFieldLength = hex_layout::kCharFieldLength;
 [[nodiscard]] std::string HexFromChars(std::string_view chars, std::string_view startChars,
                                        std::string_view startHex);
 
-// The 16 characters a 47-character hexadecimal text shows, or nothing when it holds a
+// The 16 characters a hexadecimal field (kHexFieldLength long) shows, or nothing when it holds a
 // character other than a hex digit, a space or a tab. A pair that begins with a blank shows
 // as a space; a byte below 32 or above 127 as ".".
 [[nodiscard]] std::optional<std::string> CharsFromHex(std::string_view hex);
@@ -40,7 +40,7 @@ inline constexpr std::size_t kCharFieldLength = hex_layout::kCharFieldLength;
 struct HexEditOutcome {
   std::string error;       // the message to show; the dialog then stays open
   bool changed = false;    // the line was rewritten
-  std::string hexField;    // 47 characters with tab separators, when changed
+  std::string hexField;    // kHexFieldLength characters with tab separators, when changed
   std::string charField;   // 16 characters, when changed
 };
 [[nodiscard]] HexEditOutcome AcceptHexEdit(std::string_view hex, std::string_view chars,

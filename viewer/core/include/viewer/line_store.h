@@ -80,7 +80,7 @@ class LineStore {
   // How lines written out of this file end: CR LF when most line feeds at its start
   // follow a CR, a line feed otherwise. Found once when the file is loaded.
   [[nodiscard]] LineEnd SavedLineEnd() const { return savedLineEnd_; }
-  // Characters of a hex line of this file (77 with two address groups).
+  // Characters of a hex line of this file (hex_layout::LineLength for its address groups).
   [[nodiscard]] std::size_t HexLineLength() const;
   // Heap bytes of the text indexes (the line starts, and one kept aside), for the memory
   // figures.
