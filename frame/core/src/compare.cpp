@@ -27,6 +27,8 @@ struct Other {
   bool byBytes = false;
 };
 
+// Hex edits are in the bytes the stores read, but an edit that moves the end of the data
+// makes its line other than its bytes.
 bool BuiltAlike(const LineStore& a, const LineStore& b) {
   const LineBuildOptions x = a.Options().Normalized();
   const LineBuildOptions y = b.Options().Normalized();
