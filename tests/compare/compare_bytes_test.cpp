@@ -207,6 +207,46 @@ TEST(ByteComparison, ADifferenceInTheLastLineOfLargeFilesStopsThereInBothWindows
   EXPECT_LT(fetched, 10);
 }
 
+// Hex edits are bytes over the file's: the block comparison sees them as the lines show them.
+struct EditCase {
+  const char* name;
+  LineNumber line;         // edited in the first window
+  std::string bytes;       // the line's bytes after the edit (fewer than 16: blank pairs follow)
+  bool editOtherToo;       // the same edit in the second window
+  CompareResult expected;
+};
+
+class HexEditComparisonTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(HexEditComparisonTest, SeesTheEditedBytesAsTheLineByLineComparisonDoes) {
+  const EditCase& row = GetParam();
+  testing_support::TempDir dir;
+  const std::string content = MakeContent(100000, 11);
+  LineStore a, b;
+  ASSERT_TRUE(LoadDocument(dir.Write("a", content), {.mode = ViewMode::Hex}, a).Ok());
+  ASSERT_TRUE(LoadDocument(dir.Write("b", content), {.mode = ViewMode::Hex}, b).Ok());
+  HexLineBytes edit;
+  edit.count = row.bytes.size();
+  std::copy(row.bytes.begin(), row.bytes.end(), edit.bytes.begin());
+  a.SetEditedBytes(row.line, edit);
+  if (row.editOtherToo) b.SetEditedBytes(row.line, edit);
+  const Observed bytes = Compare(a, b, true, CompareMode::FromStart, 1, 1);
+  ExpectSame(bytes, Compare(a, b, false, CompareMode::FromStart, 1, 1));
+  EXPECT_EQ(bytes.result, row.expected);
+  if (row.expected == CompareResult::Difference) {
+    EXPECT_EQ(bytes.line, row.line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, HexEditComparisonTest,
+    ::testing::Values(
+        EditCase{"OneEditedLineDiffers", 300, "ABCDEFGHIJKLMNOP", false, CompareResult::Difference},
+        EditCase{"TheSameEditInBothIsNoDifference", 300, "ABCDEFGHIJKLMNOP", true, CompareResult::NoDifference},
+        EditCase{"BlankPairsDiffer", 2000, "AB", false, CompareResult::Difference},
+        EditCase{"TheSameBlankPairsInBothAreNoDifference", 2000, "AB", true, CompareResult::NoDifference}),
+    [](const ::testing::TestParamInfo<EditCase>& p) { return p.param.name; });
+
 // The command-line form, called as main() calls it.
 struct CommandCase {
   const char* name;

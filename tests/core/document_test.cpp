@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,7 +457,7 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   LineStore store;
   ASSERT_TRUE(LoadDocument(dir.Write("f", bytes), {.mode = ViewMode::Hex}, store).Ok());
   const std::string bulk = Dump(store);
-  // The same lines through the line-by-line path (an edit forces it).
+  // The same lines through the line-by-line path.
   std::string expected;
   store.VisitLines(1, store.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
     for (char c : line.text) expected.push_back(c == '\t' ? ' ' : c);
@@ -465,8 +466,10 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   });
   EXPECT_EQ(bulk, expected);
   EXPECT_EQ(bulk.substr(0, 78), "0000:0000  00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 | .....#*18?FMT[bi\n");
-  store.SetEditedLine(2, std::string(77, 'E'));
-  EXPECT_EQ(Dump(store).substr(78, 78), std::string(77, 'E') + "\n");
+  // A line of nothing but E reads as sixteen EE pairs.
+  ASSERT_TRUE(store.SetEditedLine(2, std::string(77, 'E')));
+  EXPECT_EQ(Dump(store).substr(78, 78),
+            "0000:0010  EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE | ................\n");
 
   LineStore text;
   ASSERT_TRUE(LoadDocument(dir.Write("t", "a\tb\nc"), {}, text).Ok());
@@ -492,3 +495,46 @@ TEST(DumpCommand, UsesTheSettingsFileAndRejectsUnknownModes) {
 }
 
 }  // namespace
+
+TEST(Document, ALoadMakesTheFileItsOwnAndAFailedOneKeepsWhatItHad) {
+  TempDir dir;
+  const std::string path = dir.Write("f.zip", std::string("PK\x03\x04", 4) + std::string(60, 'z'));
+  lorvane::Document document(path);
+  EXPECT_FALSE(document.LoadedStamp());
+  ASSERT_TRUE(document.Load({.mode = ViewMode::Hex}).Ok());
+  EXPECT_EQ(document.Size(), 64);
+  EXPECT_NE(document.TypeCode(), 0);
+  ASSERT_TRUE(document.LoadedStamp());
+  EXPECT_EQ(document.LoadedStamp()->size, 64);
+  EXPECT_EQ(document.Lines().Count(), 4);
+
+  // An edit is unsaved only while the document is marked modified and the store holds it.
+  lorvane::HexLineBytes bytes;
+  bytes.count = 16;
+  document.Lines().SetEditedBytes(2, bytes);
+  EXPECT_FALSE(document.HasUnsavedEdits());
+  document.SetModified(true);
+  EXPECT_TRUE(document.HasUnsavedEdits());
+
+  // A name that leads to no file any more (a directory now): size, kind, stamp and the
+  // edits stay.
+  const std::optional<lorvane::DiskStamp> stamp = document.LoadedStamp();
+  ASSERT_EQ(::rename(path.c_str(), (path + ".away").c_str()), 0);
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  EXPECT_EQ(document.Load({.mode = ViewMode::Hex}).error, lorvane::LoadError::CannotOpen);
+  EXPECT_EQ(document.Size(), 64);
+  EXPECT_EQ(document.LoadedStamp(), stamp);
+  EXPECT_TRUE(document.HasUnsavedEdits());
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  ASSERT_EQ(::rename((path + ".away").c_str(), path.c_str()), 0);
+
+  // A load that reads the file again takes its new size and stamp, and drops the edits.
+  std::ofstream(path, std::ios::app) << "more";
+  ASSERT_TRUE(document.Load({}).Ok());
+  EXPECT_EQ(document.Size(), 68);
+  EXPECT_EQ(document.LoadedStamp()->size, 68);
+  EXPECT_FALSE(document.Modified());
+  EXPECT_FALSE(document.HasUnsavedEdits());
+  document.Close();
+  EXPECT_EQ(document.Lines().Count(), 0);
+}

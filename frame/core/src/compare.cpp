@@ -27,12 +27,14 @@ struct Other {
   bool byBytes = false;
 };
 
+// Hex edits are in the bytes the stores read, but an edit that moves the end of the data
+// makes its line other than its bytes.
 bool BuiltAlike(const LineStore& a, const LineStore& b) {
   const LineBuildOptions x = a.Options().Normalized();
   const LineBuildOptions y = b.Options().Normalized();
   return x.mode == y.mode && x.lineLength == y.lineLength && x.tabLength == y.tabLength &&
          x.expandTabs == y.expandTabs && x.showEdit == y.showEdit && x.replace == y.replace &&
-         a.EditedLines().empty() && b.EditedLines().empty();
+         !a.AnyEditMovesDataEnd() && !b.AnyEditMovesDataEnd();
 }
 
 FileOffset EndOfLine(const LineStore& store, LineNumber n) {

@@ -493,7 +493,7 @@ int UsableCores() {
 
 }  // namespace
 
-// Fills a LineStore; a friend of it.
+// Reads a file into the contents a LineStore takes.
 class DocumentLoader {
  public:
   static LoadResult Load(const std::string& path, const LineBuildOptions& rawOptions,
@@ -529,59 +529,53 @@ class DocumentLoader {
     const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
 
     platform::WaitCursor wait;
-    const FileIdentity identity = file->InMemory() ? FileIdentity{} : FileIdentity::Of(st);
-    // A text index of this very file stays aside while it is shown in Hex.
-    std::optional<LineStore::KeptIndex> kept;
-    if (options.mode == ViewMode::Hex && store.options_.mode != ViewMode::Hex && store.file_ &&
-        store.indexedEnd_ == store.fileSize_ && store.identity_.Known() && store.identity_ == identity) {
-      kept = LineStore::KeptIndex{std::move(store.index_), store.options_, store.count_,
-                                  store.maxLineExtent_};
-    } else if (options.mode == ViewMode::Hex && store.kept_ && store.identity_ == identity) {
-      kept = std::move(store.kept_);
-    }
-    const bool reuse = options.mode != ViewMode::Hex && store.kept_ && identity.Known() &&
-                       store.identity_ == identity && store.kept_->options == options;
-    if (reuse) kept = std::move(store.kept_);
-    store.Clear();
-    store.file_ = file;
-    store.options_ = options;
-    store.identity_ = identity;
-    store.fileSize_ = result.fileSize;
-    store.savedLineEnd_ = lineEnd;
+    LineStore::Contents contents;
+    contents.identity = file->InMemory() ? FileIdentity{} : FileIdentity::Of(st);
+    contents.file = file;
+    contents.options = options;
+    contents.fileSize = result.fileSize;
+    contents.savedLineEnd = lineEnd;
     const FileSize size = result.fileSize;
-    store.hexGroups_ = HexAddressGroupsFor(size - 1);
-    if (size == 0) return result;
+    if (size == 0) {
+      store.Take(std::move(contents));
+      return result;
+    }
 
     if (options.mode == ViewMode::Hex) {
-      store.kept_ = std::move(kept);
-      store.count_ = (size + 15) / 16;
-      store.indexedEnd_ = size;
-      result.maxLineExtent = static_cast<int>(store.HexLineLength()) + 1;
-      store.maxLineExtent_ = result.maxLineExtent;
+      contents.count = (size + kHexBytesPerLine - 1) / kHexBytesPerLine;
+      contents.indexedEnd = size;
+      result.maxLineExtent = static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(size - 1))) + 1;
+      contents.maxLineExtent = result.maxLineExtent;
+      store.Take(std::move(contents));
       if (progress) progress(100);
       return result;
     }
-    if (reuse) {
-      store.index_ = std::move(kept->index);
-      store.count_ = kept->count;
-      store.indexedEnd_ = size;
-      store.maxLineExtent_ = result.maxLineExtent = kept->maxLineExtent;
+    if (std::optional<LineStore::KeptIndex> kept = store.TakeKeptIndex(contents.identity, options)) {
+      contents.index = std::move(kept->index);
+      contents.count = kept->count;
+      contents.indexedEnd = size;
+      contents.maxLineExtent = result.maxLineExtent = kept->maxLineExtent;
+      store.Take(std::move(contents));
       if (progress) progress(100);
       return result;
     }
     if (options.mode == ViewMode::RawAscii && TextLineBuilder::BytesAreCells(options, true)) {
       // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
       const FileSize lineLength = options.lineLength;
-      store.count_ = (size + lineLength - 1) / lineLength;
-      store.index_.stride = lineLength;
-      store.index_.end = size;
-      store.indexedEnd_ = size;
+      contents.count = (size + lineLength - 1) / lineLength;
+      contents.index.stride = lineLength;
+      contents.index.end = size;
+      contents.indexedEnd = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
-      store.maxLineExtent_ = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
+      contents.maxLineExtent = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
+      store.Take(std::move(contents));
       if (progress) progress(100);
       return result;
     }
 
+    // The old lines go before the new index is built, so that the two never take memory
+    // together.
+    store.Clear();
     // Lines restart only after a line feed in Ascii and TextOnly, so stretches of the file
     // can be indexed side by side; RawAscii carries its state through the whole file.
     int parts = 1;
@@ -649,23 +643,25 @@ class DocumentLoader {
     // Hand the stretches over as they are, up to and including the first that failed.
     LineCount total = 0;
     int extent = 1;
+    LineStore::TextIndex& index = contents.index;
     for (Chunk& c : chunks) {
-      for (auto& [index, text] : c.longTexts) {
-        store.index_.longLines.emplace(total + static_cast<LineNumber>(index) + 1, std::move(text));
+      for (auto& [at, text] : c.longTexts) {
+        index.longLines.emplace(total + static_cast<LineNumber>(at) + 1, std::move(text));
       }
       FoldExtent(extent, c.records);
-      store.index_.pieceFirst.push_back(total);
+      index.pieceFirst.push_back(total);
       total += static_cast<LineCount>(c.starts.Size());
-      store.index_.pieces.push_back(std::move(c.starts));
-      store.indexedEnd_ = c.end;
-      store.index_.end = c.lastChunk || c.failed ? c.textEnd : c.end;
+      index.pieces.push_back(std::move(c.starts));
+      contents.indexedEnd = c.end;
+      index.end = c.lastChunk || c.failed ? c.textEnd : c.end;
       if (c.failed) {
         result.error = LoadError::ReadFailed;
         break;
       }
     }
-    store.count_ = total;
-    store.maxLineExtent_ = result.maxLineExtent = extent;
+    contents.count = total;
+    contents.maxLineExtent = result.maxLineExtent = extent;
+    store.Take(std::move(contents));
     // What was read may mix the file before and after a change; the store tells, as it
     // does for every later reader.
     const bool shrank = std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.shrank; });
@@ -701,6 +697,21 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
     result.error = LoadError::OutOfMemory;
     return result;
   }
+}
+
+LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& progress) {
+  // Taken before reading, so that a change made while the file is read is seen later.
+  const std::optional<DiskStamp> stamp = StampOnDisk(path_);
+  const LoadResult result = LoadDocument(path_, options, lines_, progress);
+  if (!result.Ok() && result.error != LoadError::Changed) {
+    modified_ = HasUnsavedEdits();
+    return result;
+  }
+  modified_ = false;
+  size_ = result.fileSize;
+  typeCode_ = result.typeCode;
+  stamp_ = stamp;
+  return result;
 }
 
 std::optional<ViewMode> ViewModeFromWord(std::string_view word) {

@@ -22,6 +22,8 @@ namespace lorvane {
 
 namespace {
 
+using hex_layout::kPairStride;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 int DigitValue(char c) {
@@ -53,8 +55,8 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 // A pair that mixes a digit and a blank stands for no byte; OK refuses it.
 bool HasMixedPair(std::string_view hex) {
   for (std::size_t k = 0; k < kCharFieldLength; ++k) {
-    const char high = hex[3 * k];
-    const char low = hex[3 * k + 1];
+    const char high = hex[kPairStride * k];
+    const char low = hex[kPairStride * k + 1];
     if (IsBlank(high) != IsBlank(low)) return true;
   }
   return false;
@@ -95,32 +97,8 @@ class SparseWriter {
   FileOffset size_ = 0;
 };
 
-// The bytes an edited hex line stands for: its pairs up to the first blank one, which ends
-// the data of the whole file.
-struct LineBytes {
-  unsigned char bytes[kHexBytesPerLine];
-  std::size_t count = 0;
-  bool endsData = false;
-};
-
-// Nothing for a line holding a pair that stands for no byte (never made by the editor).
-std::optional<LineBytes> BytesOfEditedLine(const std::string& text) {
-  LineBytes line;
-  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
-    const std::size_t at = HexFieldStartIn(text.size()) + 3 * k;
-    const Pair pair = at + 1 < text.size() ? ReadPair(text[at], text[at + 1]) : Pair{Pair::Kind::Blank};
-    if (pair.kind == Pair::Kind::Invalid) return std::nullopt;
-    if (pair.kind == Pair::Kind::Blank) {
-      line.endsData = true;
-      break;
-    }
-    line.bytes[line.count++] = pair.value;
-  }
-  return line;
-}
-
 // Streams the bytes of the hex lines to `out`. Unedited lines are the file's own bytes and
-// are copied in large blocks; edited lines are read pair by pair. The first blank pair,
+// are copied in large blocks; edited lines are their edited bytes. The first blank pair,
 // edited or at the short end of the file, ends the data. A file that now ends before what
 // was loaded ends the data too; the edited lines past that point are noted in `unwritten`.
 bool StreamHexLines(const LineStore& store, SparseWriter& out, std::vector<LineNumber>& unwritten) {
@@ -153,9 +131,9 @@ bool StreamHexLines(const LineStore& store, SparseWriter& out, std::vector<LineN
       line = runEnd;
       continue;
     }
-    const std::optional<LineBytes> bytes = BytesOfEditedLine(edit->second);
-    if (!bytes || !out.Write(bytes->bytes, bytes->count)) return false;
-    if (bytes->endsData) return true;
+    const HexLineBytes& bytes = edit->second;
+    if (!out.Write(bytes.bytes.data(), bytes.count)) return false;
+    if (bytes.count < kHexBytesPerLine) return true;
     ++edit;
     ++line;
   }
@@ -241,8 +219,8 @@ std::string HexFromChars(std::string_view chars, std::string_view startChars, st
     if (k > 0) hex.push_back(' ');
     const char c = k < chars.size() ? chars[k] : ' ';
     const bool same = k < startChars.size() && c == startChars[k];
-    if (same && 3 * k + 1 < startHex.size()) {
-      hex.append(startHex.substr(3 * k, 2));
+    if (same && kPairStride * k + 1 < startHex.size()) {
+      hex.append(startHex.substr(kPairStride * k, 2));
     } else {
       const auto b = static_cast<unsigned char>(c);
       hex.push_back(kDigits[b >> 4]);
@@ -260,8 +238,8 @@ std::optional<std::string> CharsFromHex(std::string_view hex) {
   std::string chars;
   chars.reserve(kCharFieldLength);
   for (std::size_t k = 0; k < kCharFieldLength; ++k) {
-    const char high = hex[3 * k];
-    const char low = hex[3 * k + 1];
+    const char high = hex[kPairStride * k];
+    const char low = hex[kPairStride * k + 1];
     if (IsBlank(high)) {
       chars.push_back(' ');
       continue;
@@ -286,7 +264,7 @@ HexEditOutcome AcceptHexEdit(std::string_view hex, std::string_view chars, std::
   if (hex == startHex) return outcome;
   std::string field(hex);
   for (std::size_t i = 0; i < field.size(); ++i) {
-    if (i % 3 == 2) {
+    if (i % kPairStride == kPairStride - 1) {
       field[i] = '\t';
     } else if (field[i] >= 'a' && field[i] <= 'f') {
       field[i] = static_cast<char>(field[i] - 32);
@@ -301,6 +279,18 @@ HexEditOutcome AcceptHexEdit(std::string_view hex, std::string_view chars, std::
   outcome.hexField = std::move(field);
   outcome.charField = std::move(*shown);
   return outcome;
+}
+
+std::optional<HexLineBytes> HexLineBytesOf(std::string_view line) {
+  HexLineBytes bytes;
+  for (std::size_t k = 0; k < kHexBytesPerLine; ++k) {
+    const std::size_t at = HexFieldStartIn(line.size()) + hex_layout::kPairStride * k;
+    const Pair pair = at + 1 < line.size() ? ReadPair(line[at], line[at + 1]) : Pair{Pair::Kind::Blank};
+    if (pair.kind == Pair::Kind::Invalid) return std::nullopt;
+    if (pair.kind == Pair::Kind::Blank) break;
+    bytes.bytes[bytes.count++] = pair.value;
+  }
+  return bytes;
 }
 
 std::string ReplaceHexFields(std::string line, std::string_view hexField, std::string_view charField) {
@@ -369,11 +359,11 @@ HexWriteResult WriteHexEditsInPlace(const LineStore& store, const std::string& f
       result.unwritten.push_back(line);
       continue;
     }
-    const std::optional<LineBytes> bytes = BytesOfEditedLine(edit->second);
-    ok = bytes && WriteAllAt(fd, bytes->bytes, bytes->count, start);
+    const HexLineBytes& bytes = edit->second;
+    ok = WriteAllAt(fd, bytes.bytes.data(), bytes.count, start);
     if (!ok) break;
-    const FileOffset dataEnd = start + static_cast<FileOffset>(bytes->count);
-    if (bytes->endsData && dataEnd < loadedEnd) {
+    const FileOffset dataEnd = start + static_cast<FileOffset>(bytes.count);
+    if (bytes.count < kHexBytesPerLine && dataEnd < loadedEnd) {
       // The user ended the data inside the file: it ends there, and later lines are gone.
       ok = ::ftruncate(fd, static_cast<off_t>(dataEnd)) == 0;
       for (auto later = std::next(edit); later != edits.end(); ++later) result.settled.push_back(later->first);

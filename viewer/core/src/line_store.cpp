@@ -1,6 +1,7 @@
 #include "viewer/line_store.h"
 
 #include "file_handle.h"
+#include "viewer/hex_edit.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -19,7 +20,7 @@ void LineStore::Clear() {
   file_.reset();
   count_ = 0;
   indexedEnd_ = 0;
-  hexGroups_ = 2;
+  hexGroups_ = hex_layout::kMinAddressGroups;
   savedLineEnd_ = LineEnd::Lf;
   maxLineExtent_ = 1;
   index_ = TextIndex{};
@@ -34,6 +35,42 @@ LineStore::FileIdentity LineStore::FileIdentity::Of(const struct ::stat& st) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                       static_cast<std::int64_t>(st.st_size),
                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<LineStore::KeptIndex> LineStore::TakeKeptIndex(const FileIdentity& identity,
+                                                            const LineBuildOptions& options) {
+  if (options.mode == ViewMode::Hex || !kept_ || !identity.Known() || !(identity_ == identity) ||
+      !(kept_->options == options)) {
+    return std::nullopt;
+  }
+  std::optional<KeptIndex> kept = std::move(kept_);
+  kept_.reset();
+  return kept;
+}
+
+void LineStore::Take(Contents contents) {
+  // A text index of this very file stays aside while it is shown in Hex.
+  std::optional<KeptIndex> kept;
+  if (contents.options.mode == ViewMode::Hex) {
+    if (options_.mode != ViewMode::Hex && file_ && indexedEnd_ == fileSize_ && identity_.Known() &&
+        identity_ == contents.identity) {
+      kept = KeptIndex{std::move(index_), options_, count_, maxLineExtent_};
+    } else if (kept_ && identity_ == contents.identity) {
+      kept = std::move(kept_);
+    }
+  }
+  Clear();
+  file_ = std::move(contents.file);
+  options_ = contents.options;
+  identity_ = contents.identity;
+  fileSize_ = contents.fileSize;
+  savedLineEnd_ = contents.savedLineEnd;
+  hexGroups_ = HexAddressGroupsFor(contents.fileSize - 1);
+  count_ = contents.count;
+  indexedEnd_ = contents.indexedEnd;
+  maxLineExtent_ = contents.maxLineExtent;
+  index_ = std::move(contents.index);
+  kept_ = std::move(kept);
 }
 
 bool LineStore::ChangedSinceIndexed() const {
@@ -138,7 +175,7 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
   if (options_.mode == ViewMode::Hex) {
     line.offset = start;
     if (auto edit = edits_.find(n); edit != edits_.end()) {
-      line.text = edit->second;
+      line.text = BuildHexLine(start, edit->second.bytes.data(), edit->second.count, hexGroups_);
       return line;
     }
     unsigned char bytes[kHexBytesPerLine];
@@ -194,9 +231,12 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
     } else {
       line.offset = start + 1;
     }
-    const bool replaced = options_.mode == ViewMode::Hex ? edits_.count(n) != 0 : index_.longLines.count(n) != 0;
-    if (replaced) {
-      line.text = options_.mode == ViewMode::Hex ? edits_.at(n) : index_.longLines.at(n);
+    const auto edit = options_.mode == ViewMode::Hex ? edits_.find(n) : edits_.end();
+    const auto known = options_.mode == ViewMode::Hex ? index_.longLines.end() : index_.longLines.find(n);
+    if (edit != edits_.end()) {
+      line.text = BuildHexLine(start, edit->second.bytes.data(), edit->second.count, hexGroups_);
+    } else if (known != index_.longLines.end()) {
+      line.text = known->second;
     } else {
       if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
         // Refill from this line on, with room for at least the whole line.
@@ -226,12 +266,52 @@ std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t co
   count = static_cast<std::size_t>(std::min<FileOffset>(static_cast<FileOffset>(count), indexedEnd_ - offset));
   const ssize_t got = file_->ReadAt(buffer, count, offset);
   if (got < static_cast<ssize_t>(count)) NoteMismatch();
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
+  const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
+  LayEditsOver(offset, static_cast<unsigned char*>(buffer), read);
+  return read;
 }
 
-void LineStore::SetEditedLine(LineNumber n, std::string text) {
-  if (n < 1 || n > count_) return;
-  edits_[n] = std::move(text);
+void LineStore::LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_t count) const {
+  if (edits_.empty() || count == 0) return;
+  const auto lineBytes = static_cast<FileOffset>(hex_layout::kBytesPerLine);
+  const FileOffset end = offset + static_cast<FileOffset>(count);
+  for (auto edit = edits_.lower_bound(offset / lineBytes + 1); edit != edits_.end(); ++edit) {
+    const FileOffset start = (edit->first - 1) * lineBytes;
+    if (start >= end) break;
+    // Blank pairs stand for no byte; the file's bytes stay under them.
+    const FileOffset from = std::max(start, offset);
+    const FileOffset to = std::min(start + static_cast<FileOffset>(edit->second.count), end);
+    for (FileOffset at = from; at < to; ++at) {
+      bytes[at - offset] = edit->second.bytes[static_cast<std::size_t>(at - start)];
+    }
+  }
+}
+
+void LineStore::SetEditedBytes(LineNumber n, const HexLineBytes& bytes) {
+  if (n < 1 || n > count_ || options_.mode != ViewMode::Hex) return;
+  edits_[n] = bytes;
+}
+
+bool LineStore::SetEditedLine(LineNumber n, std::string_view text) {
+  const std::optional<HexLineBytes> bytes = HexLineBytesOf(text);
+  if (!bytes) return false;
+  SetEditedBytes(n, *bytes);
+  return true;
+}
+
+std::size_t LineStore::LoadedBytesOfLine(LineNumber n) const {
+  if (n < 1 || n > count_ || options_.mode != ViewMode::Hex) return 0;
+  return static_cast<std::size_t>(EndOfLine(n) - StartOfLine(n));
+}
+
+bool LineStore::EditMovesDataEnd(LineNumber n) const {
+  const auto edit = edits_.find(n);
+  return edit != edits_.end() && edit->second.count != LoadedBytesOfLine(n);
+}
+
+bool LineStore::AnyEditMovesDataEnd() const {
+  return std::any_of(edits_.begin(), edits_.end(),
+                     [this](const auto& edit) { return edit.second.count != LoadedBytesOfLine(edit.first); });
 }
 
 }  // namespace lorvane

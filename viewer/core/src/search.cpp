@@ -32,8 +32,8 @@ std::string_view First(std::string_view text, std::size_t count) {
 }
 
 // One pass of the search over one line, with the ends of the previous line carried in.
-// Hex lines hold the 47-character hexadecimal field after the address (at 11...57 with the
-// short address) and the character field in their last 16 positions; a line of another shape gives only what it has.
+// Hex lines hold the hexadecimal field after the address and the character field at their
+// end (hex_layout.h); a line of another shape gives only what it has.
 class LineMatcher {
  public:
   LineMatcher(const SearchRequest& request, SearchKind kind) : request_(request), kind_(kind) {}
@@ -85,8 +85,10 @@ class LineMatcher {
  private:
   void SplitFields(std::string_view text) {
     pairs_.clear();
-    if (text.size() > 11) {
-      for (char c : First(text.substr(HexFieldStartIn(text.size())), 47)) pairs_.push_back(c == '\t' ? ' ' : c);
+    if (text.size() > hex_layout::PairFieldStart()) {
+      for (char c : First(text.substr(HexFieldStartIn(text.size())), hex_layout::kPairFieldLength)) {
+        pairs_.push_back(c == '\t' ? ' ' : c);
+      }
     }
     chars_.assign(Last(text, kHexBytesPerLine));
   }
@@ -414,7 +416,7 @@ class MergedScanner : public Scanner {
 std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view text) {
   const LineBuildOptions& options = store.Options();
   if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return std::nullopt;
-  if (options.showEdit || options.replace || !store.EditedLines().empty()) return std::nullopt;
+  if (options.showEdit || options.replace) return std::nullopt;
   if (text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) return std::nullopt;
   std::string_view best;
   std::size_t i = 0;
@@ -467,9 +469,11 @@ std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRe
                                           LineNumber start, SearchKind kind, Scanner& scanner) {
   const LineCount count = store.Count();
   LineMatcher matcher(request, kind);
-  // Lines whose text is not the file's bytes, and the passes that read them.
+  // Lines whose text is not their bytes one for one (edits that move the end of the data),
+  // and the passes that read them. Other edits are in the bytes the scanners read.
   std::set<LineNumber> forced;
-  for (const auto& [line, text] : store.EditedLines()) {
+  for (const auto& [line, bytes] : store.EditedLines()) {
+    if (!store.EditMovesDataEnd(line)) continue;
     forced.insert(line);
     forced.insert(line + 1);
   }

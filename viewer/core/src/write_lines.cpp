@@ -236,11 +236,20 @@ class DisplayLineWriter {
     const auto lines = static_cast<std::size_t>(last - first + 1);
     Grow(text, lines * (HexLineLengthFor(groups) + 3));
     std::size_t used = 0;
+    // The bytes read carry the edits; a line whose edit moves the end of the data has as
+    // many bytes as the edit left it.
+    auto edit = store_.edits_.lower_bound(first);
     for (std::size_t k = 0; k < lines; ++k) {
       const std::size_t i = k * kHexBytesPerLine;
-      const std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
+      std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
+      const unsigned char* lineBytes = bytes.data() + i;
+      if (edit != store_.edits_.end() && edit->first == first + static_cast<LineNumber>(k)) {
+        count = edit->second.count;
+        lineBytes = edit->second.bytes.data();
+        ++edit;
+      }
       used += FormatSavedHexLine(text.data() + used, begin + static_cast<FileOffset>(i), groups,
-                                 bytes.data() + i, count, lineEnd_);
+                                 lineBytes, count, lineEnd_);
     }
     return used;
   }
@@ -406,23 +415,6 @@ bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last
   last = std::min(last, store.Count());
   if (first > last) return true;
 
-  if (store.Mode() == ViewMode::Hex && !store.EditedLines().empty()) {
-    // Edited lines live only as text: these few saves go line by line.
-    bool ok = true;
-    std::string buffer;
-    const char* const lineEnd = LineEndText(store.SavedLineEnd());
-    store.VisitLines(first, last, [&](LineNumber, const DisplayLine& line) {
-      for (char c : line.text) buffer.push_back(c == '\t' ? ' ' : c);
-      buffer += lineEnd;
-      if (buffer.size() >= (std::size_t{1} << 20)) {
-        ok = sink(buffer.data(), buffer.size());
-        buffer.clear();
-      }
-      return ok;
-    });
-    if (ok && !buffer.empty()) ok = sink(buffer.data(), buffer.size());
-    return ok;
-  }
   const DisplayLineWriter writer(store);
   const LineCount sliceLines = writer.SliceLines();
   if (last - first + 1 >= kParallelSlices * sliceLines) return WriteInParallel(writer, first, last, sink);

@@ -33,8 +33,8 @@ QColor SettingColor(int setting, const QColor& system) {
 
 }  // namespace
 
-LgListBox::LgListBox(QWidget* parent, HorizontalScrollBar horizontal)
-    : QAbstractScrollArea(parent), horizontal_(horizontal) {
+LgListBox::LgListBox(QWidget* parent, Document& document, HorizontalScrollBar horizontal)
+    : QAbstractScrollArea(parent), document_(document), horizontal_(horizontal) {
   setObjectName(QStringLiteral("lineList"));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,7 +58,7 @@ LgListBox::~LgListBox() = default;
 
 std::string LgListBox::GetLineText(LineNumber line) const {
   if (line < 1 || line > lineCount_) return {};
-  return lines_.TextAt(line).value_or(std::string());
+  return Lines().TextAt(line).value_or(std::string());
 }
 
 void LgListBox::LineEdited(LineNumber, const std::string&) {}
@@ -67,15 +67,15 @@ std::string LgListBox::GetStatusText() const {
   if (!statusOverride_.empty()) return statusOverride_;
   FileOffset offset = 0;
   if (currentLine_ != 1) {
-    if (auto line = lines_.LineAt(currentLine_)) offset = line->offset;
+    if (auto line = Lines().LineAt(currentLine_)) offset = line->offset;
   }
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "Line: %7" PRId64 "  Offset: %7" PRId64
                 "  Size: %8" PRId64 " chars", static_cast<std::int64_t>(currentLine_),
-                static_cast<std::int64_t>(offset), static_cast<std::int64_t>(fileSize_));
+                static_cast<std::int64_t>(offset), static_cast<std::int64_t>(Size()));
   std::string text = buffer;
   if (hexTabStops_) {
-    text += " / " + HexAddress(fileSize_, HexAddressGroupsFor(fileSize_)) + " hex";
+    text += " / " + HexAddress(Size(), HexAddressGroupsFor(Size())) + " hex";
   }
   if (!statusNotice_.empty()) text = statusNotice_ + " | " + text;
   return text;
@@ -270,7 +270,7 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     }
   }
 
-  HexTabStopArray stops = ComputeHexTabStops(glyphs_->CellWidth(), lines_.HexAddressGroups());
+  HexTabStopArray stops = ComputeHexTabStops(glyphs_->CellWidth(), Lines().HexAddressGroups());
   int bottomDrawn = statusRow_ ? StatusRowHeight() : 0;
   for (int i = 1; i <= visibleRows_ + 1; ++i) {
     const int row = i + statusRows;

@@ -100,10 +100,12 @@ QFont StockFixedFont() { return QFontDatabase::systemFont(QFontDatabase::FixedFo
 
 HexTabStopArray ComputeHexTabStops(int w, int addressGroups) {
   HexTabStopArray stops{};
-  const int address = 5 * addressGroups - 1;
+  const auto address = static_cast<int>(hex_layout::AddressWidth(addressGroups));
+  const auto stride = static_cast<int>(hex_layout::kPairStride);
+  constexpr std::size_t pairs = hex_layout::kBytesPerLine;
   stops[0] = address * w + 1;
-  for (int k = 1; k <= 16; ++k) stops[static_cast<std::size_t>(k)] = address * w + 1 + (3 * w + 1) * k;
-  stops[17] = stops[16] + w + 1;
+  for (std::size_t k = 1; k <= pairs; ++k) stops[k] = stops[0] + (stride * w + 1) * static_cast<int>(k);
+  stops[pairs + 1] = stops[pairs] + w + 1;
   return stops;
 }
 

@@ -99,10 +99,10 @@ void RemoveUnpackedFile(const std::string& path) {
 }
 
 ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent)
-    : QWidget(parent), path_(AbsoluteFileName(path)), kind_(kind), settings_(settings) {
+    : QWidget(parent), document_(AbsoluteFileName(path)), kind_(kind), settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   SharedSearchRequest().searchText.clear();
-  list_ = new LgListBox(this, HorizontalScrollBar::On);
+  list_ = new LgListBox(this, document_, HorizontalScrollBar::On);
   list_->SetColorSource(&settings_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -120,10 +120,10 @@ ViewWindow::~ViewWindow() {
   RunClosingProcedure(EditsOnClose::Ask);
 }
 
-LineStore& ViewWindow::Lines() { return list_->Lines(); }
+LineStore& ViewWindow::Lines() { return document_.Lines(); }
 SettingsStore ViewWindow::Store() const { return SettingsStore(settings_.settingsPath); }
-FileTypeCode ViewWindow::TypeCode() const { return list_->TypeCode(); }
-FileSize ViewWindow::Size() const { return list_->Size(); }
+FileTypeCode ViewWindow::TypeCode() const { return document_.TypeCode(); }
+FileSize ViewWindow::Size() const { return document_.Size(); }
 
 bool ViewWindow::Handles(ViewerMessage message) {
   return BuiltInMessages().count(message) != 0 || Extensions().count(message) != 0;
@@ -141,10 +141,10 @@ void ViewWindow::SetHexConversionOpener(HexConversionOpener opener) {
 void ViewWindow::SetHexLineEditor(HexLineEditor editor) { LineEditor() = std::move(editor); }
 
 bool ViewWindow::HasUnsavedEdits() const {
-  return hexModified_ && !list_->Lines().EditedLines().empty();
+  return document_.HasUnsavedEdits();
 }
 
-ViewMode ViewWindow::ShownMode() const { return list_->Lines().Mode(); }
+ViewMode ViewWindow::ShownMode() const { return document_.Lines().Mode(); }
 
 void ViewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -175,10 +175,9 @@ void ViewWindow::SetUp() {
   }
   globals.pointSize = store.Integer("PointSize", "12");
 
-  list_->SetFileSize(0);
   setWindowTitle(QStringLiteral("Lorvane"));
-  if (!path_.empty()) {
-    globals.lastFileDir = DirectoryPart(path_);
+  if (!document_.Path().empty()) {
+    globals.lastFileDir = DirectoryPart(document_.Path());
     LoadIntoView();
     StartDiskWatch();
   }
@@ -191,16 +190,15 @@ void ViewWindow::SetFont(const QFont& font) {
 }
 
 bool ViewWindow::LoadIntoView() {
-  LineStore& store = list_->Lines();
-  const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + path_ : path_);
+  const LineStore& store = document_.Lines();
+  const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + document_.Path() : document_.Path());
   // Whatever cannot be read as a file is refused before it is opened: a FIFO or a device
   // would keep the load waiting or reading for ever.
-  if (const std::optional<std::string> reason = UnloadableReason(path_)) {
+  if (const std::optional<std::string> reason = UnloadableReason(document_.Path())) {
     setWindowTitle(name);
-    platform::ErrorBox("Error loading " + path_ + ": " + *reason);
+    platform::ErrorBox("Error loading " + document_.Path() + ": " + *reason);
     return false;
   }
-  const std::optional<DiskStamp> stamp = StampOnDisk(path_);
   int shownPercent = -1;
   // The title changes only when the number does: a large file reports every 8 KiB.
   auto progress = [this, &shownPercent](int percent) {
@@ -210,15 +208,14 @@ bool ViewWindow::LoadIntoView() {
     std::snprintf(title, sizeof title, "Reading file: %3d%% complete", percent);
     setWindowTitle(QString::fromLatin1(title));
   };
-  const LoadResult result = LoadDocument(path_, settings_.BuildOptions(), store, progress);
+  const LoadResult result = document_.Load(settings_.BuildOptions(), progress);
   setWindowTitle(name);
   // A file that changed while it was read still shows what was read, every line of it
   // bytes the file held; the box and the status row say it may be out of date.
   const bool changed = result.error == LoadError::Changed;
   if (!result.Ok() && !changed) {
-    // The lines the store kept may still carry edits; then closing must still ask.
-    hexModified_ = HasUnsavedEdits();
-    platform::ErrorBox(LoadErrorMessage(result, path_));
+    // Edits the store kept stay unsaved in the document; then closing must still ask.
+    platform::ErrorBox(LoadErrorMessage(result, document_.Path()));
     // The store may hold earlier lines or part of the file; the list must only address
     // the lines it really has.
     list_->SetLineCount(store.Count());
@@ -226,13 +223,9 @@ bool ViewWindow::LoadIntoView() {
     list_->Repaint();
     return false;
   }
-  hexModified_ = false;
   loaded_ = true;
-  loadedStamp_ = stamp;
   offered_ = false;
   list_->SetStatusNotice({});
-  list_->SetFileSize(result.fileSize);
-  list_->SetTypeCode(result.typeCode);
   list_->SetMaxLineExtent(result.maxLineExtent);
   list_->SetLineCount(store.Count());
   list_->SetTopLine(1);
@@ -240,10 +233,11 @@ bool ViewWindow::LoadIntoView() {
   list_->ForceFullPaint();
   list_->Repaint();
   if (changed) {
-    DiskChange change = stamp ? CompareWithDisk(*stamp, StampOnDisk(path_)) : DiskChange::Rewritten;
+    const std::optional<DiskStamp>& stamp = document_.LoadedStamp();
+    DiskChange change = stamp ? CompareWithDisk(*stamp, StampOnDisk(document_.Path())) : DiskChange::Rewritten;
     if (change == DiskChange::None) change = DiskChange::Rewritten;  // within one tick of the clock
     list_->SetStatusNotice(DiskChangeText(change));
-    platform::ErrorBox(LoadErrorMessage(result, path_));
+    platform::ErrorBox(LoadErrorMessage(result, document_.Path()));
   }
   return true;
 }
@@ -260,12 +254,12 @@ void ViewWindow::Reload(bool hexTabStops) {
   list_->SetHexTabStops(hexTabStops);
   FileOffset position = 0;
   if (list_->CurrentLine() != 1) {
-    if (auto line = list_->Lines().LineAt(list_->CurrentLine())) position = line->offset;
+    if (auto line = document_.Lines().LineAt(list_->CurrentLine())) position = line->offset;
   }
   LoadIntoView();
   // The last line whose offset is not greater than the noted one. Text lines carry
   // 1-based offsets and hex lines 0-based ones, so across modes the place is approximate.
-  const LineStore& store = list_->Lines();
+  const LineStore& store = document_.Lines();
   LineNumber n = 0;
   if (store.Mode() == ViewMode::Hex) {
     n = store.LineOfOffset(position);
@@ -365,9 +359,9 @@ bool ViewWindow::DispatchBuiltIn(ViewerMessage message, MessageArgument argument
       return true;
     case ViewerMessage::QueryImage: {
       exchange.imageType = 0;
-      const FileTypeCode code = list.TypeCode();
+      const FileTypeCode code = TypeCode();
       if (code == 2 || code == 10 || code == 15) {
-        exchange.imagePath = path_;
+        exchange.imagePath = document_.Path();
         exchange.imageType = code;
       } else {
         exchange.imagePath.clear();
@@ -402,7 +396,7 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
   closed_ = true;
   if (diskTimer_ != nullptr) diskTimer_->stop();
   if (IsUnpackedTemp()) {
-    RemoveUnpackedFile(path_);  // a leftover temporary file is not worth a message
+    RemoveUnpackedFile(document_.Path());  // a leftover temporary file is not worth a message
   } else if (edits == EditsOnClose::Ask && HasUnsavedEdits() &&
              platform::QuestionBox(
                  "File in Hex View Mode has been modified, do you want to save the changes?")) {
@@ -414,7 +408,7 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
   if (!IsUnpackedTemp() && loaded_) {
     if (!settings_.file2.empty()) settings_.file3 = settings_.file2;
     if (!settings_.file1.empty()) settings_.file2 = settings_.file1;
-    if (!path_.empty()) settings_.file1 = path_;
+    if (!document_.Path().empty()) settings_.file1 = document_.Path();
     const SettingsStore store = Store();
     const std::string* entries[] = {&settings_.file1, &settings_.file2, &settings_.file3};
     for (int n = 3; n >= 1; --n) {
@@ -423,7 +417,7 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
     }
     emit updateRecentFiles();
   }
-  list_->Lines().Clear();
+  document_.Close();
   list_->SetLineCount(0);
 }
 
@@ -431,16 +425,16 @@ void ViewWindow::DoubleClickAction() {
   const LineNumber current = list_->CurrentLine();
   if (ShownMode() != ViewMode::Hex) {
     if (settings_.IsZelkonEdition() || !ConversionOpener()) return;
-    auto line = list_->Lines().LineAt(current);
+    auto line = document_.Lines().LineAt(current);
     if (!line || line->text.empty()) return;
-    ConversionOpener()(*this, path_, line->offset, static_cast<int>(line->text.size()));
+    ConversionOpener()(*this, document_.Path(), line->offset, static_cast<int>(line->text.size()));
     return;
   }
   if (!settings_.hexEdit || !LineEditor()) return;
   std::string text = list_->GetLineText(current);
   if (text.empty()) return;
   if (LineEditor()(*this, current)) {
-    hexModified_ = true;
+    document_.SetModified(true);
     list_->LineEdited(current, list_->GetLineText(current));
     emit hexEditAccepted();
     list_->Repaint();

@@ -40,12 +40,12 @@ bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 DiskChange ViewWindow::ChangeOnDisk() const {
-  if (!loaded_ || !loadedStamp_) return DiskChange::None;
-  return CompareWithDisk(*loadedStamp_, StampOnDisk(path_));
+  if (!loaded_ || !document_.LoadedStamp()) return DiskChange::None;
+  return CompareWithDisk(*document_.LoadedStamp(), StampOnDisk(document_.Path()));
 }
 
 void ViewWindow::AcceptDiskState() {
-  loadedStamp_ = StampOnDisk(path_);
+  document_.RestampFromDisk();
   offered_ = false;
   list_->SetStatusNotice({});
 }
@@ -58,9 +58,9 @@ bool ViewWindow::IsCurrentViewer() const {
 }
 
 void ViewWindow::CheckDisk() {
-  if (closed_ || !loaded_ || !loadedStamp_) return;
-  const std::optional<DiskStamp> now = StampOnDisk(path_);
-  const DiskChange change = CompareWithDisk(*loadedStamp_, now);
+  if (closed_ || !loaded_ || !document_.LoadedStamp()) return;
+  const std::optional<DiskStamp> now = StampOnDisk(document_.Path());
+  const DiskChange change = CompareWithDisk(*document_.LoadedStamp(), now);
   list_->SetStatusNotice(DiskChangeText(change));
   // A removed file has nothing to reload; the status row says what happened.
   if (change == DiskChange::None || change == DiskChange::Removed) return;
@@ -75,7 +75,7 @@ void ViewWindow::OfferReload(DiskChange change, const std::optional<DiskStamp>& 
   offered_ = true;
   offeredFor_ = now;
   QPointer<ViewWindow> self(this);
-  const bool reload = platform::QuestionBox(DiskChangeText(change) + ": " + path_ +
+  const bool reload = platform::QuestionBox(DiskChangeText(change) + ": " + document_.Path() +
                                             "\nDo you want to reload it?");
   // The question runs an event loop of its own, in which this window may have closed.
   if (!self || closed_) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/disk_file.h"
 #include "viewer/line_builder.h"
 #include "viewer/line_store.h"
 #include "viewer/types.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lorvane {
 
@@ -48,6 +50,49 @@ using ProgressSink = std::function<void(int percent)>;
 // so far; when memory runs out it is left empty.
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress = {});
+
+// One open file as a viewer shows it: its name, the stamp it had on disk when it was read,
+// its lines (with the hex edits laid over them), its size and kind, and whether the edits
+// are unsaved. A window shows a Document; it keeps none of this itself.
+class Document {
+ public:
+  Document() = default;
+  explicit Document(std::string path) : path_(std::move(path)) {}
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  [[nodiscard]] const std::string& Path() const { return path_; }
+  [[nodiscard]] LineStore& Lines() { return lines_; }
+  [[nodiscard]] const LineStore& Lines() const { return lines_; }
+  [[nodiscard]] FileSize Size() const { return size_; }
+  [[nodiscard]] FileTypeCode TypeCode() const { return typeCode_; }
+
+  // Reads the file into the lines, as LoadDocument does. A load that read the file (wholly,
+  // or while it changed) makes it the document's: its size, kind and the stamp it had
+  // before reading, and no edit unsaved. A failed load leaves those as they were; its
+  // lines may have gone, and with them the edits.
+  LoadResult Load(const LineBuildOptions& options, const ProgressSink& progress = {});
+  // Lets go of the file and its lines.
+  void Close() { lines_.Clear(); }
+
+  // The file on disk when it was read (nothing before a load, or when it could not be
+  // looked at), and taking it as it is now (after the window offered a reload).
+  [[nodiscard]] const std::optional<DiskStamp>& LoadedStamp() const { return stamp_; }
+  void RestampFromDisk() { stamp_ = StampOnDisk(path_); }
+
+  // Hex edits made since the file was read or last saved.
+  [[nodiscard]] bool Modified() const { return modified_; }
+  void SetModified(bool modified) { modified_ = modified; }
+  [[nodiscard]] bool HasUnsavedEdits() const { return modified_ && lines_.HasEdits(); }
+
+ private:
+  std::string path_;
+  LineStore lines_;
+  FileSize size_ = 0;
+  FileTypeCode typeCode_ = 0;
+  std::optional<DiskStamp> stamp_;
+  bool modified_ = false;
+};
 
 // The message the viewer shows for a failed load.
 [[nodiscard]] std::string LoadErrorMessage(const LoadResult& result, const std::string& path);

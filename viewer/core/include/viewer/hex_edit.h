@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/hex_layout.h"
+#include "viewer/line_store.h"
 #include "viewer/types.h"
 
 #include <functional>
@@ -10,14 +12,12 @@
 
 namespace lorvane {
 
-class LineStore;
 
-// The hexadecimal field of a hex line is 47 characters (16 pairs and their separators) at
-// positions 11...57 (further right by the width of a longer address: see HexFieldStartIn);
-// the character field is the line's last 16 characters.
-inline constexpr std::size_t kHexFieldStart = 11;
-inline constexpr std::size_t kHexFieldLength = 47;
-inline constexpr std::size_t kCharFieldLength = 16;
+// The hexadecimal field of a hex line (16 pairs and their separators) and its character
+// field (its last 16 characters); where they stand is in hex_layout.h.
+inline constexpr std::size_t kHexFieldStart = hex_layout::PairFieldStart();
+inline constexpr std::size_t kHexFieldLength = hex_layout::kPairFieldLength;
+inline constexpr std::size_t kCharFieldLength = hex_layout::kCharFieldLength;
 
 // The hexadecimal field of a hex line with its tabs shown as spaces (the editor's text);
 // empty when the line is too short to hold one.
@@ -31,7 +31,7 @@ inline constexpr std::size_t kCharFieldLength = 16;
 [[nodiscard]] std::string HexFromChars(std::string_view chars, std::string_view startChars,
                                        std::string_view startHex);
 
-// The 16 characters a 47-character hexadecimal text shows, or nothing when it holds a
+// The 16 characters a hexadecimal field (kHexFieldLength long) shows, or nothing when it holds a
 // character other than a hex digit, a space or a tab. A pair that begins with a blank shows
 // as a space; a byte below 32 or above 127 as ".".
 [[nodiscard]] std::optional<std::string> CharsFromHex(std::string_view hex);
@@ -40,11 +40,15 @@ inline constexpr std::size_t kCharFieldLength = 16;
 struct HexEditOutcome {
   std::string error;       // the message to show; the dialog then stays open
   bool changed = false;    // the line was rewritten
-  std::string hexField;    // 47 characters with tab separators, when changed
+  std::string hexField;    // kHexFieldLength characters with tab separators, when changed
   std::string charField;   // 16 characters, when changed
 };
 [[nodiscard]] HexEditOutcome AcceptHexEdit(std::string_view hex, std::string_view chars,
                                            std::string_view startHex);
+
+// The bytes a hex line's text stands for: its pairs up to the first blank pair; nothing when
+// a pair is neither two digits nor two blanks.
+[[nodiscard]] std::optional<HexLineBytes> HexLineBytesOf(std::string_view line);
 
 // The line with its two fields replaced.
 [[nodiscard]] std::string ReplaceHexFields(std::string line, std::string_view hexField,

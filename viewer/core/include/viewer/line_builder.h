@@ -2,6 +2,7 @@
 
 #include "base/line_options.h"
 #include "base/types.h"
+#include "viewer/hex_layout.h"
 
 #include <cstddef>
 #include <string>
@@ -46,28 +47,24 @@ class TextLineBuilder {
 // An offset as `groups` groups of four upper-case hex digits joined by colons, the highest
 // first: "0000:1234" with two groups, "0001:0000:0000" with three. Digits above the groups
 // are cut off.
-[[nodiscard]] std::string HexAddress(FileOffset offset, int groups = 2);
+[[nodiscard]] std::string HexAddress(FileOffset offset, int groups = hex_layout::kMinAddressGroups);
 // The groups needed to show every value up to `largest`: 2 up to 4 GB - 1, then one more
 // for every further 16 bits.
 [[nodiscard]] int HexAddressGroupsFor(FileOffset largest);
 // Two upper-case hex digits of one byte.
 void AppendHexByte(std::string& out, unsigned char b);
 
-// The line of the hex view for up to 16 bytes at `address`: 77 characters with two address
-// groups, five more for each further group.
+// The line of the hex view for up to 16 bytes at `address` (see hex_layout.h); pairs past
+// `count` are blank.
 [[nodiscard]] std::string BuildHexLine(FileOffset address, const unsigned char* bytes,
-                                       std::size_t count, int groups = 2);
-inline constexpr std::size_t kHexLineLength = 77;
-inline constexpr std::size_t kHexBytesPerLine = 16;
+                                       std::size_t count, int groups = hex_layout::kMinAddressGroups);
+inline constexpr std::size_t kHexLineLength = hex_layout::LineLength();
+inline constexpr std::size_t kHexBytesPerLine = hex_layout::kBytesPerLine;
 // Characters of a hex line with `groups` address groups.
-[[nodiscard]] constexpr std::size_t HexLineLengthFor(int groups) {
-  return kHexLineLength + 5 * static_cast<std::size_t>(groups - 2);
-}
-// Where the hexadecimal field of a hex line of `length` characters begins: after the
-// address, whatever its width (11 in a 77-character line). The fields after the address
-// have one fixed layout, so the position follows from the line's end.
+[[nodiscard]] constexpr std::size_t HexLineLengthFor(int groups) { return hex_layout::LineLength(groups); }
+// Where the hexadecimal field of a hex line of `length` characters begins.
 [[nodiscard]] constexpr std::size_t HexFieldStartIn(std::size_t length) {
-  return length > kHexLineLength ? length - (kHexLineLength - 11) : 11;
+  return hex_layout::PairFieldStartIn(length);
 }
 
 }  // namespace lorvane

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "viewer/hex_layout.h"
 #include "viewer/line_builder.h"
 #include "viewer/line_index.h"
 #include "viewer/types.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +22,15 @@ struct stat;
 namespace lorvane {
 
 class FileHandle;
+
+// The bytes an edited hex line stands for: `count` bytes, then blank pairs. A line whose
+// blank pairs start before the end of the file ends the file's data there; a last line
+// whose digits fill blanks past the end lengthens it.
+struct HexLineBytes {
+  std::array<unsigned char, hex_layout::kBytesPerLine> bytes{};
+  std::size_t count = 0;
+  bool operator==(const HexLineBytes&) const = default;
+};
 
 // One display line: the characters shown and where the line begins in the file (the
 // 1-based position of its first byte in the text modes, the 0-based offset in Hex mode).
@@ -29,8 +41,9 @@ struct DisplayLine {
 
 // The display lines of one viewer. Lines are not stored: the store keeps the open file and,
 // in the text modes, where each line starts, and builds a line's text when it is asked
-// for. Any line is reached in constant time. Hex lines need no index at all; edited hex
-// lines live in an overlay until they are saved or the view is rebuilt. A text index is
+// for. Any line is reached in constant time. Hex lines need no index at all; hex edits are
+// bytes laid over the file's, a 16-byte line at a time, until they are saved or the view is
+// rebuilt. A text index is
 // kept aside while the same file is shown in Hex, so that going back costs nothing.
 class LineStore {
  public:
@@ -67,7 +80,7 @@ class LineStore {
   // How lines written out of this file end: CR LF when most line feeds at its start
   // follow a CR, a line feed otherwise. Found once when the file is loaded.
   [[nodiscard]] LineEnd SavedLineEnd() const { return savedLineEnd_; }
-  // Characters of a hex line of this file (77 with two address groups).
+  // Characters of a hex line of this file (hex_layout::LineLength for its address groups).
   [[nodiscard]] std::size_t HexLineLength() const;
   // Heap bytes of the text indexes (the line starts, and one kept aside), for the memory
   // figures.
@@ -79,31 +92,30 @@ class LineStore {
   // this when they are done, so that they never pass off a mix of two files as one.
   [[nodiscard]] bool ChangedSinceIndexed() const;
 
-  // Reads raw file bytes at a 0-based offset, never past what was indexed; returns the
-  // number read (short when the file has shrunk since).
+  // Reads the bytes the view shows at a 0-based offset (the file's, with the hex edits laid
+  // over them), never past what was indexed; returns the number read (short when the file
+  // has shrunk since). Bytes an edit adds past the indexed end are not read here: see
+  // EditMovesDataEnd.
   [[nodiscard]] std::size_t ReadBytes(FileOffset offset, void* buffer, std::size_t count) const;
 
-  // Hex edits: the changed 77-character line replaces what the file holds.
-  void SetEditedLine(LineNumber n, std::string text);
-  [[nodiscard]] const std::map<LineNumber, std::string>& EditedLines() const { return edits_; }
+  // Hex edits: the bytes of line n as the editor left them replace what the file holds.
+  // Ignored outside Hex mode and for lines the store does not have.
+  void SetEditedBytes(LineNumber n, const HexLineBytes& bytes);
+  // The same for an edited hex line's text, read once into its bytes; false (and nothing
+  // changed) when a pair of it is neither two digits nor two blanks.
+  bool SetEditedLine(LineNumber n, std::string_view text);
+  [[nodiscard]] const std::map<LineNumber, HexLineBytes>& EditedLines() const { return edits_; }
+  [[nodiscard]] bool HasEdits() const { return !edits_.empty(); }
   void DropEdits() { edits_.clear(); }
   // A line whose edit is now in the file: the store reads it from there again.
   void DropEdit(LineNumber n) { edits_.erase(n); }
-
- private:
-  friend class DocumentLoader;
-
-  friend class DisplayLineWriter;
-
-  std::string BuildTextLine(const unsigned char* bytes, std::size_t count) const;
-  FileOffset EndOfLine(LineNumber n) const;
-
-  std::shared_ptr<FileHandle> file_;
-  LineBuildOptions options_;
-  LineCount count_ = 0;
-  FileSize indexedEnd_ = 0;
-  int hexGroups_ = 2;
-  LineEnd savedLineEnd_ = LineEnd::Lf;
+  // The bytes the file held for hex line n when it was indexed (16 but for the last line).
+  [[nodiscard]] std::size_t LoadedBytesOfLine(LineNumber n) const;
+  // Whether the edit of line n (when it has one) moves the end of the data: blank pairs
+  // before the loaded end of the file, or digits past it. Such a line is not the file's
+  // bytes one for one, so readers of bytes take it as text.
+  [[nodiscard]] bool EditMovesDataEnd(LineNumber n) const;
+  [[nodiscard]] bool AnyEditMovesDataEnd() const;
 
   // Where the text lines start: either every `stride` bytes (when each byte is one cell
   // and line feeds are content), or the 0-based offsets of each line's first byte in the
@@ -118,23 +130,7 @@ class LineStore {
     // bytes) keep their text, so that fetching one never reads megabytes.
     std::unordered_map<LineNumber, std::string> longLines;
   };
-  TextIndex index_;
-  [[nodiscard]] FileOffset StartAt(LineCount index) const;
-  // The 0-based starts of lines first...first + count - 1 and the end of the last of them
-  // (count + 1 values), for walks over many lines.
-  void LineBounds(LineNumber first, std::size_t count, FileOffset* out) const;
-
-  // A complete text index set aside while its file is shown in Hex, with what it was
-  // built from; a text load with the same options of the unchanged file takes it back.
-  struct KeptIndex {
-    TextIndex index;
-    LineBuildOptions options;
-    LineCount count = 0;
-    int maxLineExtent = 1;
-  };
-  std::optional<KeptIndex> kept_;
-  int maxLineExtent_ = 1;
-  // Which file the store shows, to tell whether a kept index still fits it.
+  // Which file a store shows: a kept index fits only the file it was built from.
   struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -144,10 +140,63 @@ class LineStore {
     bool operator==(const FileIdentity&) const = default;
     [[nodiscard]] static FileIdentity Of(const struct ::stat& st);
   };
+  // A complete text index set aside while its file is shown in Hex, with what it was
+  // built from; a text load with the same options of the unchanged file takes it back.
+  struct KeptIndex {
+    TextIndex index;
+    LineBuildOptions options;
+    LineCount count = 0;
+    int maxLineExtent = 1;
+  };
+
+  // What a load hands the store once it has read a file: the open file, what its lines were
+  // built with, and their index (empty in Hex and for lines of one fixed length).
+  struct Contents {
+    std::shared_ptr<FileHandle> file;
+    LineBuildOptions options;
+    FileIdentity identity;
+    FileSize fileSize = 0;
+    LineEnd savedLineEnd = LineEnd::Lf;
+    LineCount count = 0;
+    FileSize indexedEnd = 0;
+    int maxLineExtent = 1;
+    TextIndex index;
+  };
+  // The text index kept aside for this very file and these options, taken out of the store;
+  // nothing when there is none. A load that gets one need not read the file.
+  [[nodiscard]] std::optional<KeptIndex> TakeKeptIndex(const FileIdentity& identity,
+                                                       const LineBuildOptions& options);
+  // Shows a load's lines from now on. A Hex load of the file the store shows in a text mode
+  // sets that text index aside, so that going back costs nothing.
+  void Take(Contents contents);
+
+ private:
+  friend class DisplayLineWriter;
+
+  std::string BuildTextLine(const unsigned char* bytes, std::size_t count) const;
+  FileOffset EndOfLine(LineNumber n) const;
+
+  std::shared_ptr<FileHandle> file_;
+  LineBuildOptions options_;
+  LineCount count_ = 0;
+  FileSize indexedEnd_ = 0;
+  int hexGroups_ = hex_layout::kMinAddressGroups;
+  LineEnd savedLineEnd_ = LineEnd::Lf;
+
+  [[nodiscard]] FileOffset StartAt(LineCount index) const;
+  // The 0-based starts of lines first...first + count - 1 and the end of the last of them
+  // (count + 1 values), for walks over many lines.
+  void LineBounds(LineNumber first, std::size_t count, FileOffset* out) const;
+
+  TextIndex index_;
+  std::optional<KeptIndex> kept_;
+  int maxLineExtent_ = 1;
+  // Which file the store shows, to tell whether a kept index still fits it.
   FileIdentity identity_;
   FileSize fileSize_ = 0;
 
-  std::map<LineNumber, std::string> edits_;
+  std::map<LineNumber, HexLineBytes> edits_;
+  void LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_t count) const;
   // Set by any reader, on any thread, that met bytes other than those indexed.
   mutable std::atomic<bool> readMismatch_{false};
   void NoteMismatch() const { readMismatch_.store(true, std::memory_order_relaxed); }

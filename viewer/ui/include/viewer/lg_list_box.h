@@ -45,15 +45,16 @@ class LgListBox : public QAbstractScrollArea {
  public:
   static constexpr int kControlId = 1000;
 
-  explicit LgListBox(QWidget* parent, HorizontalScrollBar horizontal = HorizontalScrollBar::On);
+  // Shows `document`, which the caller owns and keeps alive while the list lives.
+  LgListBox(QWidget* parent, Document& document, HorizontalScrollBar horizontal = HorizontalScrollBar::On);
   ~LgListBox() override;
 
   // The colour settings are read from these at every paint; without them the system's
   // colours are used.
   void SetColorSource(const Settings* settings) { colors_ = settings; }
 
-  [[nodiscard]] LineStore& Lines() { return lines_; }
-  [[nodiscard]] const LineStore& Lines() const { return lines_; }
+  [[nodiscard]] LineStore& Lines() { return document_.Lines(); }
+  [[nodiscard]] const LineStore& Lines() const { return document_.Lines(); }
 
   // The text of line n, 1 <= n <= the line count; empty otherwise.
   [[nodiscard]] virtual std::string GetLineText(LineNumber line) const;
@@ -102,10 +103,8 @@ class LgListBox : public QAbstractScrollArea {
   // unlike the override): the viewer's word that its file changed on disk.
   void SetStatusNotice(std::string text);
   [[nodiscard]] const std::string& StatusNotice() const { return statusNotice_; }
-  void SetFileSize(FileSize size) { fileSize_ = size; }
-  [[nodiscard]] FileSize Size() const { return fileSize_; }
-  void SetTypeCode(FileTypeCode code) { typeCode_ = code; }
-  [[nodiscard]] FileTypeCode TypeCode() const { return typeCode_; }
+  [[nodiscard]] FileSize Size() const { return document_.Size(); }
+  [[nodiscard]] FileTypeCode TypeCode() const { return document_.TypeCode(); }
 
   // The font of the line rows (the viewer owns the choice).
   void SetListFont(const QFont& font);
@@ -141,7 +140,8 @@ class LgListBox : public QAbstractScrollArea {
   [[nodiscard]] int RowBottom(int row) const;
   void InvalidateLineRows(LineNumber first, LineNumber last);
 
-  LineStore lines_;
+  // The document shown; its owner keeps it alive while the list lives.
+  Document& document_;
   const Settings* colors_ = nullptr;
   QFont font_;
   std::unique_ptr<ByteGlyphs> glyphs_;
@@ -167,8 +167,6 @@ class LgListBox : public QAbstractScrollArea {
   LineNumber lastPaintedSelectionEnd_ = 0;
   std::string statusOverride_;
   std::string statusNotice_;
-  FileSize fileSize_ = 0;
-  FileTypeCode typeCode_ = 0;
 
   QTimer* captureTimer_ = nullptr;
   int lastMouseY_ = 0;

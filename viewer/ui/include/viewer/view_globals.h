@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/hex_layout.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -40,10 +42,12 @@ void ReadFontSetting(std::string_view text, FontDescription& description);
 // The fixed-pitch font viewers use when the setting "Font" is empty.
 [[nodiscard]] QFont StockFixedFont();
 
-// The 18 pixel positions that place the byte columns and the character field of a hex
-// line, for a character width w; a wider address moves them all right.
-using HexTabStopArray = std::array<int, 18>;
-[[nodiscard]] HexTabStopArray ComputeHexTabStops(int characterWidth, int addressGroups = 2);
+// The pixel positions that place the byte columns and the character field of a hex line
+// (one after the address, one after each pair, one after the bar), for a character width
+// w; a wider address moves them all right.
+using HexTabStopArray = std::array<int, hex_layout::kBytesPerLine + 2>;
+[[nodiscard]] HexTabStopArray ComputeHexTabStops(int characterWidth,
+                                                 int addressGroups = hex_layout::kMinAddressGroups);
 
 // Program-wide values the viewers share with the frame and with printing.
 struct ViewerGlobals {

@@ -71,10 +71,10 @@ class ViewWindow : public QWidget {
   [[nodiscard]] LgListBox& List() { return *list_; }
   [[nodiscard]] const LgListBox& List() const { return *list_; }
   [[nodiscard]] LineStore& Lines();
-  [[nodiscard]] const std::string& FileName() const { return path_; }
+  [[nodiscard]] const std::string& FileName() const { return document_.Path(); }
   [[nodiscard]] bool IsUnpackedTemp() const { return kind_ == ViewKind::UnpackedTemp; }
-  [[nodiscard]] bool HexModified() const { return hexModified_; }
-  void SetHexModified(bool modified) { hexModified_ = modified; }
+  [[nodiscard]] bool HexModified() const { return document_.Modified(); }
+  void SetHexModified(bool modified) { document_.SetModified(modified); }
   // Hex edits that no save has written yet.
   [[nodiscard]] bool HasUnsavedEdits() const;
   // The view mode of the lines shown; the program-wide mode may differ while this
@@ -135,15 +135,14 @@ class ViewWindow : public QWidget {
   void DoubleClickAction();
   bool DispatchBuiltIn(ViewerMessage message, MessageArgument argument);
 
-  std::string path_;
+  // The file shown: its lines, edits and disk stamp.
+  Document document_;
   ViewKind kind_;
   Settings& settings_;
   LgListBox* list_ = nullptr;
-  bool hexModified_ = false;
   bool setUp_ = false;
   bool closed_ = false;
   bool loaded_ = false;
-  std::optional<DiskStamp> loadedStamp_;
   // The disk state the reload was last offered for: one offer per change.
   std::optional<DiskStamp> offeredFor_;
   bool offered_ = false;
