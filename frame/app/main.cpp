@@ -8,7 +8,6 @@
 #include "frame/display_image.h"
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
-#include "frame/search_commands.h"
 #include "platform/qt_hooks.h"
 #include "printing/print_commands.h"
 
@@ -135,7 +134,6 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     lorvane::InstallArchiveCommands();
-    lorvane::RegisterSearchCommands();
     lorvane::InstallPrintCommands();
     lorvane::InstallDiskSearchCommands();
     lorvane::InstallImageWindows(lorvane::Libraries());

@@ -388,9 +388,6 @@ TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpace
 }
 
 TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
-  static bool registered = false;
-  if (!registered) RegisterSearchCommands();
-  registered = true;
   tree_.File("a.txt", "one\ntwo\nthe Needle here\nfour\nneedle again\n");
   tree_.File("b.txt", "needle first\nsecond\n");
   tree_.File("c.txt", "no hit\n");

@@ -154,7 +154,7 @@ TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
     Control<QCheckBox>(dialog, 308)->setChecked(true);
     Press(dialog, 101);
   });
-  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  PrintViewer(viewer);
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print Selected Text"));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Printed to the PDF file " + PdfPath()}));
   const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -177,7 +177,7 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
     SetText(dialog, 310, "2");
     Press(dialog, 101);
   });
-  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  PrintViewer(viewer);
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(testing_support::ReadFile(port),
             "alpha\r\nbeta\r\ngamma\r\n\falpha\r\nbeta\r\ngamma\r\n");
@@ -193,7 +193,7 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
     SetText(dialog, 301, folder.c_str());
     Press(dialog, 101);
   });
-  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  PrintViewer(viewer);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
                                                   " is a directory, not a port or a file"}));
 }

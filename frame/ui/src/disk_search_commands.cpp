@@ -8,16 +8,12 @@
 #include "program_libraries.h"
 #include "viewer/search.h"
 #include "viewer/view_globals.h"
+#include "viewer/view_window.h"
 
 #include <filesystem>
 
 namespace lorvane {
 namespace {
-
-void RunDialog(FrameWindow& frame, SearchMode mode, const std::string& path) {
-  const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
-  if (!file.empty()) OpenSearchHit(frame, file);
-}
 
 void Step(FrameWindow& frame, SearchListStep step) {
   if (!step.message.empty()) {
@@ -61,6 +57,18 @@ bool DrivePromptSetting() {
 
 }  // namespace
 
+void SearchDisk(FrameWindow& frame, SearchMode mode) {
+  const std::string path =
+      mode == SearchMode::Directory ? SharedViewerGlobals().lastFileDir : DefaultSearchPath();
+  const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
+  if (!file.empty()) OpenSearchHit(frame, file);
+}
+
+void StepThroughSearchList(FrameWindow& frame, SearchListDirection direction) {
+  Step(frame, direction == SearchListDirection::Next ? SearchList::Program().Next()
+                                                     : SearchList::Program().Previous());
+}
+
 bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
   if (!frame.OpenWindow(WindowKind::TextFile, file)) return false;
   const std::optional<SearchedWord>& word = SearchList::Program().Word();
@@ -72,7 +80,7 @@ bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
   request.caseSensitivity = word->caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
   request.kind = frame.CurrentSettings().viewType == ViewMode::Hex ? SearchKind::HexChars : SearchKind::PlainText;
   request.accepted = true;
-  frame.SendToActive(ViewerMessage::Search, static_cast<MessageArgument>(request.kind));
+  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(request.kind);
   return true;
 }
 
@@ -98,18 +106,6 @@ void InstallDiskSearchCommands() {
   services.listArchive = ListArchiveMembers;
   services.drivePrompt = DrivePromptSetting;
   SetDiskSearchServices(std::move(services));
-
-  RegisterFrameCommand(Command::SearchDiskFiles,
-                       [](FrameWindow& frame) { RunDialog(frame, SearchMode::Files, DefaultSearchPath()); });
-  RegisterFrameCommand(Command::SearchDiskWords,
-                       [](FrameWindow& frame) { RunDialog(frame, SearchMode::Words, DefaultSearchPath()); });
-  RegisterFrameCommand(Command::SearchDirectory, [](FrameWindow& frame) {
-    RunDialog(frame, SearchMode::Directory, SharedViewerGlobals().lastFileDir);
-  });
-  RegisterFrameCommand(Command::NextSearchItem,
-                       [](FrameWindow& frame) { Step(frame, SearchList::Program().Next()); });
-  RegisterFrameCommand(Command::PreviousSearchItem,
-                       [](FrameWindow& frame) { Step(frame, SearchList::Program().Previous()); });
 
   // The start-up's searches: the switches and the start-up dialog's two buttons.
   SetStartupDiskSearch([](QWidget* owner, StartupSearch search) {

@@ -55,8 +55,6 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
 }  // namespace
 
 void InstallPrintCommands() {
-  ViewWindow::RegisterHandler(ViewerMessage::Print,
-                              [](ViewWindow& viewer, MessageArgument) { PrintViewer(viewer); });
   SetPrintListHandler([](FileManSearchDialog& dialog) {
     PrintSearchListCommand(&dialog, dialog.Lines(), dialog.Mode() == SearchMode::Words,
                            dialog.FieldText(), dialog.PathText());

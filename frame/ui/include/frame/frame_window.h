@@ -2,7 +2,6 @@
 
 #include "frame/commands.h"
 #include "settings/settings.h"
-#include "viewer/viewer_messages.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -10,13 +9,13 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
 class QFont;
+class QKeySequence;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -33,20 +32,6 @@ enum class WindowKind : int {
   GifImage = 2,      // an image window through the GIF library
   UnpackedFile = 100,  // a viewer on a temporary unpacked file, deleted when it closes
 };
-
-// The private messages viewers and dialogs send to the frame.
-enum class FrameMessage : int {
-  UpdateRecentFiles = 880,
-  ViewUnpackedFile = 881,  // opens PendingFileName as an unpacked file
-  ReturnToOpenFile = 882,  // runs Open File
-};
-
-class FrameWindow;
-
-// The work behind one menu command. Features that live outside the frame register theirs
-// once, before the frame is built; a command with no handler stands greyed in the menu.
-using FrameCommandHandler = std::function<void(FrameWindow&)>;
-void RegisterFrameCommand(Command command, FrameCommandHandler handler);
 
 // Makes the widget of an image window (kinds BmpPcxImage and GifImage) for a file, or
 // returns null after reporting why; installed by the image feature.
@@ -91,19 +76,30 @@ class FrameWindow : public QMainWindow {
 
   // Runs a command as the menu would; a greyed command does nothing.
   void RunCommand(Command command);
-  void RunCommand(int command);
   [[nodiscard]] QAction* CommandAction(Command command) const;
-  void SetCommandEnabled(Command command, bool enabled);
+  // Greys every command whose work is not available now, and only those.
+  void RefreshEnabledCommands();
 
-  // The private messages to the frame.
-  void HandleFrameMessage(FrameMessage message);
-  // The file name ViewUnpackedFile opens.
-  std::string pendingFileName;
+  // Opens a file unpacked from an archive in a viewer that deletes it when it closes; with
+  // no viewer the file goes at once.
+  void OpenUnpackedFile(const std::string& path);
 
-  // Sends `message` to the active window, or to every viewer in creation order.
-  // Returns false when no window took it.
-  bool SendToActive(ViewerMessage message, MessageArgument argument = 0);
-  void SendToAllViewers(ViewerMessage message, MessageArgument argument = 0);
+  // Runs `work` on every viewer in creation order. A viewer's work may run a nested event
+  // loop in which another window closes; such a window is passed over.
+  void ForEachViewer(const std::function<void(ViewWindow&)>& work);
+
+  // The work of the frame's own commands.
+  void OpenFileCommand();
+  void SetViewMode(ViewMode mode);
+  void ToggleExposeEditing();
+  void ToggleReplaceNonVisible();
+  void ToggleStatusLine();
+  void ChangeFont();
+  void ShowAbout();
+  void ShowHelp(const char* keyword);
+  void OpenRecentFile(int index);
+  void CloseActiveWindow();
+  void CloseAllWindows();
 
   [[nodiscard]] QMdiArea& MdiArea() const { return *mdi_; }
   [[nodiscard]] Settings& CurrentSettings() { return settings_; }
@@ -112,6 +108,9 @@ class FrameWindow : public QMainWindow {
   // The viewer and image windows that are open, in creation order.
   [[nodiscard]] QList<QMdiSubWindow*> OpenWindows() const;
   [[nodiscard]] ViewWindow* ActiveViewer() const;
+  [[nodiscard]] int ViewerCount() const;
+  // The help window, once a help command has made it.
+  [[nodiscard]] HelpWindow* Help() const;
   [[nodiscard]] bool MinimisedFlag() const { return minimised_; }
 
   // The frame of the running program, or null.
@@ -120,19 +119,20 @@ class FrameWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
-  void BuildAccelerators();
-  void RegisterBuiltInCommands();
-  void RefreshEnabledCommands();
+  void ListWindowsInMenu();
+  [[nodiscard]] bool ClaimsKey(const QKeySequence& key) const;
   void ApplyPlacement();
   void SavePlacement();
   void ReadSetUpSettings();
   void AppendStartUpRecentFiles();
   void UpdateRecentFiles();
+  QAction* MakeRecentFileAction(int n, const QString& text);
   void RememberRecentFile(const std::string& path);
   void Arrange(int autoTile);
   void StartUpAction(const QStringList& arguments);
@@ -140,22 +140,24 @@ class FrameWindow : public QMainWindow {
   bool MakeRoomForWindow();
   bool AddWindow(QWidget* content);
 
-  // Commands.
-  void OpenFileCommand();
-  void SetViewMode(ViewMode mode);
-  void ToggleSetting(Command command, std::string_view key, bool& value, ViewerMessage message);
-  void ChangeFont();
-  void ShowAbout();
-  void ShowHelp(const char* keyword);
-  void OpenRecentFile(int index);
-  void CloseAllWindows();
+  void ToggleSetting(Command command, std::string_view key, bool& value,
+                     void (ViewWindow::*apply)());
 
   Settings settings_;
   SettingsStore store_;
   QMdiArea* mdi_ = nullptr;
-  std::multimap<int, QAction*> actions_;
-  std::map<int, FrameCommandHandler> handlers_;
+  // Every command's action with the rule that greys it, in table order.
+  struct CommandEntry {
+    Command command;
+    QAction* action;
+    bool (*available)(const FrameWindow&);
+    bool reduced;
+  };
+  std::vector<CommandEntry> actions_;
   QMenu* fileMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  // The Window menu's entries of the open windows.
+  QList<QAction*> windowEntries_;
   QMenu* viewMenu_ = nullptr;
   QMenu* optionsMenu_ = nullptr;
   QList<QPointer<QMdiSubWindow>> windows_;

@@ -9,9 +9,8 @@ namespace lorvane {
 
 class ViewWindow;
 
-// Registers the viewer's Print message (the frame's Print command comes alive with it) and
-// the disk search dialog's Print List (menu command 200). Call once at start-up, before
-// the frame is built.
+// Installs the disk search dialog's Print List (menu command 200). Call once at start-up,
+// before the frame is built.
 void InstallPrintCommands();
 
 // The viewer's print: all lines or the selection, through a printer or directly to a
