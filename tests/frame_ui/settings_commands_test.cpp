@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Frame, ToggleRows, ::testing::ValuesIn(kToggleRows),
 
 TEST_F(FrameTest, PlacementIsReadAtConstructionAndWrittenOnExit) {
   WriteSettings({{"WinLeft", "10"}, {"WinTop", "20"}, {"WinRight", "610"}, {"WinBottom", "420"}});
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   EXPECT_EQ(frame_->pos(), QPoint(10, 20));
   EXPECT_EQ(frame_->size(), QSize(600, 400));
   frame_->show();
@@ -123,7 +123,7 @@ TEST_F(FrameTest, TheFrameKeepsItsSizeAcrossRuns) {
   WriteSettings({{"WinLeft", "10"}, {"WinTop", "20"}, {"WinRight", "710"}, {"WinBottom", "520"},
                  {"StartUpScreen", "False"}});
   for (int run = 0; run < 3; ++run) {
-    frame_ = std::make_unique<FrameWindow>();
+    frame_ = std::make_unique<FrameWindow>(*services_);
     frame_->Start({});
     QApplication::processEvents();
     EXPECT_EQ(frame_->size(), QSize(700, 500)) << "run " << run;
@@ -137,7 +137,7 @@ TEST_F(FrameTest, TheFrameKeepsItsSizeAcrossRuns) {
 
 TEST_F(FrameTest, AFirstStartOpensInTheMiddleOfTheScreenAtAUsefulSize) {
   WriteSettings({{"StartUpScreen", "False"}});
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({});
   QApplication::processEvents();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -46,15 +46,6 @@ void ListArchiveMembers(QWidget* owner, const std::string& path) {
   dialog.Run();
 }
 
-bool DrivePromptSetting() {
-  if (const FrameWindow* frame = FrameWindow::Instance()) {
-    return frame->Store().OnIfTrue("DrivePrompt", "False");
-  }
-  std::error_code error;
-  return SettingsStore(SettingsStore::Locate(std::filesystem::current_path(error)))
-      .OnIfTrue("DrivePrompt", "False");
-}
-
 }  // namespace
 
 void SearchDisk(FrameWindow& frame, SearchMode mode) {
@@ -95,7 +86,7 @@ ArchiveSearch ArchiveSearchThrough(const ArchiveEntries& archive) {
   };
 }
 
-void InstallDiskSearchCommands() {
+void InstallDiskSearchCommands(const SettingsStore& store) {
   DiskSearchServices services;
   services.archivesLoaded = [] { return LoadedArchive() != nullptr; };
   services.archiveSearch = [](ArchiveType type, const std::string& path, const std::string& namePattern,
@@ -104,7 +95,7 @@ void InstallDiskSearchCommands() {
     return archive != nullptr && ArchiveSearchThrough(*archive)(type, path, namePattern, extPattern);
   };
   services.listArchive = ListArchiveMembers;
-  services.drivePrompt = DrivePromptSetting;
+  services.drivePrompt = [store] { return store.OnIfTrue("DrivePrompt", "False"); };
   SetDiskSearchServices(std::move(services));
 
   // The start-up's searches: the switches and the start-up dialog's two buttons.

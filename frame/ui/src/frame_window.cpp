@@ -20,7 +20,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <filesystem>
 
 // Resources live in the static library; the name is the .qrc's base name.
 static void InitFrameResources() { Q_INIT_RESOURCE(frame); }
@@ -29,14 +28,6 @@ namespace lorvane {
 namespace {
 
 FrameWindow* liveFrame = nullptr;
-
-// The directory the program was started from; empty when it has been removed meanwhile,
-// which leaves the settings file to the Windows directory.
-std::filesystem::path WorkingDirectory() {
-  std::error_code error;
-  std::filesystem::path dir = std::filesystem::current_path(error);
-  return error ? std::filesystem::path() : dir;
-}
 
 ImageWindowFactory& ImageFactory() {
   static ImageWindowFactory factory;
@@ -56,8 +47,8 @@ void SetPictureWindowMaker(PictureWindowMaker maker) { PictureMaker() = std::mov
 
 FrameWindow* FrameWindow::Instance() { return liveFrame; }
 
-FrameWindow::FrameWindow(QWidget* parent)
-    : QMainWindow(parent), store_(SettingsStore::Locate(WorkingDirectory())) {
+FrameWindow::FrameWindow(Services& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), store_(services.Store()) {
   InitFrameResources();
   liveFrame = this;
   setObjectName("LORVANE");

@@ -6,11 +6,12 @@
 namespace lorvane {
 
 struct ArchiveEntries;
+class SettingsStore;
 class FrameWindow;
 
 // Installs, once, what the disk search dialog takes from the program (the archive library,
 // its list dialog, the setting DrivePrompt) and the start-up's searches.
-void InstallDiskSearchCommands();
+void InstallDiskSearchCommands(const SettingsStore& store);
 
 // Search Disk For Files, Search Disk for Words and Search Directory: the dialog, then the
 // chosen file in a viewer.

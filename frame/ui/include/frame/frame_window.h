@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/commands.h"
+#include "frame/services.h"
 #include "settings/settings.h"
 
 #include <QList>
@@ -54,9 +55,9 @@ class FrameWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Locates the settings file from the working directory, reads the recent files, the
-  // placement and the remaining settings, and builds the menus. Nothing is shown yet.
-  explicit FrameWindow(QWidget* parent = nullptr);
+  // Reads the recent files, the placement and the remaining settings from the settings file
+  // of `services`, which must outlive the frame, and builds the menus. Nothing is shown yet.
+  explicit FrameWindow(Services& services, QWidget* parent = nullptr);
   ~FrameWindow() override;
 
   // Shows the frame and performs the start-up action for the program's arguments
@@ -104,6 +105,7 @@ class FrameWindow : public QMainWindow {
   [[nodiscard]] QMdiArea& MdiArea() const { return *mdi_; }
   [[nodiscard]] Settings& CurrentSettings() { return settings_; }
   [[nodiscard]] const SettingsStore& Store() const { return store_; }
+  [[nodiscard]] Services& Shared() const { return services_; }
   [[nodiscard]] int OpenWindowCount() const;
   // The viewer and image windows that are open, in creation order.
   [[nodiscard]] QList<QMdiSubWindow*> OpenWindows() const;
@@ -143,6 +145,7 @@ class FrameWindow : public QMainWindow {
   void ToggleSetting(Command command, std::string_view key, bool& value,
                      void (ViewWindow::*apply)());
 
+  Services& services_;
   Settings settings_;
   SettingsStore store_;
   QMdiArea* mdi_ = nullptr;
