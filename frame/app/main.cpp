@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
     lorvane::InstallArchiveCommands();
     lorvane::InstallPrintCommands(services.Store());
     lorvane::InstallDiskSearchCommands(services.Store());
-    lorvane::InstallImageWindows(lorvane::Libraries());
     lorvane::FrameWindow frame(services);
+    lorvane::InstallImageWindows(frame, lorvane::Libraries());
     frame.Start(arguments);
     // The start-up may end the program at once ("&Close Lorvane", a disk search closed
     // without a choice); the event loop then has nothing to run.

@@ -193,7 +193,7 @@ TEST_F(FrameTest, ExitClosesEveryViewer) {
 TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
   FrameWindow& frame = MakeFrame();
   QFont offered;
-  SetFontChooser([&offered](QWidget*, const QFont& initial) -> std::optional<QFont> {
+  frame.SetFontChooser([&offered](QWidget*, const QFont& initial) -> std::optional<QFont> {
     offered = initial;
     QFont font("DejaVu Sans Mono");
     font.setPointSize(14);
@@ -201,7 +201,7 @@ TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
     return font;
   });
   frame.RunCommand(Command::ChangeFont);
-  SetFontChooser(nullptr);
+  frame.SetFontChooser(nullptr);
   const std::string stored = ReadSetting("Font");
   std::vector<std::string> fields;
   std::stringstream in(stored);
@@ -215,9 +215,9 @@ TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
 
 TEST_F(FrameTest, CancelledFontDialogChangesNothing) {
   FrameWindow& frame = MakeFrame();
-  SetFontChooser([](QWidget*, const QFont&) -> std::optional<QFont> { return std::nullopt; });
+  frame.SetFontChooser([](QWidget*, const QFont&) -> std::optional<QFont> { return std::nullopt; });
   frame.RunCommand(Command::ChangeFont);
-  SetFontChooser(nullptr);
+  frame.SetFontChooser(nullptr);
   EXPECT_EQ(ReadSetting("Font"), "<absent>");
   EXPECT_EQ(ReadSetting("PointSize"), "<absent>");
 }

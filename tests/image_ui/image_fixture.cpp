@@ -44,10 +44,8 @@ Bytes PatternPpm(int width, int height) {
 
 LibraryBinding& TestLibraries() {
   static LibraryBinding* libraries = [] {
-    // Never destroyed: the frame's command and the image factory keep a reference.
-    auto* binding = new LibraryBinding;
-    InstallImageWindows(*binding);
-    return binding;
+    // Never destroyed: every frame's image windows keep a reference.
+    return new LibraryBinding;
   }();
   return *libraries;
 }
@@ -141,6 +139,7 @@ fs::path ImageTest::MakePicture(const std::string& name, int width, int height,
 
 FrameWindow& ImageTest::MakeFrame() {
   frame_ = std::make_unique<FrameWindow>(*services_);
+  InstallImageWindows(*frame_, TestLibraries());
   frame_->resize(800, 600);
   frame_->show();
   QApplication::processEvents();

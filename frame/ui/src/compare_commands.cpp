@@ -69,17 +69,6 @@ class StatusProgress : public CompareProgress {
   StatusDialog status_{StatusKind::Percent};
 };
 
-// The last difference line lives as long as the frame that found it.
-Comparison& FramesComparison(const FrameWindow& frame) {
-  static const FrameWindow* owner = nullptr;
-  static Comparison comparison;
-  if (owner != &frame) {
-    owner = &frame;
-    comparison = Comparison();
-  }
-  return comparison;
-}
-
 }  // namespace
 
 void CompareViews(FrameWindow& frame, CompareMode mode) {
@@ -93,7 +82,7 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
     if (window == active) reference = children.back().get();
   }
   StatusProgress progress(&frame);
-  const CompareOutcome outcome = FramesComparison(frame).Run(mode, windows, reference, progress);
+  const CompareOutcome outcome = frame.LastComparison().Run(mode, windows, reference, progress);
   if (outcome.result == CompareResult::Cancelled) {
     // Stopping is the user's own choice, not an error.
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,

@@ -17,9 +17,6 @@ constexpr FileTypeCode kBmpType = 2;
 constexpr FileTypeCode kPcxType = 10;
 constexpr FileTypeCode kGifType = 15;
 
-// The libraries InstallImageWindows was given.
-const LibraryBinding* installedLibraries = nullptr;
-
 OptionalLibrary LibraryOf(WindowKind kind) {
   return kind == WindowKind::GifImage ? OptionalLibrary::Gif : OptionalLibrary::Image;
 }
@@ -88,11 +85,11 @@ void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries) {
 }
 
 void DisplayActiveImage(FrameWindow& frame) {
-  if (installedLibraries == nullptr) {
+  if (!frame.Images().displayImage) {
     platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Image)));
     return;
   }
-  DisplayImage(frame, *installedLibraries);
+  frame.Images().displayImage(frame);
 }
 
 QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind, const std::string& path) {
@@ -115,13 +112,16 @@ QWidget* MakePictureWindow(const LibraryBinding& libraries, const std::string& p
   return ImageWindow::Create(entry, *kind, path).release();
 }
 
-void InstallImageWindows(const LibraryBinding& libraries) {
-  installedLibraries = &libraries;
-  SetImageWindowFactory([&libraries](WindowKind kind, const std::string& path) {
+void InstallImageWindows(FrameWindow& frame, const LibraryBinding& libraries) {
+  ImageSupport images;
+  images.makeWindow = [&libraries](WindowKind kind, const std::string& path) {
     return MakeImageWindow(libraries, kind, path);
-  });
-  SetPictureWindowMaker(
-      [&libraries](const std::string& path) { return MakePictureWindow(libraries, path); });
+  };
+  images.makePicture = [&libraries](const std::string& path) {
+    return MakePictureWindow(libraries, path);
+  };
+  images.displayImage = [&libraries](FrameWindow& f) { DisplayImage(f, libraries); };
+  frame.SetImageSupport(std::move(images));
 }
 
 }  // namespace lorvane

@@ -17,20 +17,19 @@
 namespace lorvane {
 namespace {
 
-FontChooser& CurrentFontChooser() {
-  static FontChooser chooser = [](QWidget* owner, const QFont& initial) -> std::optional<QFont> {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, owner, QString(),
-                                            QFontDialog::DontUseNativeDialog);
-    if (!ok) return std::nullopt;
-    return font;
-  };
-  return chooser;
+std::optional<QFont> ChooseFontInDialog(QWidget* owner, const QFont& initial) {
+  bool ok = false;
+  const QFont font =
+      QFontDialog::getFont(&ok, initial, owner, QString(), QFontDialog::DontUseNativeDialog);
+  if (!ok) return std::nullopt;
+  return font;
 }
 
 }  // namespace
 
-void SetFontChooser(FontChooser chooser) { CurrentFontChooser() = std::move(chooser); }
+void FrameWindow::SetFontChooser(FontChooser chooser) {
+  fontChooser_ = chooser ? std::move(chooser) : FontChooser(ChooseFontInDialog);
+}
 
 void FrameWindow::OpenFileCommand() {
   const std::string chosen = ChooseFile(FileDialogKind::OpenFile, std::string(), store_, this);
@@ -81,7 +80,8 @@ void FrameWindow::ChangeFont() {
   if (!stored.empty()) ReadFontSetting(stored, globals.fontDescription);
   const QFont initial =
       stored.empty() ? StockFixedFont() : MakeFont(globals.fontDescription);
-  const std::optional<QFont> chosen = CurrentFontChooser()(this, initial);
+  const std::optional<QFont> chosen =
+      fontChooser_ ? fontChooser_(this, initial) : ChooseFontInDialog(this, initial);
   if (!chosen) return;
   globals.fontDescription = DescribeFont(*chosen);
   globals.pointSize = static_cast<int>(chosen->pointSizeF() * 10.0 + 0.5);

@@ -29,21 +29,7 @@ namespace {
 
 FrameWindow* liveFrame = nullptr;
 
-ImageWindowFactory& ImageFactory() {
-  static ImageWindowFactory factory;
-  return factory;
-}
-
-PictureWindowMaker& PictureMaker() {
-  static PictureWindowMaker maker;
-  return maker;
-}
-
 }  // namespace
-
-void SetImageWindowFactory(ImageWindowFactory factory) { ImageFactory() = std::move(factory); }
-
-void SetPictureWindowMaker(PictureWindowMaker maker) { PictureMaker() = std::move(maker); }
 
 FrameWindow* FrameWindow::Instance() { return liveFrame; }
 
@@ -313,11 +299,11 @@ bool FrameWindow::MakeRoomForWindow() {
 }
 
 bool FrameWindow::OpenFileWindow(const std::string& path) {
-  if (PictureMaker()) {
+  if (images_.makePicture) {
     // Decoded before a window is recycled for it: a file that turns out to be no picture
     // goes to a viewer through the ordinary way, recycling once.
     platform::BeginWait();
-    QWidget* picture = PictureMaker()(path);
+    QWidget* picture = images_.makePicture(path);
     platform::EndWait();
     if (picture != nullptr) {
       if (!MakeRoomForWindow()) {
@@ -357,14 +343,14 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     viewer->SetHexLineEditor(EditHexLine);
     content = viewer;
   } else {
-    if (!ImageFactory()) {
+    if (!images_.makeWindow) {
       platform::ErrorBox(kind == WindowKind::GifImage
                              ? "Library LORVAGIF.DLL is not loaded, can not view GIF images."
                              : "Library LORVAIMG.DLL is not loaded, can not view BMP or PCX images.");
       return false;
     }
     platform::BeginWait();
-    content = ImageFactory()(kind, path);
+    content = images_.makeWindow(kind, path);
     platform::EndWait();
     if (!content) return false;
   }

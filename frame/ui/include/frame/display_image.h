@@ -13,7 +13,7 @@ class LibraryBinding;
 // Display Image: asks the active viewer what picture it shows and opens an image window on
 // it through the BMP/PCX or the GIF library, or says why it cannot.
 void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries);
-// The same through the libraries InstallImageWindows was given.
+// The same through the libraries InstallImageWindows gave the frame.
 void DisplayActiveImage(FrameWindow& frame);
 
 // The image window of OpenWindow's kinds BmpPcxImage and GifImage, made through the
@@ -26,7 +26,7 @@ void DisplayActiveImage(FrameWindow& frame);
 [[nodiscard]] QWidget* MakePictureWindow(const LibraryBinding& libraries, const std::string& path);
 
 // Makes Display Image, OpenWindow's image kinds and the pictures OpenFileWindow opens
-// work through `libraries`, which must outlive every frame. Call before the frame is built.
-void InstallImageWindows(const LibraryBinding& libraries);
+// of `frame` work through `libraries`, which must outlive the frame.
+void InstallImageWindows(FrameWindow& frame, const LibraryBinding& libraries);
 
 }  // namespace lorvane

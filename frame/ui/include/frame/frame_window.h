@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/commands.h"
+#include "frame/compare.h"
 #include "frame/services.h"
 #include "settings/settings.h"
 
@@ -37,17 +38,23 @@ enum class WindowKind : int {
 // Makes the widget of an image window (kinds BmpPcxImage and GifImage) for a file, or
 // returns null after reporting why; installed by the image feature.
 using ImageWindowFactory = std::function<QWidget*(WindowKind kind, const std::string& path)>;
-void SetImageWindowFactory(ImageWindowFactory factory);
 
 // Makes the image window of a file whose first bytes show a picture that a loaded image
 // library reads, or returns null, saying nothing, for any other file (or one the library
 // fails on); installed by the image feature.
 using PictureWindowMaker = std::function<QWidget*(const std::string& path)>;
-void SetPictureWindowMaker(PictureWindowMaker maker);
+
+class FrameWindow;
+
+// What the image feature gives a frame: its two window makers and Display Image's work.
+struct ImageSupport {
+  ImageWindowFactory makeWindow;
+  PictureWindowMaker makePicture;
+  std::function<void(FrameWindow&)> displayImage;
+};
 
 // The font dialog behind Change Font; tests install one that answers without a window.
 using FontChooser = std::function<std::optional<QFont>(QWidget* owner, const QFont& initial)>;
-void SetFontChooser(FontChooser chooser);
 
 // The multiple-document frame: menus, accelerators, the MDI area with every viewer and
 // image window, and the commands that reach them.
@@ -88,6 +95,15 @@ class FrameWindow : public QMainWindow {
   // Runs `work` on every viewer in creation order. A viewer's work may run a nested event
   // loop in which another window closes; such a window is passed over.
   void ForEachViewer(const std::function<void(ViewWindow&)>& work);
+
+  // The image windows; none until the image feature is installed on this frame.
+  void SetImageSupport(ImageSupport images) { images_ = std::move(images); }
+  [[nodiscard]] const ImageSupport& Images() const { return images_; }
+
+  // Replaces the font dialog of Change Font; null gives the dialog back.
+  void SetFontChooser(FontChooser chooser);
+  // The comparison Continue Compare goes on with.
+  [[nodiscard]] Comparison& LastComparison() { return comparison_; }
 
   // The work of the frame's own commands.
   void OpenFileCommand();
@@ -146,6 +162,9 @@ class FrameWindow : public QMainWindow {
                      void (ViewWindow::*apply)());
 
   Services& services_;
+  FontChooser fontChooser_;
+  ImageSupport images_;
+  Comparison comparison_;
   Settings settings_;
   SettingsStore store_;
   QMdiArea* mdi_ = nullptr;
