@@ -56,7 +56,7 @@ void TimeModeChanges(const char* label, const char* path, lorvane::Settings& set
       timer.start();
       // What the View menu does: reload every viewer in the new mode, then keep the choice.
       settings.viewType = mode;
-      view->Dispatch(lorvane::ViewerMessage::Reload, mode == ViewMode::Hex ? 1 : 0);
+      view->Reload(mode == ViewMode::Hex ? 1 : 0 != 0);
       view->List().viewport()->repaint();
       QCoreApplication::processEvents();
       samples[k].push_back(Milliseconds(timer));

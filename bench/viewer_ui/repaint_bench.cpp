@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   const auto before = list.Lines().LineAt(list.CurrentLine())->offset;
   settings.viewType = lorvane::ViewMode::Hex;
   timer.restart();
-  view->Dispatch(lorvane::ViewerMessage::Reload, 1);
+  view->Reload(true);
   list.viewport()->repaint();
   const double hexMs = Milliseconds(timer);
   const auto hexOffset = list.Lines().LineAt(list.CurrentLine())->offset;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(before), static_cast<long long>(hexOffset));
   settings.viewType = lorvane::ViewMode::Ascii;
   timer.restart();
-  view->Dispatch(lorvane::ViewerMessage::Reload, 0);
+  view->Reload(false);
   list.viewport()->repaint();
   const double asciiMs = Milliseconds(timer);
   std::printf("back to Ascii  %9.1f ms  (%.2fx open)  line %lld, offset %lld\n", asciiMs,

@@ -8,7 +8,7 @@
 #include "frame/display_image.h"
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
-#include "frame/search_commands.h"
+#include "frame/services.h"
 #include "platform/qt_hooks.h"
 #include "printing/print_commands.h"
 
@@ -91,12 +91,19 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  // The settings file is looked for once, in the directory the program was started from;
+  // a directory removed meanwhile leaves it to the Windows directory.
+  std::error_code cwdError;
+  std::filesystem::path startDir = std::filesystem::current_path(cwdError);
+  if (cwdError) startDir.clear();
+  lorvane::Services services = lorvane::Services::StartedIn(startDir);
   if (argc >= 2 && std::strcmp(argv[1], "--dump") == 0) {
     if (argc != 4) return Usage();
-    return lorvane::RunDumpCommand(argv[2], argv[3], stdout, stderr);
+    return lorvane::RunDumpCommand(services.Store(), argv[2], argv[3], stdout, stderr);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--compare-lines") == 0) {
-    return lorvane::RunCompareCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+    return lorvane::RunCompareCommand(services.Store(), std::vector<std::string>(argv + 2, argv + argc),
+                                      stdout, stderr);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
     if (argc != 3) return Usage();
@@ -109,7 +116,7 @@ int main(int argc, char** argv) {
   }
 
   if (argc >= 2 && std::strcmp(argv[1], "--print") == 0) {
-    return lorvane::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc));
+    return lorvane::RunPrintCommand(services.Store(), std::vector<std::string>(argv + 2, argv + argc));
   }
 
   if (argc >= 2 && std::strcmp(argv[1], "--disk-search") == 0) {
@@ -121,13 +128,8 @@ int main(int argc, char** argv) {
   platform::InstallQtHooks();
 
 #ifdef LORVANE_HAVE_BINDING
-  {
-    // The optional libraries are bound before the frame exists, from the same settings
-    // file the frame is about to locate.
-    std::error_code error;
-    lorvane::BindLibraries(
-        lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path(error))));
-  }
+  // The optional libraries are bound before the frame exists, from the frame's settings file.
+  lorvane::BindLibraries(services.Store());
 #endif
 
   QStringList arguments = QApplication::arguments();
@@ -135,11 +137,10 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     lorvane::InstallArchiveCommands();
-    lorvane::RegisterSearchCommands();
-    lorvane::InstallPrintCommands();
-    lorvane::InstallDiskSearchCommands();
-    lorvane::InstallImageWindows(lorvane::Libraries());
-    lorvane::FrameWindow frame;
+    lorvane::InstallPrintCommands(services.Store());
+    lorvane::InstallDiskSearchCommands(services.Store());
+    lorvane::FrameWindow frame(services);
+    lorvane::InstallImageWindows(frame, lorvane::Libraries());
     frame.Start(arguments);
     // The start-up may end the program at once ("&Close Lorvane", a disk search closed
     // without a choice); the event loop then has nothing to run.

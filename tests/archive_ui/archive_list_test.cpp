@@ -152,7 +152,7 @@ TEST_P(UnpackTest, TheChosenMemberOpensInAViewerThatDeletesItOnClosing) {
   ASSERT_TRUE(fs::exists(expected));
   EXPECT_EQ(unpacked.List().GetLineText(1) + "\r\n", member.bytes.substr(0, member.bytes.find("\r\n") + 2));
 
-  frame.SendToActive(ViewerMessage::CloseView);
+  frame.RunCommand(Command::CloseWindow);
   QApplication::processEvents();
   EXPECT_EQ(Viewers().size(), 1u);
   EXPECT_FALSE(fs::exists(expected));

@@ -138,7 +138,7 @@ TEST_F(MsCompressOpenTest, YesExpandsTheFileIntoTheTemporaryDirectoryAndOpensThe
   EXPECT_EQ(viewers[0]->List().GetLineText(1), "expanded text line");
   EXPECT_EQ(viewers[0]->List().GetLineText(2), "and another");
 
-  frame_->SendToActive(ViewerMessage::CloseView);
+  frame_->RunCommand(Command::CloseWindow);
   QApplication::processEvents();
   EXPECT_FALSE(fs::exists(expanded));
   EXPECT_TRUE(TemporaryEntries().empty());

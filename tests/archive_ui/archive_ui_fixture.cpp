@@ -88,7 +88,9 @@ void ArchiveUiTest::SetUp() {
   fs::create_directories(temp_);
   setenv("LORVANE_WINDIR", windows_.c_str(), 1);
   oldCwd_ = fs::current_path();
+  // The extraction moves the working directory (the tests check it starts here).
   fs::current_path(dir_);
+  services_.emplace(Services::StartedIn(dir_));
   ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "ZipProgram", "/usr/bin/unzip"));
   ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "LzhProgram", "/usr/bin/lha"));
   ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "TemporaryDir", temp_.string()));
@@ -125,7 +127,7 @@ void ArchiveUiTest::TearDown() {
 }
 
 FrameWindow& ArchiveUiTest::MakeFrame() {
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->resize(800, 600);
   frame_->show();
   QApplication::processEvents();

@@ -5,6 +5,7 @@
 
 #include "frame/archive_list_dialog.h"
 #include "frame/frame_window.h"
+#include "frame/services.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,7 @@ class ArchiveUiTest : public ::testing::Test {
   fs::path windows_;
   fs::path temp_;  // TemporaryDir
   fs::path oldCwd_;
+  std::optional<Services> services_;
   std::unique_ptr<FrameWindow> frame_;
   std::vector<platform::MessageBoxRequest> boxes_;
   std::vector<platform::BoxAnswer> answers_;

@@ -155,7 +155,7 @@ TEST_P(OneMemberOpenedTwice, ClosingOneViewerLeavesTheOtherWhole) {
   const std::string keptFile = kept->FileName();
   CloseViewer(closed);
   ASSERT_TRUE(fs::exists(keptFile));
-  EXPECT_TRUE(kept->Dispatch(ViewerMessage::Reload, 0));
+  kept->Reload(false);
   EXPECT_EQ(kept->List().GetLineText(2), "second line");
   EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
   CloseViewer(kept);
@@ -227,7 +227,7 @@ TEST_F(UnpackSafetyTest, AViewerOpenedByARelativeNameKeepsWorkingAfterAnExtracti
 
   ASSERT_TRUE(LoadMember(archive, 0));
   ASSERT_NE(fs::current_path(), dir_);  // the extraction moved the working directory
-  EXPECT_TRUE(viewers[0]->Dispatch(ViewerMessage::Reload, 0));
+  viewers[0]->Reload(false);
   EXPECT_EQ(viewers[0]->List().GetLineText(1), "plain line");
   std::vector<std::string> rows;
   auto listed = WhenDialogRuns([&rows](HexConvertDialog& dialog) {

@@ -10,6 +10,16 @@
 
 #include <cstdio>
 #include <random>
+#include "settings/settings.h"
+
+#include <filesystem>
+
+namespace {
+// The settings file a program started in the test's working directory would use.
+[[maybe_unused]] lorvane::SettingsStore StartedHereStore() {
+  return lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path()));
+}
+}  // namespace
 
 namespace lorvane::testing {
 namespace {
@@ -274,7 +284,7 @@ TEST_P(CompareCommandTest, PrintsTheOutcomeAndExitsAsCmpDoes) {
   std::FILE* err = std::tmpfile();
   ASSERT_NE(out, nullptr);
   ASSERT_NE(err, nullptr);
-  EXPECT_EQ(RunCompareCommand(arguments, out, err), row.exitCode);
+  EXPECT_EQ(RunCompareCommand(StartedHereStore(), arguments, out, err), row.exitCode);
   std::rewind(out);
   std::string printed;
   for (int c; (c = std::fgetc(out)) != EOF;) printed += static_cast<char>(c);
@@ -305,7 +315,7 @@ TEST(CompareCommand, AFileThatCannotBeReadIsTrouble) {
   testing_support::ScopedWindowsDirectory windows(dir.Path());
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunCompareCommand({dir.Write("a", "x\n"), dir.File("missing")}, out, err), 2);
+  EXPECT_EQ(RunCompareCommand(StartedHereStore(), {dir.Write("a", "x\n"), dir.File("missing")}, out, err), 2);
   EXPECT_EQ(std::ftell(out), 0);
   EXPECT_GT(std::ftell(err), 0);
   std::fclose(out);

@@ -24,6 +24,16 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "settings/settings.h"
+
+#include <filesystem>
+
+namespace {
+// The settings file a program started in the test's working directory would use.
+[[maybe_unused]] lorvane::SettingsStore StartedHereStore() {
+  return lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path()));
+}
+}  // namespace
 
 using lorvane::LineBuildOptions;
 using lorvane::LineNumber;
@@ -134,17 +144,17 @@ const std::vector<ReaderCase>& Readers() {
       {"hex lines", [](const std::string& p, const std::string&) { return LoadAndRead(p, Options(ViewMode::Hex, true)); }},
       {"--dump ascii",
        [](const std::string& p, const std::string&) {
-         return RunCommand([&](std::FILE* out, std::FILE* err) { return lorvane::RunDumpCommand("ascii", p, out, err); }, p, 1);
+         return RunCommand([&](std::FILE* out, std::FILE* err) { return lorvane::RunDumpCommand(StartedHereStore(), "ascii", p, out, err); }, p, 1);
        }},
       {"--dump hex",
        [](const std::string& p, const std::string&) {
-         return RunCommand([&](std::FILE* out, std::FILE* err) { return lorvane::RunDumpCommand("hex", p, out, err); }, p, 1);
+         return RunCommand([&](std::FILE* out, std::FILE* err) { return lorvane::RunDumpCommand(StartedHereStore(), "hex", p, out, err); }, p, 1);
        }},
       {"--compare-lines",
        [](const std::string& p, const std::string& original) {
          std::FILE* out = std::tmpfile();
          std::FILE* err = std::tmpfile();
-         const int code = lorvane::RunCompareCommand({original, p}, out, err);
+         const int code = lorvane::RunCompareCommand(StartedHereStore(), {original, p}, out, err);
          std::fclose(out);
          std::fclose(err);
          // Equal, different, or changed; never a fault.

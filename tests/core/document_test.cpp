@@ -13,6 +13,16 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "settings/settings.h"
+
+#include <filesystem>
+
+namespace {
+// The settings file a program started in the test's working directory would use.
+[[maybe_unused]] lorvane::SettingsStore StartedHereStore() {
+  return lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path()));
+}
+}  // namespace
 
 using lorvane::LineBuildOptions;
 using lorvane::LineStore;
@@ -309,7 +319,7 @@ TEST(LoadFailures, RunningOutOfMemoryIsReportedAndLeavesAnEmptyStore) {
   const rlimit cap{limit, limit};
   if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(21);
   ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  const int code = lorvane::RunDumpCommand("ascii", path, out, err);
+  const int code = lorvane::RunDumpCommand(StartedHereStore(), "ascii", path, out, err);
   std::fclose(err);
   ::_exit(code);
 }
@@ -483,13 +493,13 @@ TEST(DumpCommand, UsesTheSettingsFileAndRejectsUnknownModes) {
   const std::string path = dir.Write("f", std::string("a\x01\tb\n", 5));
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  EXPECT_EQ(lorvane::RunDumpCommand("ascii", path, out, err), 0);
+  EXPECT_EQ(lorvane::RunDumpCommand(StartedHereStore(), "ascii", path, out, err), 0);
   std::rewind(out);
   char buf[64] = {};
   EXPECT_EQ(std::fread(buf, 1, sizeof buf, out), 5u);
   EXPECT_STREQ(buf, "a~~b\n");
-  EXPECT_EQ(lorvane::RunDumpCommand("octal", path, out, err), 2);
-  EXPECT_EQ(lorvane::RunDumpCommand("hex", dir.File("nope"), out, err), 1);
+  EXPECT_EQ(lorvane::RunDumpCommand(StartedHereStore(), "octal", path, out, err), 2);
+  EXPECT_EQ(lorvane::RunDumpCommand(StartedHereStore(), "hex", dir.File("nope"), out, err), 1);
   std::fclose(out);
   std::fclose(err);
 }

@@ -11,6 +11,16 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include "settings/settings.h"
+
+#include <filesystem>
+
+namespace {
+// The settings file a program started in the test's working directory would use.
+[[maybe_unused]] lorvane::SettingsStore StartedHereStore() {
+  return lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path()));
+}
+}  // namespace
 
 namespace {
 
@@ -43,7 +53,7 @@ TEST_P(SpecialFile, IsRefusedByTheLoaderAndTheDumpCommand) {
 
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  EXPECT_EQ(lorvane::RunDumpCommand("hex", path, out, err), 1);
+  EXPECT_EQ(lorvane::RunDumpCommand(StartedHereStore(), "hex", path, out, err), 1);
   EXPECT_EQ(std::ftell(out), 0L);
   std::rewind(err);
   char message[512] = {};

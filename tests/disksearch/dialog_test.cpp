@@ -3,6 +3,7 @@
 #include "frame/disk_search_commands.h"
 #include "frame/frame_window.h"
 #include "frame/search_commands.h"
+#include "frame/services.h"
 #include "platform/profile.h"
 #include "program_libraries.h"
 #include "progress/status_dialog.h"
@@ -71,15 +72,13 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    oldCwd_ = fs::current_path();
-    fs::current_path(temp_.Path());
     ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StartUpScreen", "False"));
     if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
       Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
     }
     ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
     static bool installed = false;
-    if (!installed) InstallDiskSearchCommands();
+    if (!installed) InstallDiskSearchCommands(services_.Store());
     installed = true;
     SearchList::Program().Clear();
     fs::create_directories(root_);
@@ -87,7 +86,6 @@ class DialogTest : public ::testing::Test {
   void TearDown() override {
     dialog_.reset();
     frame_.reset();
-    fs::current_path(oldCwd_);
   }
 
   FileManSearchDialog& Open(SearchMode mode, const std::string& text = "*.*") {
@@ -114,9 +112,10 @@ class DialogTest : public ::testing::Test {
   std::string MakeArchive(const char* tool, const std::string& name, const std::string& member) const {
     std::ofstream(temp_.Path() / member) << "member text";
     const std::string path = (root_ / name).string();
-    const std::vector<std::string> argv = std::string(tool) == "zip"
+    std::vector<std::string> argv = std::string(tool) == "zip"
                                               ? std::vector<std::string>{"zip", "-q", path, member}
                                               : std::vector<std::string>{"lha", "aq", path, member};
+    argv.insert(argv.begin(), {"env", "-C", temp_.Path().string()});
     EXPECT_EQ(testing_support::RunTool(argv), 0);
     return path;
   }
@@ -126,7 +125,7 @@ class DialogTest : public ::testing::Test {
   testing_support::BoxRecorder boxes_;
   fs::path root_ = temp_.Path() / "tree";
   TreeBuilder tree_{root_};
-  fs::path oldCwd_;
+  Services services_ = Services::StartedIn(temp_.Path());
   std::unique_ptr<FileManSearchDialog> dialog_;
   std::unique_ptr<FrameWindow> frame_;
 };
@@ -355,7 +354,7 @@ TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
 
 TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) tree_.File(name, "text\n");
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(services_);
   frame_->show();
   EXPECT_EQ(frame_->CommandAction(Command::SearchDiskFiles)->isEnabled(), true);
   frame_->RunCommand(Command::NextSearchItem);
@@ -387,7 +386,7 @@ namespace {
 
 TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpaces) {
   for (const char* name : {"my  file.txt", "my  other <zip>.txt", "plain.txt"}) tree_.File(name, "text\n");
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(services_);
   frame_->show();
   Open(SearchMode::Files);
   Search(*dialog_);
@@ -410,14 +409,11 @@ TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpace
 }
 
 TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
-  static bool registered = false;
-  if (!registered) RegisterSearchCommands();
-  registered = true;
   tree_.File("a.txt", "one\ntwo\nthe Needle here\nfour\nneedle again\n");
   tree_.File("b.txt", "needle first\nsecond\n");
   tree_.File("c.txt", "no hit\n");
   SharedSearchRequest() = SearchRequest{};
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(services_);
   frame_->show();
   QTimer::singleShot(0, [this] {
     auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
@@ -477,7 +473,7 @@ TEST_F(DialogTest, AStartDirectoryThatIsMissingGetsThePathMessage) {
 TEST_F(DialogTest, FrameCommandsOpenTheDialogInTheirModesAndOpenWhatItHandsBack) {
   tree_.File("only.txt", "text\n");
   SharedViewerGlobals().lastFileDir = tree_.Start() + "sub/";
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(services_);
   frame_->show();
   struct Row {
     Command command;

@@ -135,7 +135,7 @@ TEST_P(CompareSwitchTest, OpensTheFilesThenComparesThem) {
   std::vector<std::string> changed = Numbered(20);
   changed[4] = "five";
   const std::string b = WriteLines("b.txt", changed);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b), GetParam().compareSwitch});
   EXPECT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 5"});
@@ -146,7 +146,7 @@ TEST_P(CompareSwitchTest, OpensTheFilesThenComparesThem) {
 TEST_P(CompareSwitchTest, TakesTheFirstFileNamedAsTheReference) {
   const std::string ten = WriteLines("ten.txt", Numbered(10));
   const std::string eight = WriteLines("eight.txt", Numbered(8));
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({QString::fromStdString(ten), QString::fromStdString(eight), GetParam().compareSwitch});
   ASSERT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compare Failed on line 9"});
@@ -156,7 +156,7 @@ TEST_P(CompareSwitchTest, TakesTheFirstFileNamedAsTheReference) {
 }
 
 TEST_P(CompareSwitchTest, AloneReportsTooFewFiles) {
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({GetParam().compareSwitch});
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must have at least 2 files being viewed!"});
 }

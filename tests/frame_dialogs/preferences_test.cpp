@@ -262,7 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HexEditSwitchCase>& p) { return p.param.name; });
 
 TEST_F(PreferencesTest, AnOpenHexViewerFollowsTheHexEditBoxOnDoubleClick) {
-  RegisterSearchCommands();  // installs the hex line editor, as the program does at start-up
   WriteSettings({{"ViewType", "Hex"}, {"StatusLine", "False"}});
   FrameWindow& frame = MakeFrame();
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("bytes.txt", 8)));

@@ -24,7 +24,7 @@ class StartupTest : public DialogTest {
   // Starts the frame with `arguments`; with none, Cancel in the open dialog brings the
   // start-up dialog, on which `action` runs.
   void StartToStartupDialog(const std::function<void(StartupDialog&)>& action) {
-    frame_ = std::make_unique<FrameWindow>();
+    frame_ = std::make_unique<FrameWindow>(*services_);
     const auto opened = WhenModal<QFileDialog>([this, action](QFileDialog& files) {
       EXPECT_EQ(files.windowTitle(), "Lorvane - Press <Cancel> for Startup Options");
       startupShown_ = WhenModal<StartupDialog>(action);
@@ -107,7 +107,7 @@ TEST_F(StartupTest, CloseLorvaneEndsTheProgram) {
 
 TEST_F(StartupTest, AFileChosenInTheOpenDialogOpens) {
   const std::string path = MakeTextFile("chosen.txt", 4);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   const auto opened = WhenModal<QFileDialog>([&path](QFileDialog& files) {
     testing_support::PickFile(files, path);
   });
@@ -157,7 +157,7 @@ TEST_P(SearchSwitchTest, RunsOnlyTheSearchAndOpensItsChoice) {
     asked.push_back(search);
     return found;
   });
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start(Arguments(other));
   EXPECT_EQ(asked, std::vector<StartupSearch>{GetParam().search});
   EXPECT_EQ(OpenFileNames(), std::vector<std::string>{found});
@@ -166,14 +166,14 @@ TEST_P(SearchSwitchTest, RunsOnlyTheSearchAndOpensItsChoice) {
 
 TEST_P(SearchSwitchTest, EndsTheProgramWhenTheSearchHandsBackNothing) {
   SetStartupDiskSearch([](QWidget*, StartupSearch) { return std::string(); });
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start(Arguments(MakeTextFile("other.txt", 2)));
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
   EXPECT_FALSE(frame_->isVisible());
 }
 
 TEST_P(SearchSwitchTest, WithoutADiskSearchOpensNothing) {
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start(Arguments(MakeTextFile("other.txt", 2)));
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
   EXPECT_TRUE(boxes_.empty());
@@ -193,7 +193,7 @@ TEST_F(StartupTest, SeveralFileArgumentsOpenInOrder) {
   const std::string a = MakeTextFile("a.txt", 2);
   const std::string b = MakeTextFile("b.txt", 2);
   const std::string c = MakeTextFile("c.txt", 2);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b), QString::fromStdString(c)});
   EXPECT_EQ(OpenFileNames(), (std::vector<std::string>{a, b, c}));
   EXPECT_TRUE(boxes_.empty());
@@ -202,9 +202,12 @@ TEST_F(StartupTest, SeveralFileArgumentsOpenInOrder) {
 TEST_F(StartupTest, RelativeFileArgumentsOpenUnderTheirFullNames) {
   const std::string a = MakeTextFile("a.txt", 2);
   std::filesystem::create_directory(dir_ / "sub");
-  frame_ = std::make_unique<FrameWindow>();
-  // The fixture runs in dir_.
+  frame_ = std::make_unique<FrameWindow>(*services_);
+  // Relative names are relative to the directory the program was started from.
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
   frame_->Start({"a.txt", "./sub/../a.txt"});
+  std::filesystem::current_path(started);
   EXPECT_EQ(OpenFileNames(), (std::vector<std::string>{a, a}));
 }
 
@@ -221,7 +224,7 @@ TEST_P(ArgumentLimitTest, MoreFileArgumentsThanMaxViewsAskInWordsForNamedFiles) 
   answers_ = {GetParam().answer};
   const std::vector<std::string> files = {MakeTextFile("a.txt", 2), MakeTextFile("b.txt", 2),
                                           MakeTextFile("c.txt", 2)};
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({QString::fromStdString(files[0]), QString::fromStdString(files[1]),
                  QString::fromStdString(files[2])});
   ASSERT_EQ(boxes_.size(), 1u);

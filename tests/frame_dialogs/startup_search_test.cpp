@@ -21,7 +21,7 @@ class StartupSearchTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    InstallDiskSearchCommands();
+    InstallDiskSearchCommands(services_->Store());
   }
   void TearDown() override {
     SetStartupDiskSearch({});
@@ -41,7 +41,7 @@ class SearchSwitchDialogTest : public StartupSearchTest,
 
 TEST_P(SearchSwitchDialogTest, ShowsTheDiskSearchAndClosingItEndsTheProgram) {
   const SearchSwitch& row = GetParam();
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   const auto shown = WhenModal<FileManSearchDialog>([&row](FileManSearchDialog& dialog) {
     EXPECT_EQ(dialog.Mode(), row.mode);
     EXPECT_EQ(dialog.FieldText(), row.field);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupSearchTest, TheStartupDialogsFileFindLoadsTheFileTheSearchFound) {
   const std::string found = MakeTextFile("needle.txt", 3);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   std::shared_ptr<bool> searched;
   const auto opened = WhenModal<QFileDialog>([&](QFileDialog& files) {
     WhenModal<StartupDialog>([&](StartupDialog& startup) {

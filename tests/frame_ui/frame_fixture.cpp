@@ -31,8 +31,8 @@ void FrameTest::SetUp() {
   dir_ = pattern;
   std::filesystem::create_directory(dir_ / "windows");
   setenv("LORVANE_WINDIR", (dir_ / "windows").c_str(), 1);
-  oldCwd_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  // The frame is told its settings file, as main tells it the one located at start.
+  services_.emplace(Services::StartedIn(dir_));
   oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
     boxes_.push_back(box);
     if (answers_.empty()) {
@@ -49,7 +49,6 @@ void FrameTest::TearDown() {
   frame_.reset();
   QApplication::processEvents();
   platform::SetMessageBoxHandler(oldHandler_);
-  std::filesystem::current_path(oldCwd_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
@@ -72,7 +71,7 @@ std::string FrameTest::MakeTextFile(const std::string& name, int lines) const {
 }
 
 FrameWindow& FrameTest::MakeFrame() {
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->resize(800, 600);
   frame_->show();
   QApplication::processEvents();

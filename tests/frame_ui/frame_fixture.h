@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/frame_window.h"
+#include "frame/services.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace lorvane::testing {
 
-// Every test gets a fresh Windows directory and working directory, a settings file written
+// Every test gets a fresh Windows directory and temp dir, a settings file written
 // from `ini` rows, and a recorder for the message boxes that answers from `answers`.
 class FrameTest : public ::testing::Test {
  protected:
@@ -29,7 +31,8 @@ class FrameTest : public ::testing::Test {
   FrameWindow& MakeFrame();
 
   std::filesystem::path dir_;
-  std::filesystem::path oldCwd_;
+  // The program's services on the temp dir's settings; outlive the frame.
+  std::optional<Services> services_;
   std::unique_ptr<FrameWindow> frame_;
   std::vector<platform::MessageBoxRequest> boxes_;
   std::vector<platform::BoxAnswer> answers_;

@@ -3,6 +3,7 @@
 #include "viewer/view_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,7 +44,7 @@ const MenuRow kMenuRows[] = {
     {"ReplaceNonVisible", 4, 1, 114, "&Replace Non-Visible Chars with: ~"},
     {"ZentrakFifth", 4, 5, 183, "&Zentrak"},
     {"VerticalTile", 6, 1, 137, "&Vertical Tile"},
-    {"CloseAllMdi", 6, 7, 24338, "&Close All"},
+    {"CloseAllMdi", 6, 7, 24338, "Close A&ll"},
     {"HelpIndex", 7, 0, 901, "&Index\t  F1"},
     {"About", 7, 3, 109, "&About..."},
 };
@@ -70,7 +71,7 @@ TEST_F(FrameTest, MenuBarHasEightEntriesWithExecuteAsACommandOnTheBar) {
   FrameWindow& frame = MakeFrame();
   const QList<QAction*> bar = frame.menuBar()->actions();
   ASSERT_EQ(bar.size(), 8);
-  const char* titles[] = {"&File", "&Edit", "&Search", "&View", "&Options", "&Execute",
+  const char* titles[] = {"&File", "&Edit", "&Search", "&View", "&Options", "E&xecute",
                           "&Window", "&Help"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(bar[i]->text().toStdString(), titles[i]) << i;
   EXPECT_EQ(bar[5]->menu(), nullptr);
@@ -89,14 +90,13 @@ TEST_F(FrameTest, CheckMarksFollowTheStoredSettings) {
   EXPECT_TRUE(frame.CommandAction(Command::ShowStatusLine)->isChecked());
 }
 
-TEST_F(FrameTest, CommandsOfFeaturesNotBuiltStandGreyedAndTheFramesOwnWork) {
+TEST_F(FrameTest, CommandsThatNeedAViewerStandGreyedWithoutOneAndTheFramesOwnWorkIsLive) {
   FrameWindow& frame = MakeFrame();
   const Command greyed[] = {Command::Search,          Command::Repeat,
                             Command::SearchAll,       Command::RepeatSearchAll,
-                            Command::SearchDiskFiles, Command::SearchDiskWords,
-                            Command::SearchDirectory, Command::NextSearchItem,
-                            Command::PreviousSearchItem, Command::DisplayImage,
-                            Command::ListArchive,     Command::SaveFile};
+                            Command::DisplayImage,    Command::ListArchive,
+                            Command::SaveFile,        Command::CloseWindow,
+                            Command::NextWindow,      Command::Execute};
   for (Command c : greyed) EXPECT_FALSE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
   const Command working[] = {Command::OpenFile,      Command::Exit,          Command::AsciiView,
                              Command::HexView,       Command::RawAsciiView,  Command::TextOnlyView,
@@ -105,24 +105,26 @@ TEST_F(FrameTest, CommandsOfFeaturesNotBuiltStandGreyedAndTheFramesOwnWork) {
                              Command::VerticalTile,  Command::HorizontalTile, Command::Cascade,
                              Command::ArrangeIcons,  Command::CloseAll,      Command::HelpIndex,
                              Command::HelpHotKeys,   Command::Preferences,   Command::Zentrak,
-                             Command::CompareAllViews, Command::ContinueCompare};
+                             Command::CompareAllViews, Command::ContinueCompare,
+                             Command::SearchDiskFiles, Command::SearchDiskWords,
+                             Command::SearchDirectory, Command::NextSearchItem,
+                             Command::PreviousSearchItem};
   for (Command c : working) EXPECT_TRUE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
 }
 
-TEST_F(FrameTest, ViewerCommandsAreLiveExactlyWhenTheViewerHandlesTheirMessage) {
+TEST_F(FrameTest, ViewerCommandsComeAliveWithAViewerAndGreyAgainWhenItCloses) {
   FrameWindow& frame = MakeFrame();
-  const std::pair<Command, ViewerMessage> rows[] = {
-      {Command::ShowInformation, ViewerMessage::ShowInformation},
-      {Command::Print, ViewerMessage::Print},
-      {Command::SaveContents, ViewerMessage::SaveContents},
-      {Command::GotoLine, ViewerMessage::GotoLine},
-      {Command::ScrollAllDown, ViewerMessage::ScrollOneLine},
-      {Command::Iconize, ViewerMessage::Iconize},
-  };
-  for (const auto& [command, message] : rows) {
-    EXPECT_EQ(frame.CommandAction(command)->isEnabled(), ViewWindow::Handles(message))
-        << CommandNumber(command);
-  }
+  const Command rows[] = {Command::ShowInformation, Command::Print,       Command::SaveContents,
+                          Command::GotoLine,        Command::ScrollAllDown, Command::Iconize,
+                          Command::Search,          Command::CopyToClipboard, Command::Execute,
+                          Command::CloseWindow,     Command::KeyDown};
+  for (Command c : rows) EXPECT_FALSE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 5)));
+  for (Command c : rows) EXPECT_TRUE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
+  frame.RunCommand(Command::CloseWindow);
+  QApplication::processEvents();
+  ASSERT_EQ(frame.OpenWindowCount(), 0);
+  for (Command c : rows) EXPECT_FALSE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
 }
 
 TEST_F(FrameTest, ZelkonEditionGreysExecuteTheViewItemsAfterAsciiAndZentrak) {
@@ -147,6 +149,8 @@ const AcceleratorRow kAcceleratorRows[] = {
     {"AltCContinuesCompare", "Alt+C", 143}, {"ShiftF3RepeatsInAll", "Shift+F3", 144},
     {"ShiftPgUpIsPrevious", "Shift+PgUp", 123}, {"DownIsForwarded", "Down", 150},
     {"F1IsHelp", "F1", 901},                {"CtrlSSelectsAll", "Ctrl+S", 117},
+    {"CtrlOOpens", "Ctrl+O", 101},          {"CtrlWClosesTheWindow", "Ctrl+W", 136},
+    {"CtrlQExits", "Ctrl+Q", 102},          {"CtrlF6GoesToTheNextWindow", "Ctrl+F6", 24339},
 };
 
 class AcceleratorRows : public FrameTest, public ::testing::WithParamInterface<AcceleratorRow> {};

@@ -191,7 +191,7 @@ TEST_F(FrameTest, ClosingViewersRotatesTheRecentFilesIntoTheMenuAndTheSettingsFi
   EXPECT_EQ(ReadSetting("File3"), "<absent>");
 
   // The menu item opens its file again.
-  frame.RunCommand(131);
+  frame.RunCommand(Command::RecentFile2);
   ASSERT_NE(frame.ActiveViewer(), nullptr);
   EXPECT_EQ(frame.ActiveViewer()->FileName(), a);
 }
@@ -220,7 +220,7 @@ TEST_F(FrameTest, AWindowClosedWhileAnotherViewerAsksIsPassedOver) {
         }
         return platform::BoxAnswer::Ok;
       });
-  frame.SendToAllViewers(ViewerMessage::Execute);
+  frame.ForEachViewer([](ViewWindow& viewer) { viewer.Execute(); });
   platform::SetMessageBoxHandler(previous);
   EXPECT_TRUE(second.isNull());
   EXPECT_EQ(asked, 1);

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Frame, ToggleRows, ::testing::ValuesIn(kToggleRows),
 
 TEST_F(FrameTest, PlacementIsReadAtConstructionAndWrittenOnExit) {
   WriteSettings({{"WinLeft", "10"}, {"WinTop", "20"}, {"WinRight", "610"}, {"WinBottom", "420"}});
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   EXPECT_EQ(frame_->pos(), QPoint(10, 20));
   EXPECT_EQ(frame_->size(), QSize(600, 400));
   frame_->show();
@@ -123,7 +123,7 @@ TEST_F(FrameTest, TheFrameKeepsItsSizeAcrossRuns) {
   WriteSettings({{"WinLeft", "10"}, {"WinTop", "20"}, {"WinRight", "710"}, {"WinBottom", "520"},
                  {"StartUpScreen", "False"}});
   for (int run = 0; run < 3; ++run) {
-    frame_ = std::make_unique<FrameWindow>();
+    frame_ = std::make_unique<FrameWindow>(*services_);
     frame_->Start({});
     QApplication::processEvents();
     EXPECT_EQ(frame_->size(), QSize(700, 500)) << "run " << run;
@@ -137,7 +137,7 @@ TEST_F(FrameTest, TheFrameKeepsItsSizeAcrossRuns) {
 
 TEST_F(FrameTest, AFirstStartOpensInTheMiddleOfTheScreenAtAUsefulSize) {
   WriteSettings({{"StartUpScreen", "False"}});
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({});
   QApplication::processEvents();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -193,7 +193,7 @@ TEST_F(FrameTest, ExitClosesEveryViewer) {
 TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
   FrameWindow& frame = MakeFrame();
   QFont offered;
-  SetFontChooser([&offered](QWidget*, const QFont& initial) -> std::optional<QFont> {
+  frame.SetFontChooser([&offered](QWidget*, const QFont& initial) -> std::optional<QFont> {
     offered = initial;
     QFont font("DejaVu Sans Mono");
     font.setPointSize(14);
@@ -201,7 +201,7 @@ TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
     return font;
   });
   frame.RunCommand(Command::ChangeFont);
-  SetFontChooser(nullptr);
+  frame.SetFontChooser(nullptr);
   const std::string stored = ReadSetting("Font");
   std::vector<std::string> fields;
   std::stringstream in(stored);
@@ -215,9 +215,9 @@ TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
 
 TEST_F(FrameTest, CancelledFontDialogChangesNothing) {
   FrameWindow& frame = MakeFrame();
-  SetFontChooser([](QWidget*, const QFont&) -> std::optional<QFont> { return std::nullopt; });
+  frame.SetFontChooser([](QWidget*, const QFont&) -> std::optional<QFont> { return std::nullopt; });
   frame.RunCommand(Command::ChangeFont);
-  SetFontChooser(nullptr);
+  frame.SetFontChooser(nullptr);
   EXPECT_EQ(ReadSetting("Font"), "<absent>");
   EXPECT_EQ(ReadSetting("PointSize"), "<absent>");
 }

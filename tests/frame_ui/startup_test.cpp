@@ -18,7 +18,7 @@ namespace {
 
 TEST_F(FrameTest, CommandLineFileOpensMaximised) {
   const std::string path = MakeTextFile("a.txt", 3);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({QString::fromStdString(path)});
   ASSERT_EQ(frame_->OpenWindowCount(), 1);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), path);
@@ -29,7 +29,7 @@ TEST_F(FrameTest, CommandLineFileOpensMaximised) {
 TEST_F(FrameTest, EverySeveralCommandLineFileOpens) {
   const std::string a = MakeTextFile("a.txt", 3);
   const std::string b = MakeTextFile("b.txt", 3);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b)});
   ASSERT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), b);
@@ -37,7 +37,7 @@ TEST_F(FrameTest, EverySeveralCommandLineFileOpens) {
 
 TEST_F(FrameTest, DiskSearchSwitchIsNotTakenForAFileName) {
   const std::string a = MakeTextFile("a.txt", 3);
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({"\\ff", QString::fromStdString(a)});
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
   EXPECT_TRUE(boxes_.empty());
@@ -45,7 +45,7 @@ TEST_F(FrameTest, DiskSearchSwitchIsNotTakenForAFileName) {
 
 TEST_F(FrameTest, NoArgumentsWithStartUpScreenOffLeavesTheFrameEmpty) {
   WriteSettings({{"StartUpScreen", "False"}});
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
   frame_->Start({});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(frame_->OpenWindowCount(), 0);

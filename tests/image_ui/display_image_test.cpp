@@ -4,7 +4,6 @@
 #include "frame/image_window.h"
 #include "platform/profile.h"
 #include "viewer/view_window.h"
-#include "viewer/viewer_messages.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -149,7 +148,8 @@ TEST_F(ImageTest, DisplayImageWithNoViewerActiveDoesNothing) {
   frame.RunCommand(Command::DisplayImage);
   EXPECT_EQ(frame.OpenWindowCount(), 1);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(SharedViewExchange().imageType, 99);
+  // The command stands greyed while no viewer is active.
+  EXPECT_FALSE(frame.CommandAction(Command::DisplayImage)->isEnabled());
 }
 
 TEST_F(ImageTest, FirstWindowTheFrameOpensIsMaximisedEvenWhenItIsAnImageWindow) {
@@ -160,7 +160,7 @@ TEST_F(ImageTest, FirstWindowTheFrameOpensIsMaximisedEvenWhenItIsAnImageWindow) 
   EXPECT_TRUE(ActiveImageWindow(frame)->isMaximized());
 }
 
-TEST_F(ImageTest, ImageWindowCountsAmongTheOpenWindowsAndAnswersOnlyCloseView) {
+TEST_F(ImageTest, ImageWindowCountsAmongTheOpenWindowsAndTakesOnlyTheCloseCommand) {
   const fs::path gif = MakePicture("picture.gif", 40, 30, {"-colors", "16"});
   FrameWindow& frame = MakeFrame();
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, gif.string()));
@@ -169,17 +169,19 @@ TEST_F(ImageTest, ImageWindowCountsAmongTheOpenWindowsAndAnswersOnlyCloseView) {
   QPointer<ImageWindow> image = ActiveImageWindow(frame);
   ASSERT_FALSE(image.isNull());
 
-  for (ViewerMessage message :
-       {ViewerMessage::Reload, ViewerMessage::Search, ViewerMessage::CopyToClipboard,
-        ViewerMessage::SelectAll, ViewerMessage::ShowInformation, ViewerMessage::GotoLine,
-        ViewerMessage::ForwardKey, ViewerMessage::SelectLine, ViewerMessage::Close,
-        ViewerMessage::SaveContents, ViewerMessage::QueryImage, ViewerMessage::ListArchive}) {
-    EXPECT_FALSE(frame.SendToActive(message, 1)) << static_cast<int>(message);
+  // The viewer commands stand greyed while the image window is active, and do nothing.
+  for (Command command :
+       {Command::Search, Command::Repeat, Command::CopyToClipboard, Command::SelectAll,
+        Command::ShowInformation, Command::GotoLine, Command::KeyDown, Command::SaveContents,
+        Command::DisplayImage, Command::ListArchive, Command::Print, Command::Execute}) {
+    frame.RunCommand(command);
+    EXPECT_FALSE(frame.CommandAction(command)->isEnabled()) << CommandNumber(command);
   }
   EXPECT_EQ(frame.OpenWindowCount(), 2);
   ASSERT_EQ(ActiveImageWindow(frame), image.data());
 
-  EXPECT_TRUE(frame.SendToActive(ViewerMessage::CloseView));
+  ASSERT_TRUE(frame.CommandAction(Command::CloseWindow)->isEnabled());
+  frame.RunCommand(Command::CloseWindow);
   EXPECT_EQ(frame.OpenWindowCount(), 1);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(image.isNull());

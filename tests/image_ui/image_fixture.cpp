@@ -44,10 +44,8 @@ Bytes PatternPpm(int width, int height) {
 
 LibraryBinding& TestLibraries() {
   static LibraryBinding* libraries = [] {
-    // Never destroyed: the frame's command and the image factory keep a reference.
-    auto* binding = new LibraryBinding;
-    InstallImageWindows(*binding);
-    return binding;
+    // Never destroyed: every frame's image windows keep a reference.
+    return new LibraryBinding;
   }();
   return *libraries;
 }
@@ -82,8 +80,7 @@ void ImageTest::SetUp() {
   dir_ = pattern;
   fs::create_directory(dir_ / "windows");
   setenv("LORVANE_WINDIR", (dir_ / "windows").c_str(), 1);
-  oldCwd_ = fs::current_path();
-  fs::current_path(dir_);
+  services_.emplace(Services::StartedIn(dir_));
   oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
     boxes_.push_back(box);
     return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
@@ -98,7 +95,6 @@ void ImageTest::TearDown() {
   QApplication::processEvents();
   platform::SetWaitCursorHandler({});
   platform::SetMessageBoxHandler(oldHandler_);
-  fs::current_path(oldCwd_);
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }
@@ -142,7 +138,8 @@ fs::path ImageTest::MakePicture(const std::string& name, int width, int height,
 }
 
 FrameWindow& ImageTest::MakeFrame() {
-  frame_ = std::make_unique<FrameWindow>();
+  frame_ = std::make_unique<FrameWindow>(*services_);
+  InstallImageWindows(*frame_, TestLibraries());
   frame_->resize(800, 600);
   frame_->show();
   QApplication::processEvents();

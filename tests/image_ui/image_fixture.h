@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/frame_window.h"
+#include "frame/services.h"
 #include "library_binding.h"
 #include "platform/ui.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,7 @@ class ImageTest : public ::testing::Test {
   FrameWindow& MakeFrame();
 
   std::filesystem::path dir_;
-  std::filesystem::path oldCwd_;
+  std::optional<Services> services_;
   std::unique_ptr<FrameWindow> frame_;
   std::vector<platform::MessageBoxRequest> boxes_;
   int waitBegins_ = 0;

@@ -1,5 +1,5 @@
-// The frame's Print command (110): greyed until printing registers the viewer's Print
-// message, then it prints the active viewer.
+// The frame's Print command (110): greyed until a viewer is open, then it prints the
+// active viewer.
 
 #include "frame/commands.h"
 #include "frame_fixture.h"
@@ -28,8 +28,8 @@ void PressPrintWhenShown(int triesLeft = 2000) {
   });
 }
 
-TEST_F(FrameTest, PrintComesAliveWithPrintingAndPrintsTheActiveViewer) {
-  InstallPrintCommands();
+TEST_F(FrameTest, PrintComesAliveWithAViewerAndPrintsTheActiveViewer) {
+  InstallPrintCommands(services_->Store());
   const std::string pdf = (dir_ / "frame.pdf").string();
   platform::WriteSystemProfileString("windows", "device", "PDF File,PDF," + pdf);
   setenv("CUPS_SERVER", (dir_ / "no-scheduler.sock").c_str(), 1);
@@ -37,8 +37,10 @@ TEST_F(FrameTest, PrintComesAliveWithPrintingAndPrintsTheActiveViewer) {
   FrameWindow& frame = MakeFrame();
   QAction* print = frame.CommandAction(Command::Print);
   ASSERT_NE(print, nullptr);
-  EXPECT_TRUE(print->isEnabled());
+  // Printing needs a viewer to print.
+  EXPECT_FALSE(print->isEnabled());
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, file));
+  EXPECT_TRUE(print->isEnabled());
   PressPrintWhenShown();
   frame.RunCommand(Command::Print);
   ASSERT_EQ(boxes_.size(), 1u);

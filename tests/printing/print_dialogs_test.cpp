@@ -149,14 +149,14 @@ TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
   const std::string file = NumberedLines("ten.txt", 10);
   ViewWindow& viewer = OpenViewer(file);
   viewer.List().SetSelection(3, 5);
-  InstallPrintCommands();
+  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   QString title;
   WhenModal([&title](QWidget* dialog) {
     title = dialog->windowTitle();
     Control<QCheckBox>(dialog, "lineNumbersCheck")->setChecked(true);
     Press(dialog, "printButton");
   });
-  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  PrintViewer(viewer);
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print Selected Text"));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Printed to the PDF file " + PdfPath()}));
   const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -172,14 +172,14 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
   const std::string file = WriteFile("three.txt", "alpha\nbeta\ngamma\n");
   ViewWindow& viewer = OpenViewer(file);
   settings_.printType = "Direct";
-  InstallPrintCommands();
+  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   const std::string port = (dir_ / "port.out").string();
   WhenModal([&port](QWidget* dialog) {
     SetText(dialog, "portEdit", port.c_str());
     SetText(dialog, "copiesEdit", "2");
     Press(dialog, "printButton");
   });
-  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  PrintViewer(viewer);
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(testing_support::ReadFile(port),
             "alpha\r\nbeta\r\ngamma\r\n\falpha\r\nbeta\r\ngamma\r\n");
@@ -189,13 +189,13 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
   const std::string file = WriteFile("one.txt", "alpha\n");
   ViewWindow& viewer = OpenViewer(file);
   settings_.printType = "Direct";
-  InstallPrintCommands();
+  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   const std::string folder = dir_.string();
   WhenModal([&folder](QWidget* dialog) {
     SetText(dialog, "portEdit", folder.c_str());
     Press(dialog, "printButton");
   });
-  ASSERT_TRUE(viewer.Dispatch(ViewerMessage::Print));
+  PrintViewer(viewer);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
                                                   " is a directory, not a port or a file"}));
 }

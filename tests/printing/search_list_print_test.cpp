@@ -20,7 +20,7 @@ TEST_F(PrintingTest, PrintListPrintsTheFoundFilesUnderTheirHeadingWithTheTotal) 
   const std::filesystem::path tree = dir_ / "tree";
   std::filesystem::create_directories(tree);
   for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) std::ofstream(tree / name) << name;
-  InstallPrintCommands();
+  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   FileManSearchDialog dialog(nullptr, SearchMode::Directory, "*.txt", tree.string() + "/");
   dialog.show();
   ASSERT_TRUE(dialog.PrintAction()->isEnabled());

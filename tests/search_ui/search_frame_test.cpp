@@ -27,7 +27,6 @@ class SearchFrameTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    RegisterSearchCommands();
     SharedSearchRequest() = SearchRequest{};
   }
 
@@ -50,8 +49,9 @@ class SearchFrameTest : public FrameTest {
   }
 };
 
-TEST_F(SearchFrameTest, SearchCommandsComeAliveAndSaveFileStaysGreyed) {
+TEST_F(SearchFrameTest, SearchCommandsComeAliveWithAViewerAndSaveFileStaysGreyed) {
   FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 3)));
   for (Command c : {Command::Search, Command::Repeat, Command::SearchAll, Command::RepeatSearchAll,
                     Command::ShowInformation}) {
     ASSERT_NE(frame.CommandAction(c), nullptr);

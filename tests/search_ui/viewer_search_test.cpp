@@ -31,7 +31,6 @@ class ViewerSearchTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    InstallInFileCommands();
     SharedSearchRequest() = SearchRequest{};
   }
 
@@ -66,7 +65,7 @@ class ViewerSearchTest : public ViewerTest {
 TEST_F(ViewerSearchTest, SearchMakesTheFirstHitCurrent) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
   Accept("LINE 17");
-  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::Search, 0));
+  viewer.Search(SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 17);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -74,9 +73,9 @@ TEST_F(ViewerSearchTest, SearchMakesTheFirstHitCurrent) {
 TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
   const std::string path = NumberedLines("a.txt", 30);
   ViewWindow& viewer = OpenViewer(path);
-  viewer.Dispatch(ViewerMessage::SelectLine, 5);
+  viewer.SelectLine(5);
   Accept("absent");
-  viewer.Dispatch(ViewerMessage::Search, 0);
+  viewer.Search(SearchKind::PlainText);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + path});
   // Finding nothing is an answer, not an error.
   EXPECT_EQ(boxes_[0].caption, "Lorvane");
@@ -88,7 +87,7 @@ TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
 TEST_F(ViewerSearchTest, SearchDoesNothingUnlessTheDialogWasAccepted) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
   SharedSearchRequest().searchText = "line 17";
-  viewer.Dispatch(ViewerMessage::Search, 0);
+  viewer.Search(SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -97,11 +96,11 @@ TEST_F(ViewerSearchTest, RepeatGoesOnAfterTheCurrentLineUntilNoMoreAreFound) {
   const std::string path = WriteFile("r.txt", "x\nneedle\ny\nneedle\nz\n");
   ViewWindow& viewer = OpenViewer(path);
   Accept("needle");
-  viewer.Dispatch(ViewerMessage::Search, 0);
+  viewer.Search(SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 2);
-  viewer.Dispatch(ViewerMessage::RepeatSearch, 0);
+  viewer.RepeatSearch(SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
-  viewer.Dispatch(ViewerMessage::RepeatSearch, 0);
+  viewer.RepeatSearch(SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
@@ -114,7 +113,7 @@ TEST_F(ViewerSearchTest, SearchAllReportsEachFileThatLacksTheText) {
   const std::string c = WriteFile("c.txt", "gamma\n");
   std::vector<ViewWindow*> viewers = {&OpenViewer(a), &OpenViewer(b), &OpenViewer(c)};
   Accept("needle");
-  for (ViewWindow* viewer : viewers) viewer->Dispatch(ViewerMessage::Search, 0);
+  for (ViewWindow* viewer : viewers) viewer->Search(SearchKind::PlainText);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + a,
                                                   "Search: Text not found in file\r\n\r\n" + c}));
   EXPECT_EQ(viewers[1]->List().CurrentLine(), 3);
@@ -124,9 +123,9 @@ TEST_F(ViewerSearchTest, HexRepeatReachingATextViewReadsOnlyWhatItsLinesHold) {
   const std::string path = WriteFile("t.txt", "a\n\nbb\n" + std::string(11, '.') + "4D 5A\n");
   ViewWindow& viewer = OpenViewer(path);
   Accept("", SearchKind::HexPairs, "4d 5a");
-  viewer.Dispatch(ViewerMessage::RepeatSearch, static_cast<MessageArgument>(SearchKind::HexPairs));
+  viewer.RepeatSearch(SearchKind::HexPairs);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
-  viewer.Dispatch(ViewerMessage::RepeatSearch, static_cast<MessageArgument>(SearchKind::HexPairs));
+  viewer.RepeatSearch(SearchKind::HexPairs);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
 }
 
@@ -137,7 +136,7 @@ TEST_F(ViewerSearchTest, HexSearchFindsBytesAcrossTheLineEnd) {
   settings_.viewType = ViewMode::Hex;
   ViewWindow& viewer = OpenViewer(WriteFile("h.bin", bytes));
   Accept("", SearchKind::HexPairs, "5A 90");
-  viewer.Dispatch(ViewerMessage::Search, static_cast<MessageArgument>(SearchKind::HexPairs));
+  viewer.Search(SearchKind::HexPairs);
   EXPECT_EQ(viewer.List().CurrentLine(), 2);
 }
 
@@ -155,7 +154,7 @@ TEST_F(ViewerSearchTest, AcceptedHexEditIsSavedOverTheViewedFile) {
 
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
   SaveAsWhenOpen(path);
-  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  viewer.SaveHexChanges();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
   EXPECT_EQ(Slurp(path), "AZ" + std::string(30, '\x01'));
   EXPECT_FALSE(viewer.HexModified());
@@ -178,7 +177,7 @@ TEST_F(ViewerSearchTest, ClosingAModifiedHexViewerOffersToSave) {
   answers_.push_back(platform::BoxAnswer::Yes);  // save the changes
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
   SaveAsWhenOpen(path);
-  viewer.Dispatch(ViewerMessage::CloseView);
+  viewer.CloseView();
   QApplication::processEvents();
   ASSERT_GE(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "File in Hex View Mode has been modified, do you want to save the changes?");
@@ -209,10 +208,10 @@ class HexEditSafetyTest : public ViewerSearchTest {
 TEST_F(HexEditSafetyTest, OptionsThatLeaveHexLinesAloneKeepTheEdits) {
   ViewWindow& viewer = EditedViewer("keep.bin");
   settings_.replace = true;
-  viewer.Dispatch(ViewerMessage::RebuildOptions);
+  viewer.Rebuild();
   settings_.showEdit = true;
-  viewer.Dispatch(ViewerMessage::RebuildEditMarks);
-  viewer.Dispatch(ViewerMessage::Reload, 1);  // Hex chosen again
+  viewer.Rebuild();
+  viewer.Reload(true);  // Hex chosen again
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(viewer.HexModified());
   EXPECT_TRUE(ShowsTheEdit(viewer));
@@ -238,7 +237,7 @@ TEST_P(ModeChangeTest, LeavingHexWithUnsavedEditsAsksFirst) {
     SaveAsWhenOpen(path_);
   }
   settings_.viewType = ViewMode::Ascii;
-  viewer.Dispatch(ViewerMessage::Reload, 0);
+  viewer.Reload(false);
   EXPECT_EQ(BoxTexts(), row.boxes);
   EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNoCancel);
   EXPECT_EQ(viewer.ShownMode() == ViewMode::Hex, row.staysHex);
@@ -268,12 +267,12 @@ TEST_F(HexEditSafetyTest, AFailedReloadKeepsTheEditsSoTheCloseStillAsks) {
   ViewWindow& viewer = EditedViewer("gone.bin");
   ASSERT_TRUE(std::filesystem::remove(path_));
   answers_.push_back(platform::BoxAnswer::No);  // drop the edits and reload
-  viewer.Dispatch(ViewerMessage::Reload, 1);
+  viewer.Reload(true);
   ASSERT_EQ(BoxTexts(), (std::vector<std::string>{kModifiedQuestion, "Error loading " + path_ + ": not found"}));
   EXPECT_TRUE(viewer.HexModified());
   EXPECT_TRUE(ShowsTheEdit(viewer));
   answers_.push_back(platform::BoxAnswer::No);  // do not save on closing
-  viewer.Dispatch(ViewerMessage::CloseView);
+  viewer.CloseView();
   QApplication::processEvents();
   ASSERT_EQ(boxes_.size(), 3u);
   EXPECT_EQ(boxes_[2].text, kModifiedQuestion);
@@ -284,7 +283,7 @@ TEST_F(HexEditSafetyTest, AHexSaveOverAFileThatChangedOnDiskAsksBeforeWriting) {
   std::ofstream(path_, std::ios::binary) << "written by someone else, and longer than it was";
   answers_.push_back(platform::BoxAnswer::No);  // do not write over it
   SaveAsWhenOpen(path_);
-  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  viewer.SaveHexChanges();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "File changed on disk since it was loaded: " + path_ +
                             "\nDo you want to write your changes over it all the same?"}));
@@ -296,7 +295,7 @@ TEST_F(HexEditSafetyTest, AHexSaveOverTheViewedFileIsNotTakenForAChangeOnDisk) {
   ViewWindow& viewer = EditedViewer("own.bin");
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
   SaveAsWhenOpen(path_);
-  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  viewer.SaveHexChanges();
   ASSERT_EQ(BoxTexts().back(), "File Saved!");
   EXPECT_EQ(viewer.ChangeOnDisk(), DiskChange::None);
   viewer.CheckDisk();
@@ -323,7 +322,7 @@ TEST_P(CloseWithEditsTest, ClosingWithUnsavedEditsAsksSaveDiscardOrCancel) {
   if (row.dialog == CloseRow::Dialog::Cancelled) {
     WhenModal([](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
   }
-  viewer->Dispatch(ViewerMessage::CloseView);
+  viewer->CloseView();
   QApplication::processEvents();
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_[0].text, kModifiedQuestion);
@@ -359,7 +358,7 @@ TEST_F(HexEditSafetyTest, ASaveThatCouldNotWriteEveryLineKeepsTheWindowOpenAndMo
   answers_.push_back(platform::BoxAnswer::Yes);  // write over the changed file all the same
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
   SaveAsWhenOpen(path_);
-  viewer->Dispatch(ViewerMessage::CloseView);
+  viewer->CloseView();
   QApplication::processEvents();
   ASSERT_EQ(boxes_.size(), 4u);
   EXPECT_EQ(boxes_[1].text, "File truncated on disk since it was loaded: " + path_ +
@@ -378,7 +377,7 @@ TEST_F(HexEditSafetyTest, AnInPlaceSaveLeavesTheFileItsInodeAndTheViewerUnmodifi
   ASSERT_EQ(stat(path_.c_str(), &before), 0);
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
   SaveAsWhenOpen(path_);
-  viewer.Dispatch(ViewerMessage::SaveHexChanges);
+  viewer.SaveHexChanges();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
   struct stat after {};
   ASSERT_EQ(stat(path_.c_str(), &after), 0);
@@ -392,7 +391,7 @@ TEST_F(HexEditSafetyTest, AnInPlaceSaveLeavesTheFileItsInodeAndTheViewerUnmodifi
 TEST_F(ViewerSearchTest, ShowInformationReportsTheFileInItsOwnBox) {
   const std::string path = WriteFile("README", std::string(1023, 'x'));
   ViewWindow& viewer = OpenViewer(path);
-  viewer.Dispatch(ViewerMessage::ShowInformation);
+  viewer.ShowInformation();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, "Lorvane - File Information");
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::None);
@@ -428,7 +427,7 @@ TEST_P(FileKindTest, InformationNamesTheKindFromSettingsThenSetupsTableThenTheMi
                                              row.settingsRow));
   }
   ViewWindow& viewer = OpenViewer(path);
-  viewer.Dispatch(ViewerMessage::ShowInformation);
+  viewer.ShowInformation();
   ASSERT_EQ(boxes_.size(), 1u);
   const std::string typeLine = std::string("\r\n\r\nType             : ") + row.type + "\r\n";
   EXPECT_NE(boxes_[0].text.find(typeLine), std::string::npos) << boxes_[0].text;

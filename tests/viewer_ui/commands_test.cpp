@@ -40,7 +40,7 @@ class CommandsTest : public ViewerTest {
       Control<QLineEdit>(dialog, "answerEdit")->setText(QString::fromLatin1(answer));
       Control<QPushButton>(dialog, "okButton")->click();
     });
-    viewer.Dispatch(ViewerMessage::GotoLine);
+    viewer.GotoLine();
   }
 
   // An executable script that writes its arguments into `marker`.
@@ -77,7 +77,7 @@ class GotoLineTest : public CommandsTest, public ::testing::WithParamInterface<G
 TEST_P(GotoLineTest, MovesOnlyForAPositiveNumber) {
   const GotoRow& row = GetParam();
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 200));
-  viewer.Dispatch(ViewerMessage::SelectLine, 3);
+  viewer.SelectLine(3);
   GotoLineAnswering(viewer, row.answer);
   EXPECT_EQ(prompt_, "Goto Line Number:");
   EXPECT_EQ(hint_, "(Line Range is 1 to 200)");
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, GotoLineTest,
 
 TEST_F(CommandsTest, ExecuteWithoutAnExtensionIsRefused) {
   ViewWindow& viewer = OpenViewer(NumberedLines("README", 2));
-  viewer.Dispatch(ViewerMessage::Execute);
+  viewer.Execute();
   EXPECT_THAT(BoxTexts(), ElementsAre("No extension on this file, can not execute!"));
 }
 
@@ -108,7 +108,7 @@ TEST_F(CommandsTest, ExecuteStartsTheAssociatedProgramWithTheFileName) {
   platform::WriteSystemProfileString("Extensions", "TXT", program + " ^.txt");
   const std::string file = NumberedLines("NOTES ONE.TXT", 2);
   ViewWindow& viewer = OpenViewer(file);
-  viewer.Dispatch(ViewerMessage::Execute);
+  viewer.Execute();
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(WaitForFile(marker), file + "|");  // one argument, blank and all
 }
@@ -125,7 +125,7 @@ TEST_F(CommandsTest, WithoutAnAssociationExecuteUsesTheDesktopDefaultAndTheRepor
                 "\" --open %f\n");
   const std::string file = NumberedLines("NOTES ONE.txt", 2);
   ViewWindow& viewer = OpenViewer(file);
-  viewer.Dispatch(ViewerMessage::Execute);
+  viewer.Execute();
   EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
   EXPECT_EQ(WaitForFile(marker), "--open|" + file + "|");
 
@@ -141,7 +141,7 @@ TEST_F(CommandsTest, ExecuteOfAProgramFileRunsTheFileItself) {
   const std::string marker = (dir_ / "ran").string();
   const std::string program = RecordingProgram("TOOL.EXE", marker);
   ViewWindow& viewer = OpenViewer(program);
-  viewer.Dispatch(ViewerMessage::Execute);
+  viewer.Execute();
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(WaitForFile(marker), "|");
 }
@@ -165,7 +165,7 @@ TEST_P(ExecuteFailureTest, ReportsWhyNothingWasStarted) {
     platform::WriteSystemProfileString("Extensions", ExtensionOf(file), row.association);
   }
   ViewWindow& viewer = OpenViewer(file);
-  viewer.Dispatch(ViewerMessage::Execute);
+  viewer.Execute();
   EXPECT_THAT(BoxTexts(), ElementsAre(row.message));
   EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
 }
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandsTest, CopyToClipboardJoinsTheSelectedLinesWithTheFilesLineFeeds) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
   viewer.List().SetSelection(3, 5);
-  viewer.Dispatch(ViewerMessage::CopyToClipboard);
+  viewer.CopyToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 3\nline 4\nline 5");
 }
 
@@ -213,7 +213,7 @@ TEST_F(CommandsTest, CopyToClipboardWithinItsCapSaysNothing) {
 
 TEST_F(CommandsTest, CopyToClipboardShowsHighBytesInWindows1252) {
   ViewWindow& viewer = OpenViewer(WriteFile("f.txt", "caf\xE9 \x80\n"));
-  viewer.Dispatch(ViewerMessage::CopyToClipboard);
+  viewer.CopyToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9 \u20ac"));
 }
 

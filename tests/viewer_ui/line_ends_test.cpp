@@ -16,6 +16,16 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "settings/settings.h"
+
+#include <filesystem>
+
+namespace {
+// The settings file a program started in the test's working directory would use.
+[[maybe_unused]] lorvane::SettingsStore StartedHereStore() {
+  return lorvane::SettingsStore(lorvane::SettingsStore::Locate(std::filesystem::current_path()));
+}
+}  // namespace
 
 namespace lorvane::testing {
 namespace {
@@ -67,7 +77,7 @@ std::string Slurp(const std::string& path) {
 std::string DumpOf(const std::string& mode, const std::string& path) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunDumpCommand(mode, path, out, err), 0);
+  EXPECT_EQ(RunDumpCommand(StartedHereStore(), mode, path, out, err), 0);
   std::rewind(out);
   std::string text;
   char buf[65536];

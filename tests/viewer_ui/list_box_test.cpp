@@ -231,8 +231,7 @@ TEST_F(ListBoxTest, StatusTextShowsLineOffsetAndSize) {
 
 TEST_F(ListBoxTest, AStatusOverrideLastsUntilTheNextKey) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 30));
-  SharedViewExchange().statusText = "Files differ at line 3";
-  viewer.Dispatch(ViewerMessage::ShowStatusText);
+  viewer.ShowStatusText("Files differ at line 3");
   EXPECT_EQ(viewer.List().GetStatusText(), "Files differ at line 3");
   QTest::keyClick(&viewer.List(), Qt::Key_Down);
   EXPECT_EQ(viewer.List().GetStatusText().substr(0, 13), "Line:       2");

@@ -29,7 +29,7 @@ class SaveLinesTest : public ViewerTest {
  protected:
   // Fills the save dialog, presses Save, and then presses Cancel when the dialog is still
   // open (an error kept it open).
-  void SaveThroughDialog(ViewWindow& viewer, ViewerMessage message, const std::string& name,
+  void SaveThroughDialog(ViewWindow& viewer, void (ViewWindow::*command)(), const std::string& name,
                          const std::string& heading, const std::string& from = {},
                          const std::string& to = {}) {
     WhenModal([=, this](QWidget* dialog) {
@@ -46,7 +46,7 @@ class SaveLinesTest : public ViewerTest {
       stayedOpen_ = dialog->isVisible();
       if (stayedOpen_) Control<QPushButton>(dialog, "cancelButton")->click();
     });
-    viewer.Dispatch(message);
+    (viewer.*command)();
   }
 
   std::string dialogTitle_, shownFrom_, shownTo_;
@@ -56,7 +56,7 @@ class SaveLinesTest : public ViewerTest {
 TEST_F(SaveLinesTest, SavingAllLinesWithAHeadingWritesTheHeadingFirst) {
   ViewWindow& viewer = OpenViewer(WriteFile("in.txt", "one\ntwo\r\nthree"));
   const std::string out = (dir_ / "out.txt").string();
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "Report");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "Report");
   EXPECT_EQ(dialogTitle_, "Lorvane - Save Viewer Contents to File");
   EXPECT_EQ(shownFrom_, "1");
   EXPECT_EQ(shownTo_, "3");
@@ -72,7 +72,7 @@ TEST_F(SaveLinesTest, CopyToFileOffersTheSelectedLines) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 20));
   viewer.List().SetSelection(4, 6);
   const std::string out = (dir_ / "out.txt").string();
-  SaveThroughDialog(viewer, ViewerMessage::CopyToFile, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::CopyToFile, out, "");
   EXPECT_EQ(shownFrom_, "4");
   EXPECT_EQ(shownTo_, "6");
   EXPECT_EQ(Slurp(out), "line 4\nline 5\nline 6\n");
@@ -82,7 +82,7 @@ TEST_F(SaveLinesTest, HexLinesAreSavedWithSpacesForTabs) {
   settings_.viewType = ViewMode::Hex;
   ViewWindow& viewer = OpenViewer(WriteFile("in.bin", "AB\x01"));
   const std::string out = (dir_ / "out.txt").string();
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "");
   EXPECT_EQ(Slurp(out), "0000:0000  41 42 01 " + std::string(13 * 3, ' ') + "| AB." +
                             std::string(13, ' ') + "\n");
 }
@@ -90,7 +90,7 @@ TEST_F(SaveLinesTest, HexLinesAreSavedWithSpacesForTabs) {
 TEST_F(SaveLinesTest, ALastLinePastTheEndSavesUpToTheLastLine) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 3));
   const std::string out = (dir_ / "out.txt").string();
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "", "2", "99");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "", "2", "99");
   EXPECT_EQ(Slurp(out), "line 2\nline 3\n");
 }
 
@@ -109,7 +109,7 @@ TEST_P(SaveRefusalTest, RefusesTheRequestAndKeepsTheDialogOpen) {
   const RefusalRow& row = GetParam();
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 5));
   const std::string name = *row.fileName ? (dir_ / row.fileName).string() : "";
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, name, row.heading, row.from, row.to);
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, name, row.heading, row.from, row.to);
   EXPECT_TRUE(stayedOpen_);
   EXPECT_THAT(BoxTexts(), ElementsAre(row.message));
   EXPECT_EQ(boxes_[0].caption, "Lorvane Error");
@@ -134,7 +134,7 @@ TEST_F(SaveLinesTest, ALongTargetNameIsTakenWhole) {
   std::filesystem::create_directories(dir_ / std::string(40, 'd'));
   const std::string out = (dir_ / std::string(40, 'd') / (std::string(60, 'n') + ".txt")).string();
   ASSERT_GT(out.size(), 100u);
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "");
   EXPECT_FALSE(stayedOpen_);
   EXPECT_EQ(Slurp(out), "line 1\nline 2\n");
   EXPECT_THAT(BoxTexts(), ElementsAre("Viewer contents saved to File"));
@@ -144,7 +144,7 @@ TEST_F(SaveLinesTest, AReadOnlyTargetIsRefused) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 5));
   const std::string out = WriteFile("ro.txt", "keep");
   chmod(out.c_str(), 0444);
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "");
   EXPECT_TRUE(stayedOpen_);
   EXPECT_THAT(BoxTexts(), ElementsAre("File is read only, can not update it!"));
   EXPECT_EQ(Slurp(out), "keep");
@@ -154,7 +154,7 @@ TEST_F(SaveLinesTest, AnExistingTargetIsOverwrittenOnlyAfterYes) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 2));
   const std::string out = WriteFile("old.txt", "keep");
   answers_ = {platform::BoxAnswer::No};
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "");
   EXPECT_TRUE(stayedOpen_);
   EXPECT_EQ(Slurp(out), "keep");
   EXPECT_THAT(BoxTexts(), ElementsAre("File exists, do you want to overwrite it?"));
@@ -162,7 +162,7 @@ TEST_F(SaveLinesTest, AnExistingTargetIsOverwrittenOnlyAfterYes) {
 
   boxes_.clear();
   answers_ = {platform::BoxAnswer::Yes};
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "");
   EXPECT_FALSE(stayedOpen_);
   EXPECT_EQ(Slurp(out), "line 1\nline 2\n");
 }
@@ -170,7 +170,7 @@ TEST_F(SaveLinesTest, AnExistingTargetIsOverwrittenOnlyAfterYes) {
 TEST_F(SaveLinesTest, ATargetInAMissingDirectoryCannotBeOpened) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 2));
   const std::string out = (dir_ / "missing" / "out.txt").string();
-  SaveThroughDialog(viewer, ViewerMessage::SaveContents, out, "");
+  SaveThroughDialog(viewer, &ViewWindow::SaveContents, out, "");
   EXPECT_THAT(BoxTexts(), ElementsAre("Error opening the file"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }

@@ -30,10 +30,10 @@ TEST_F(ViewWindowTest, AFileThatCannotBeReadIsReportedAndTheViewerStaysUsable) {
   EXPECT_EQ(boxes_.front().caption, "Lorvane Error");
   EXPECT_EQ(viewer.windowTitle().toStdString(), missing);
   EXPECT_EQ(viewer.List().ShownLineCount(), 0);
-  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::SelectLine, 5));
+  viewer.SelectLine(5);
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
   QTest::keyClick(&viewer.List(), Qt::Key_End);
-  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::SelectAll));
+  viewer.SelectAll();
 }
 
 TEST_F(ViewWindowTest, AFileBeyondFourGigabytesOpensInHexWithWiderAddressesThroughout) {
@@ -47,7 +47,7 @@ TEST_F(ViewWindowTest, AFileBeyondFourGigabytesOpensInHexWithWiderAddressesThrou
   EXPECT_TRUE(BoxTexts().empty());
   LgListBox& list = viewer.List();
   ASSERT_EQ(list.ShownLineCount(), 0x10000001);
-  viewer.Dispatch(ViewerMessage::SelectLine, 0x10000001);
+  viewer.SelectLine(0x10000001);
   EXPECT_EQ(list.CurrentLine(), 0x10000001);
   EXPECT_EQ(list.GetLineText(list.CurrentLine()).substr(0, 15), "0001:0000:0000 ");
   EXPECT_EQ(list.GetLineText(1).substr(0, 15), "0000:0000:0000 ");
@@ -193,10 +193,10 @@ TEST_F(ViewWindowTest, SwitchingToHexPutsTheLineHoldingTheSameByteOnTop) {
   for (int i = 0; i < 466; ++i) text += "123456789\n";
   for (int i = 0; i < 400; ++i) text += "0123456789abcde\n";
   ViewWindow& viewer = OpenViewer(WriteFile("f.txt", text));
-  viewer.Dispatch(ViewerMessage::SelectLine, 467);
+  viewer.SelectLine(467);
   ASSERT_EQ(viewer.Lines().LineAt(467)->offset, 4661);
   settings_.viewType = ViewMode::Hex;
-  viewer.Dispatch(ViewerMessage::Reload, 1);
+  viewer.Reload(true);
   EXPECT_EQ(viewer.List().CurrentLine(), 292);
   EXPECT_EQ(viewer.List().TopLine(), 292);
   EXPECT_EQ(viewer.List().GetLineText(292).substr(0, 9), "0000:1230");
@@ -205,19 +205,19 @@ TEST_F(ViewWindowTest, SwitchingToHexPutsTheLineHoldingTheSameByteOnTop) {
 
 TEST_F(ViewWindowTest, ReloadingWithTheLastLineCurrentKeepsTheLastLineCurrent) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 500));
-  viewer.Dispatch(ViewerMessage::ForwardKey, 35);  // End
+  viewer.ForwardKey(Qt::Key_End);  // End
   ASSERT_EQ(viewer.List().CurrentLine(), 500);
-  viewer.Dispatch(ViewerMessage::Reload, 0);
+  viewer.Reload(false);
   EXPECT_EQ(viewer.List().CurrentLine(), 500);
   EXPECT_EQ(viewer.List().TopLine(), 500);
 }
 
 TEST_F(ViewWindowTest, RebuildingReturnsToLineOne) {
   ViewWindow& viewer = OpenViewer(WriteFile("f.txt", "a\tb\nc\n"));
-  viewer.Dispatch(ViewerMessage::SelectLine, 2);
+  viewer.SelectLine(2);
   settings_.expandTabs = false;
   settings_.showEdit = true;
-  viewer.Dispatch(ViewerMessage::RebuildEditMarks);
+  viewer.Rebuild();
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
   EXPECT_EQ(viewer.List().GetLineText(1), "a[TB]b[LF]");
 }
@@ -228,7 +228,7 @@ TEST_F(ViewWindowTest, ClosingThreeViewersRotatesTheRecentFiles) {
   for (const std::string& path : {a, b, c}) {
     ViewWindow& viewer = OpenViewer(path);
     QSignalSpy spy(&viewer, &ViewWindow::updateRecentFiles);
-    viewer.Dispatch(ViewerMessage::CloseView);
+    viewer.CloseView();
     EXPECT_EQ(spy.count(), 1);
   }
   QApplication::processEvents();
@@ -243,7 +243,7 @@ TEST_F(ViewWindowTest, ClosingAnUnpackedViewerDeletesItsFileAndLeavesTheRecentFi
   const std::string member = NumberedLines("member.txt", 2);
   ViewWindow& viewer = OpenViewer(member, ViewKind::UnpackedTemp);
   QSignalSpy spy(&viewer, &ViewWindow::updateRecentFiles);
-  viewer.Dispatch(ViewerMessage::Close);
+  viewer.CloseView();
   EXPECT_FALSE(std::filesystem::exists(member));
   EXPECT_EQ(spy.count(), 0);
   EXPECT_EQ(ReadSetting("File1"), "<missing>");
@@ -251,26 +251,24 @@ TEST_F(ViewWindowTest, ClosingAnUnpackedViewerDeletesItsFileAndLeavesTheRecentFi
 
 TEST_F(ViewWindowTest, SelectLineZeroAndScrollingUpFromLineOneStayOnLineOne) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.Dispatch(ViewerMessage::SelectLine, 0);
+  viewer.SelectLine(0);
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
-  viewer.Dispatch(ViewerMessage::ScrollOneLine, 0);
+  viewer.ScrollOneLine(false);
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
-  viewer.Dispatch(ViewerMessage::ScrollOneLine, 1);
+  viewer.ScrollOneLine(true);
   EXPECT_EQ(viewer.List().CurrentLine(), 2);
-  viewer.Dispatch(ViewerMessage::SelectLine, 99);
+  viewer.SelectLine(99);
   EXPECT_EQ(viewer.List().CurrentLine(), 10);
-  viewer.Dispatch(ViewerMessage::ScrollOneLine, 1);
+  viewer.ScrollOneLine(true);
   EXPECT_EQ(viewer.List().CurrentLine(), 10);
 }
 
 TEST_F(ViewWindowTest, ReportPositionAndFetchLineTextAnswerThroughTheExchange) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.Dispatch(ViewerMessage::SelectLine, 4);
-  viewer.Dispatch(ViewerMessage::ReportPosition);
-  EXPECT_EQ(SharedViewExchange().lineNumber, 4);
-  EXPECT_EQ(SharedViewExchange().lineCount, 10);
-  viewer.Dispatch(ViewerMessage::FetchLineText, 7);
-  EXPECT_EQ(SharedViewExchange().lineText, "line 7");
+  viewer.SelectLine(4);
+  EXPECT_EQ(viewer.CurrentLine(), 4);
+  EXPECT_EQ(viewer.LineTotal(), 10);
+  EXPECT_EQ(viewer.LineText(7), "line 7");
 }
 
 TEST_F(ViewWindowTest, ANewViewerForgetsTheSearchTextAndStartsWithATextSearch) {
@@ -283,8 +281,8 @@ TEST_F(ViewWindowTest, ANewViewerForgetsTheSearchTextAndStartsWithATextSearch) {
 
 TEST_F(ViewWindowTest, SelectAllSelectsEveryLineWithoutMovingTheCurrentLine) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.Dispatch(ViewerMessage::SelectLine, 3);
-  viewer.Dispatch(ViewerMessage::SelectAll);
+  viewer.SelectLine(3);
+  viewer.SelectAll();
   EXPECT_EQ(viewer.List().SelectionStart(), 1);
   EXPECT_EQ(viewer.List().SelectionEnd(), 10);
   EXPECT_EQ(viewer.List().CurrentLine(), 3);
@@ -296,53 +294,37 @@ struct ImageRow {
   FileTypeCode type;
 };
 
-class QueryImageTest : public ViewerTest, public ::testing::WithParamInterface<ImageRow> {};
+class ShownPictureTest : public ViewerTest, public ::testing::WithParamInterface<ImageRow> {};
 
-TEST_P(QueryImageTest, AnswersThePathOnlyForImageFiles) {
+TEST_P(ShownPictureTest, AnswersThePathOnlyForImageFiles) {
   const std::string path = WriteFile("file.bin", GetParam().bytes);
   ViewWindow& viewer = OpenViewer(path);
-  SharedViewExchange().imageType = 99;
-  SharedViewExchange().imagePath = "stale";
-  viewer.Dispatch(ViewerMessage::QueryImage);
-  EXPECT_EQ(SharedViewExchange().imageType, GetParam().type);
-  EXPECT_EQ(SharedViewExchange().imagePath, GetParam().type == 0 ? "" : path);
+  const std::optional<ViewWindow::Picture> picture = viewer.ShownPicture();
+  ASSERT_EQ(picture.has_value(), GetParam().type != 0);
+  if (picture) {
+    EXPECT_EQ(picture->type, GetParam().type);
+    EXPECT_EQ(picture->path, path);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, QueryImageTest,
+INSTANTIATE_TEST_SUITE_P(Kinds, ShownPictureTest,
                          ::testing::Values(ImageRow{"Text", "hello\n", 0},
                                            ImageRow{"Gif", "GIF89a....", 15},
                                            ImageRow{"Bitmap", "BM......", 2}),
                          [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
-TEST_F(ViewWindowTest, LaterFeaturesAreNotHandledUntilTheyRegister) {
-  ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  EXPECT_FALSE(ViewWindow::Handles(ViewerMessage::ShowInformation));
-  EXPECT_FALSE(viewer.Dispatch(ViewerMessage::ShowInformation));
-  LineNumber seen = 0;
-  ViewWindow::RegisterHandler(ViewerMessage::ShowInformation,
-                              [&seen](ViewWindow& v, MessageArgument) {
-                                seen = v.List().CurrentLine();
-                              });
-  viewer.Dispatch(ViewerMessage::SelectLine, 6);
-  EXPECT_TRUE(ViewWindow::Handles(ViewerMessage::ShowInformation));
-  EXPECT_TRUE(viewer.Dispatch(ViewerMessage::ShowInformation));
-  EXPECT_EQ(seen, 6);
-  ViewWindow::RegisterHandler(ViewerMessage::ShowInformation, {});
-  EXPECT_TRUE(ViewWindow::Handles(ViewerMessage::SelectAll));
-}
-
 TEST_F(ViewWindowTest, DoubleClickOnATextLineOpensTheConversionUnlessTheEditionIsZelkon) {
   int calls = 0;
   FileOffset start = 0;
   int count = 0;
-  ViewWindow::SetHexConversionOpener(
-      [&](ViewWindow&, const std::string&, FileOffset s, int n) {
+  const ViewWindow::HexConversionOpener opener = [&](ViewWindow&, const std::string&, FileOffset s, int n) {
         ++calls;
         start = s;
         count = n;
-      });
+      };
   platform::WriteProfileString(settings_.settingsPath, "Lorvane", "StatusLine", "False");
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
+  viewer.SetHexConversionOpener(opener);
   LgListBox& list = viewer.List();
   const int y = list.RowHeight() * 2 + list.RowHeight() / 2;  // line 3
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));
@@ -352,14 +334,13 @@ TEST_F(ViewWindowTest, DoubleClickOnATextLineOpensTheConversionUnlessTheEditionI
   settings_.customer = "Zelkon";
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));
   EXPECT_EQ(calls, 1);
-  ViewWindow::SetHexConversionOpener({});
 }
 
 TEST_F(ViewWindowTest, ShowStatusRowFollowsTheSetting) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
   EXPECT_TRUE(viewer.List().StatusRow());
   platform::WriteProfileString(settings_.settingsPath, "Lorvane", "StatusLine", "False");
-  viewer.Dispatch(ViewerMessage::ShowStatusRow);
+  viewer.ShowStatusRow();
   EXPECT_FALSE(viewer.List().StatusRow());
 }
 
@@ -373,7 +354,7 @@ TEST_F(ViewWindowTest, TheFontSettingChoosesTheListFont) {
   EXPECT_TRUE(font.italic());
   EXPECT_EQ(SharedViewerGlobals().fontDescription.weight, 700);
   SharedViewerGlobals().fontDescription.height = -30;
-  viewer.Dispatch(ViewerMessage::ApplyFont);
+  viewer.ApplyFont();
   EXPECT_EQ(viewer.List().ListFont().pixelSize(), 30);
   EXPECT_EQ(SharedViewerGlobals().printFontDescription.height, -30);
 }

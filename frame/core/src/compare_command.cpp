@@ -56,9 +56,8 @@ int Usage(std::FILE* err) {
 
 }  // namespace
 
-int RunCompareCommand(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
-  std::error_code ec;
-  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
+int RunCompareCommand(const SettingsStore& store, const std::vector<std::string>& arguments,
+                      std::FILE* out, std::FILE* err) {
   Settings settings;
   store.ReadSetUp(settings);
 

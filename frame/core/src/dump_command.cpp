@@ -10,15 +10,13 @@
 
 namespace lorvane {
 
-int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* out,
-                   std::FILE* err) {
+int RunDumpCommand(const SettingsStore& store, const std::string& mode, const std::string& file,
+                   std::FILE* out, std::FILE* err) {
   const std::optional<ViewMode> viewMode = ViewModeFromWord(mode);
   if (!viewMode) {
     std::fprintf(err, "lorvane: unknown dump mode \"%s\" (use ascii, raw, hex or text)\n", mode.c_str());
     return 2;
   }
-  std::error_code ec;
-  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
   Settings settings;
   store.ReadSetUp(settings);
   settings.viewType = *viewMode;

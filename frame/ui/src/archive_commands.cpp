@@ -31,6 +31,8 @@ std::string RunListDialog(QWidget* parent, ListMode mode, const std::string& pat
   return dialog.Run();
 }
 
+}  // namespace
+
 void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset start, int count) {
   ListRequest request;
   request.mode = ListMode::HexConversion;
@@ -41,21 +43,15 @@ void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset s
   dialog.Run();
 }
 
-void ListContentsCommand(FrameWindow& frame) {
+void ListActiveArchive(FrameWindow& frame) {
   if (LoadedArchive() == nullptr) {
     platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
     return;
   }
-  frame.SendToActive(ViewerMessage::ListArchive);
+  if (ViewWindow* viewer = frame.ActiveViewer()) ListArchive(*viewer);
 }
 
-}  // namespace
-
 void InstallArchiveCommands() {
-  RegisterFrameCommand(Command::ListArchive, ListContentsCommand);
-  ViewWindow::RegisterHandler(ViewerMessage::ListArchive,
-                              [](ViewWindow& viewer, MessageArgument) { ListArchive(viewer); });
-  ViewWindow::SetHexConversionOpener(OpenHexConversion);
   SetArchiveCheckOnOpen([](const std::string& path) { return CheckArchiveOnOpen(path); });
 }
 
@@ -98,8 +94,7 @@ bool CheckArchiveOnOpen(const std::string& path) {
     if (name.empty()) return false;
     FrameWindow* frame = FrameWindow::Instance();
     if (frame == nullptr) return false;
-    frame->pendingFileName = name;
-    frame->HandleFrameMessage(FrameMessage::ViewUnpackedFile);
+    frame->OpenUnpackedFile(name);
     return true;
   }
   return false;

@@ -205,8 +205,7 @@ void HexConvertDialog::Unpack() {
     const std::size_t cut = member.find_last_of("/\\");
     const std::string base = cut == std::string::npos ? member : member.substr(cut + 1);
     if (FrameWindow* frame = FrameWindow::Instance(); frame != nullptr && !error) {
-      frame->pendingFileName = (dir / base).string();
-      frame->HandleFrameMessage(FrameMessage::ViewUnpackedFile);
+      frame->OpenUnpackedFile((dir / base).string());
     }
   }
   accept();
@@ -220,7 +219,7 @@ void HexConvertDialog::Close() {
 void HexConvertDialog::ReturnToOpenFile() {
   if (request_.mode != ListMode::ArchiveOnOpen) return;
   if (FrameWindow* frame = FrameWindow::Instance()) {
-    frame->HandleFrameMessage(FrameMessage::ReturnToOpenFile);
+    frame->RunCommand(Command::OpenFile);
   }
   request_.result.clear();
   reject();

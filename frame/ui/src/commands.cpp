@@ -1,140 +1,190 @@
+// The frame's one command table: menu place, text, keys, work and availability of every
+// command. The frame makes its QActions from it and from nothing else.
+
 #include "frame/commands.h"
 
+#include "frame/archive_commands.h"
+#include "frame/compare_commands.h"
+#include "frame/disk_search_commands.h"
+#include "frame/display_image.h"
+#include "frame/frame_window.h"
+#include "frame/libraries_dialog.h"
+#include "frame/preferences_dialog.h"
+#include "frame/search_commands.h"
+#include "frame/tiling.h"
+#include "printing/print_commands.h"
+#include "viewer/view_window.h"
+
+#include <QMdiArea>
+
 #include <array>
-#include <utility>
 
 namespace lorvane {
 namespace {
 
-constexpr int kSeparator = 0;
+// Availability rules.
+bool ActiveViewer(const FrameWindow& f) { return f.ActiveViewer() != nullptr; }
+bool AnyViewer(const FrameWindow& f) { return f.ViewerCount() > 0; }
+bool AnyWindow(const FrameWindow& f) { return f.OpenWindowCount() > 0; }
+bool ActiveWindow(const FrameWindow& f) { return f.MdiArea().currentSubWindow() != nullptr; }
+bool ActiveHexEdits(const FrameWindow& f) {
+  const ViewWindow* viewer = f.ActiveViewer();
+  return viewer != nullptr && viewer->HexModified();
+}
 
-constexpr std::array kFileItems{
-    MenuItemSpec{101, "&Open File"},
-    MenuItemSpec{125, "&Save File"},
-    MenuItemSpec{111, "Save &Viewer Contents to File"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{110, "&Print"},
-    MenuItemSpec{107, "Show &Information\t Ctrl+I"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{136, "&Close"},
-    MenuItemSpec{102, "E&xit"},
-    MenuItemSpec{kSeparator, ""},
+// The work of the commands that act on the active viewer.
+template <void (ViewWindow::*work)()>
+void OnActive(FrameWindow& f) {
+  if (ViewWindow* viewer = f.ActiveViewer()) (viewer->*work)();
+}
+
+template <int qtKey>
+void ForwardKey(FrameWindow& f) {
+  if (ViewWindow* viewer = f.ActiveViewer()) viewer->ForwardKey(qtKey);
+}
+
+void PrintActive(FrameWindow& f) {
+  if (ViewWindow* viewer = f.ActiveViewer()) PrintViewer(*viewer);
+}
+
+constexpr int F = kFilePopup, E = kEditPopup, S = kSearchPopup, V = kViewPopup, O = kOptionsPopup,
+              W = kWindowPopup, H = kHelpPopup;
+
+// clang-format off
+constexpr std::array kCommands{
+    // File
+    CommandSpec{Command::OpenFile, F, "&Open File", "Ctrl+O",
+                [](FrameWindow& f) { f.OpenFileCommand(); }},
+    CommandSpec{Command::SaveFile, F, "&Save File", "",
+                OnActive<&ViewWindow::SaveHexChanges>, ActiveHexEdits},
+    CommandSpec{Command::SaveContents, F, "Save &Viewer Contents to File", "",
+                OnActive<&ViewWindow::SaveContents>, ActiveViewer},
+    CommandSpec{Command::Separator, F, "", ""},
+    CommandSpec{Command::Print, F, "&Print", "", PrintActive, ActiveViewer},
+    CommandSpec{Command::ShowInformation, F, "Show &Information\t Ctrl+I", "Ctrl+I",
+                OnActive<&ViewWindow::ShowInformation>, ActiveViewer},
+    CommandSpec{Command::Separator, F, "", ""},
+    CommandSpec{Command::CloseWindow, F, "&Close", "Ctrl+W",
+                [](FrameWindow& f) { f.CloseActiveWindow(); }, ActiveWindow},
+    CommandSpec{Command::Exit, F, "E&xit", "Ctrl+Q", [](FrameWindow& f) { f.close(); }},
+    CommandSpec{Command::Separator, F, "", ""},
+    // Edit
+    CommandSpec{Command::CopyToClipboard, E, "&Copy To ClipBoard\t F8", "F8",
+                OnActive<&ViewWindow::CopyToClipboard>, ActiveViewer},
+    CommandSpec{Command::CopyToFile, E, "Copy To &File\t F9", "F9",
+                OnActive<&ViewWindow::CopyToFile>, ActiveViewer},
+    CommandSpec{Command::Separator, E, "", ""},
+    CommandSpec{Command::SelectAll, E, "&Select All\t Ctrl+S", "Ctrl+S",
+                OnActive<&ViewWindow::SelectAll>, ActiveViewer},
+    CommandSpec{Command::Separator, E, "", ""},
+    CommandSpec{Command::GotoLine, E, "&Goto Line\t Ctrl+G", "Ctrl+G",
+                OnActive<&ViewWindow::GotoLine>, ActiveViewer},
+    CommandSpec{Command::ScrollAllDown, E, "Scroll all &Down 1 line\t Shift+DnArrow", "Shift+Down",
+                [](FrameWindow& f) { f.ForEachViewer([](ViewWindow& v) { v.ScrollOneLine(true); }); },
+                AnyViewer},
+    CommandSpec{Command::ScrollAllUp, E, "Scroll all &Up 1 line\t Shift+UpArrow", "Shift+Up",
+                [](FrameWindow& f) { f.ForEachViewer([](ViewWindow& v) { v.ScrollOneLine(false); }); },
+                AnyViewer},
+    // Search
+    CommandSpec{Command::Search, S, "&Search\t F2", "F2", SearchActiveViewer, ActiveViewer},
+    CommandSpec{Command::Repeat, S, "&Repeat\t F3", "F3", RepeatSearchInActiveViewer, ActiveViewer},
+    CommandSpec{Command::SearchAll, S, "Search &All\t Shift+F2", "Shift+F2", SearchAllViewers,
+                AnyViewer},
+    CommandSpec{Command::RepeatSearchAll, S, "Repeat Search A&ll\t Shift+F3", "Shift+F3",
+                RepeatSearchInAllViewers, AnyViewer},
+    CommandSpec{Command::Separator, S, "", ""},
+    CommandSpec{Command::SearchDiskFiles, S, "Search Disk For &Files\t F4", "F4",
+                [](FrameWindow& f) { SearchDisk(f, SearchMode::Files); }},
+    CommandSpec{Command::SearchDiskWords, S, "Search Disk for &Words\t F5", "F5",
+                [](FrameWindow& f) { SearchDisk(f, SearchMode::Words); }},
+    CommandSpec{Command::SearchDirectory, S, "Search &Directory\t F6", "F6",
+                [](FrameWindow& f) { SearchDisk(f, SearchMode::Directory); }},
+    CommandSpec{Command::NextSearchItem, S, "&Next Item from Search\t Shift+PgDn", "Shift+PgDown",
+                [](FrameWindow& f) { StepThroughSearchList(f, SearchListDirection::Next); }},
+    CommandSpec{Command::PreviousSearchItem, S, "&Previous Item from Search\t Shift+PgUp",
+                "Shift+PgUp",
+                [](FrameWindow& f) { StepThroughSearchList(f, SearchListDirection::Previous); }},
+    CommandSpec{Command::Separator, S, "", ""},
+    CommandSpec{Command::CompareAllViews, S, "&Compare All Views\t Ctrl+C", "Ctrl+C",
+                [](FrameWindow& f) { CompareViews(f, CompareMode::FromStart); }},
+    CommandSpec{Command::ContinueCompare, S, "Con&tinue Compare\t Alt+C", "Alt+C",
+                [](FrameWindow& f) { CompareViews(f, CompareMode::Continue); }},
+    // View
+    CommandSpec{Command::AsciiView, V, "&Ascii View\t Ctrl+A", "Ctrl+A",
+                [](FrameWindow& f) { f.SetViewMode(ViewMode::Ascii); }, nullptr, true},
+    CommandSpec{Command::HexView, V, "&Hex View\t Ctrl+H", "Ctrl+H",
+                [](FrameWindow& f) { f.SetViewMode(ViewMode::Hex); }, nullptr, true, true},
+    CommandSpec{Command::RawAsciiView, V, "&Raw Ascii View\t Ctrl+R", "Ctrl+R",
+                [](FrameWindow& f) { f.SetViewMode(ViewMode::RawAscii); }, nullptr, true, true},
+    CommandSpec{Command::TextOnlyView, V, "&Extract Text Only from File\t Ctrl+E", "Ctrl+E",
+                [](FrameWindow& f) { f.SetViewMode(ViewMode::TextOnly); }, nullptr, true, true},
+    CommandSpec{Command::DisplayImage, V, "&Display Image (bmp,pcx)\t Ctrl+D", "Ctrl+D",
+                DisplayActiveImage, ActiveViewer, false, true},
+    CommandSpec{Command::ListArchive, V, "&List Contents of Zip,Lzh", "", ListActiveArchive,
+                ActiveViewer, false, true},
+    // Options
+    CommandSpec{Command::ExposeEditing, O, "&Expose Editing Characters (Tab,CR,LF...)", "",
+                [](FrameWindow& f) { f.ToggleExposeEditing(); }, nullptr, true},
+    CommandSpec{Command::ReplaceNonVisible, O, "&Replace Non-Visible Chars with: ~", "",
+                [](FrameWindow& f) { f.ToggleReplaceNonVisible(); }, nullptr, true},
+    CommandSpec{Command::ShowStatusLine, O, "&Show Status Line", "",
+                [](FrameWindow& f) { f.ToggleStatusLine(); }, nullptr, true},
+    CommandSpec{Command::Separator, O, "", ""},
+    CommandSpec{Command::Preferences, O, "&Preferences", "", RunPreferencesCommand},
+    CommandSpec{Command::Zentrak, O, "&Zentrak", "", RunLibrariesCommand, nullptr, false, true},
+    CommandSpec{Command::ChangeFont, O, "Change &Font", "", [](FrameWindow& f) { f.ChangeFont(); }},
+    // The bar's own command; its text is the bar entry's title.
+    CommandSpec{Command::Execute, kOnBar, "E&xecute", "", OnActive<&ViewWindow::Execute>,
+                ActiveViewer, false, true},
+    // Window
+    CommandSpec{Command::HorizontalTile, W, "&Horizontal Tile", "",
+                [](FrameWindow& f) { TileSubWindows(f.MdiArea(), TileDirection::Horizontal); }},
+    CommandSpec{Command::VerticalTile, W, "&Vertical Tile", "",
+                [](FrameWindow& f) { TileSubWindows(f.MdiArea(), TileDirection::Vertical); }},
+    CommandSpec{Command::Cascade, W, "&Cascade", "",
+                [](FrameWindow& f) { CascadeSubWindows(f.MdiArea()); }},
+    CommandSpec{Command::Iconize, W, "&Iconize", "",
+                [](FrameWindow& f) { f.ForEachViewer([](ViewWindow& v) { v.Iconize(); }); },
+                AnyViewer},
+    CommandSpec{Command::Separator, W, "", ""},
+    CommandSpec{Command::ArrangeIcons, W, "&Arrange Icons", "",
+                [](FrameWindow& f) { ArrangeIcons(f.MdiArea()); }},
+    CommandSpec{Command::CloseWindow, W, "Close &Window", "",
+                [](FrameWindow& f) { f.CloseActiveWindow(); }, ActiveWindow},
+    CommandSpec{Command::CloseAll, W, "Close A&ll", "", [](FrameWindow& f) { f.CloseAllWindows(); }},
+    CommandSpec{Command::NextWindow, W, "&Next Window", "Ctrl+F6",
+                [](FrameWindow& f) { f.MdiArea().activateNextSubWindow(); }, AnyWindow},
+    // Help
+    CommandSpec{Command::HelpIndex, H, "&Index\t  F1", "F1",
+                [](FrameWindow& f) { f.ShowHelp("Contents"); }},
+    CommandSpec{Command::HelpHotKeys, H, "Keyboard &Hot Keys", "",
+                [](FrameWindow& f) { f.ShowHelp("HotKeys"); }},
+    CommandSpec{Command::Separator, H, "", ""},
+    CommandSpec{Command::About, H, "&About...", "", [](FrameWindow& f) { f.ShowAbout(); }},
+    // Keys of the active viewer that have no menu item. Qt tells Tab from Ctrl+I and
+    // Backspace from Ctrl+H by key, so each keeps its own command.
+    CommandSpec{Command::KeyDown, kKeysOnly, "", "Down", ForwardKey<Qt::Key_Down>, ActiveViewer},
+    CommandSpec{Command::KeyUp, kKeysOnly, "", "Up", ForwardKey<Qt::Key_Up>, ActiveViewer},
+    CommandSpec{Command::KeyRight, kKeysOnly, "", "Right", ForwardKey<Qt::Key_Right>, ActiveViewer},
+    CommandSpec{Command::KeyLeft, kKeysOnly, "", "Left", ForwardKey<Qt::Key_Left>, ActiveViewer},
+    CommandSpec{Command::KeyHome, kKeysOnly, "", "Home", ForwardKey<Qt::Key_Home>, ActiveViewer},
+    CommandSpec{Command::KeyEnd, kKeysOnly, "", "End", ForwardKey<Qt::Key_End>, ActiveViewer},
+    CommandSpec{Command::KeyPageUp, kKeysOnly, "", "PgUp", ForwardKey<Qt::Key_PageUp>, ActiveViewer},
+    CommandSpec{Command::KeyPageDown, kKeysOnly, "", "PgDown", ForwardKey<Qt::Key_PageDown>,
+                ActiveViewer},
+    CommandSpec{Command::KeyTab, kKeysOnly, "", "Tab", ForwardKey<Qt::Key_Tab>, ActiveViewer},
+    CommandSpec{Command::KeyBackspace, kKeysOnly, "", "Backspace", ForwardKey<Qt::Key_Backspace>,
+                ActiveViewer},
 };
+// clang-format on
 
-constexpr std::array kEditItems{
-    MenuItemSpec{115, "&Copy To ClipBoard\t F8"},
-    MenuItemSpec{116, "Copy To &File\t F9"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{117, "&Select All\t Ctrl+S"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{119, "&Goto Line\t Ctrl+G"},
-    MenuItemSpec{140, "Scroll all &Down 1 line\t Shift+DnArrow"},
-    MenuItemSpec{141, "Scroll all &Up 1 line\t Shift+UpArrow"},
-};
-
-constexpr std::array kSearchItems{
-    MenuItemSpec{105, "&Search\t F2"},
-    MenuItemSpec{106, "&Repeat\t F3"},
-    MenuItemSpec{139, "Search &All\t Shift+F2"},
-    MenuItemSpec{144, "Repeat Search A&ll\t Shift+F3"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{120, "Search Disk For &Files\t F4"},
-    MenuItemSpec{121, "Search Disk for &Words\t F5"},
-    MenuItemSpec{124, "Search &Directory\t F6"},
-    MenuItemSpec{122, "&Next Item from Search\t Shift+PgDn"},
-    MenuItemSpec{123, "&Previous Item from Search\t Shift+PgUp"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{142, "&Compare All Views\t Ctrl+C"},
-    MenuItemSpec{143, "Con&tinue Compare\t Alt+C"},
-};
-
-constexpr std::array kViewItems{
-    MenuItemSpec{103, "&Ascii View\t Ctrl+A"},
-    MenuItemSpec{104, "&Hex View\t Ctrl+H"},
-    MenuItemSpec{134, "&Raw Ascii View\t Ctrl+R"},
-    MenuItemSpec{145, "&Extract Text Only from File\t Ctrl+E"},
-    MenuItemSpec{181, "&Display Image (bmp,pcx)\t Ctrl+D"},
-    MenuItemSpec{182, "&List Contents of Zip,Lzh"},
-};
-
-constexpr std::array kOptionsItems{
-    MenuItemSpec{113, "&Expose Editing Characters (Tab,CR,LF...)"},
-    MenuItemSpec{114, "&Replace Non-Visible Chars with: ~"},
-    MenuItemSpec{133, "&Show Status Line"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{135, "&Preferences"},
-    MenuItemSpec{183, "&Zentrak"},
-    MenuItemSpec{118, "Change &Font"},
-};
-
-constexpr std::array kWindowItems{
-    MenuItemSpec{24336, "&Horizontal Tile"},
-    MenuItemSpec{137, "&Vertical Tile"},
-    MenuItemSpec{24337, "&Cascade"},
-    MenuItemSpec{146, "&Iconize"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{24335, "&Arrange Icons"},
-    MenuItemSpec{136, "Close &Window"},
-    MenuItemSpec{24338, "&Close All"},
-};
-
-constexpr std::array kHelpItems{
-    MenuItemSpec{901, "&Index\t  F1"},
-    MenuItemSpec{902, "Keyboard &Hot Keys"},
-    MenuItemSpec{kSeparator, ""},
-    MenuItemSpec{109, "&About..."},
-};
-
-const std::array kMenu{
-    MenuBarSpec{"&File", kFileItems},
-    MenuBarSpec{"&Edit", kEditItems},
-    MenuBarSpec{"&Search", kSearchItems},
-    MenuBarSpec{"&View", kViewItems},
-    MenuBarSpec{"&Options", kOptionsItems},
-    MenuBarSpec{"&Execute", {}, 108},
-    MenuBarSpec{"&Window", kWindowItems},
-    MenuBarSpec{"&Help", kHelpItems},
-};
-
-// Character entries (Ctrl+letter, Alt+c) and virtual-key entries alike; Qt tells Tab from
-// Ctrl+I and Backspace from Ctrl+H by key, so each keeps its own command.
-constexpr std::array kAccelerators{
-    AcceleratorSpec{"Ctrl+C", 142},      AcceleratorSpec{"Ctrl+D", 181},
-    AcceleratorSpec{"Ctrl+E", 145},      AcceleratorSpec{"Ctrl+I", 107},
-    AcceleratorSpec{"Ctrl+A", 103},      AcceleratorSpec{"Ctrl+H", 104},
-    AcceleratorSpec{"Ctrl+R", 134},      AcceleratorSpec{"Ctrl+S", 117},
-    AcceleratorSpec{"Ctrl+G", 119},      AcceleratorSpec{"Alt+C", 143},
-    AcceleratorSpec{"Shift+F3", 144},    AcceleratorSpec{"Up", 151},
-    AcceleratorSpec{"Down", 150},        AcceleratorSpec{"F8", 115},
-    AcceleratorSpec{"Right", 152},       AcceleratorSpec{"Left", 153},
-    AcceleratorSpec{"F9", 116},          AcceleratorSpec{"Home", 154},
-    AcceleratorSpec{"End", 155},         AcceleratorSpec{"PgUp", 156},
-    AcceleratorSpec{"PgDown", 157},      AcceleratorSpec{"Tab", 158},
-    AcceleratorSpec{"Backspace", 159},   AcceleratorSpec{"Shift+Up", 141},
-    AcceleratorSpec{"Shift+Down", 140},  AcceleratorSpec{"Shift+F2", 139},
-    AcceleratorSpec{"F4", 120},          AcceleratorSpec{"F5", 121},
-    AcceleratorSpec{"F6", 124},          AcceleratorSpec{"F1", 901},
-    AcceleratorSpec{"Shift+PgDown", 122}, AcceleratorSpec{"Shift+PgUp", 123},
-    AcceleratorSpec{"F3", 106},          AcceleratorSpec{"F2", 105},
-};
-
-// Windows virtual-key codes, which the viewer's key handling is written against.
-constexpr std::array<std::pair<int, int>, 10> kForwardedKeys{{
-    {150, 40}, {151, 38}, {152, 39}, {153, 37}, {154, 36},
-    {155, 35}, {156, 33}, {157, 34}, {158, 9}, {159, 8},
-}};
+constexpr std::array<std::string_view, 8> kTitles{"&File",    "&Edit",    "&Search", "&View",
+                                                  "&Options", "E&xecute", "&Window", "&Help"};
 
 }  // namespace
 
-std::span<const MenuBarSpec> FrameMenu() { return kMenu; }
+std::span<const CommandSpec> FrameCommands() { return kCommands; }
 
-std::span<const AcceleratorSpec> FrameAccelerators() { return kAccelerators; }
-
-int ForwardedVirtualKey(int command) {
-  for (const auto& [cmd, key] : kForwardedKeys) {
-    if (cmd == command) return key;
-  }
-  return 0;
-}
+std::span<const std::string_view> FrameMenuTitles() { return kTitles; }
 
 }  // namespace lorvane

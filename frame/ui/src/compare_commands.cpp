@@ -18,7 +18,7 @@
 namespace lorvane {
 namespace {
 
-// A window of the frame, reached through the viewer messages and the shared exchange.
+// A window of the frame, reached through its viewer's methods.
 class FrameChild : public CompareWindow {
  public:
   explicit FrameChild(QMdiSubWindow* window)
@@ -27,20 +27,17 @@ class FrameChild : public CompareWindow {
   [[nodiscard]] QMdiSubWindow* Window() const { return window_; }
 
   bool IsViewer() const override { return viewer_ != nullptr; }
-  LineNumber CurrentLine() const override {
-    return Ask(ViewerMessage::ReportPosition) ? SharedViewExchange().lineNumber : 0;
-  }
-  LineCount Lines() const override {
-    return Ask(ViewerMessage::ReportPosition) ? SharedViewExchange().lineCount : 0;
-  }
+  LineNumber CurrentLine() const override { return viewer_ ? viewer_->CurrentLine() : 0; }
+  LineCount Lines() const override { return viewer_ ? viewer_->LineTotal() : 0; }
   std::string LineText(LineNumber line) const override {
-    return Ask(ViewerMessage::FetchLineText, line) ? SharedViewExchange().lineText : std::string();
+    return viewer_ ? viewer_->LineText(line) : std::string();
   }
   void ShowNote(const std::string& note) override {
-    SharedViewExchange().statusText = note;
-    Ask(ViewerMessage::ShowStatusText);
+    if (viewer_) viewer_->ShowStatusText(note);
   }
-  void SelectLine(LineNumber line) override { Ask(ViewerMessage::SelectLine, line); }
+  void SelectLine(LineNumber line) override {
+    if (viewer_) viewer_->SelectLine(line);
+  }
   [[nodiscard]] std::string FileName() const { return viewer_ ? viewer_->FileName() : std::string(); }
   const LineStore* Store() const override {
     if (!viewer_) return nullptr;
@@ -50,10 +47,6 @@ class FrameChild : public CompareWindow {
   }
 
  private:
-  bool Ask(ViewerMessage message, MessageArgument argument = 0) const {
-    return viewer_ && viewer_->Dispatch(message, argument);
-  }
-
   QPointer<QMdiSubWindow> window_;
   QPointer<ViewWindow> viewer_;
 };
@@ -76,17 +69,6 @@ class StatusProgress : public CompareProgress {
   StatusDialog status_{StatusKind::Percent};
 };
 
-// The last difference line lives as long as the frame that found it.
-Comparison& FramesComparison(const FrameWindow& frame) {
-  static const FrameWindow* owner = nullptr;
-  static Comparison comparison;
-  if (owner != &frame) {
-    owner = &frame;
-    comparison = Comparison();
-  }
-  return comparison;
-}
-
 }  // namespace
 
 void CompareViews(FrameWindow& frame, CompareMode mode) {
@@ -100,7 +82,7 @@ void CompareViews(FrameWindow& frame, CompareMode mode) {
     if (window == active) reference = children.back().get();
   }
   StatusProgress progress(&frame);
-  const CompareOutcome outcome = FramesComparison(frame).Run(mode, windows, reference, progress);
+  const CompareOutcome outcome = frame.LastComparison().Run(mode, windows, reference, progress);
   if (outcome.result == CompareResult::Cancelled) {
     // Stopping is the user's own choice, not an error.
     platform::ShowMessageBox({outcome.Message(), "Lorvane", platform::BoxIcon::Information,

@@ -8,16 +8,12 @@
 #include "program_libraries.h"
 #include "viewer/search.h"
 #include "viewer/view_globals.h"
+#include "viewer/view_window.h"
 
 #include <filesystem>
 
 namespace lorvane {
 namespace {
-
-void RunDialog(FrameWindow& frame, SearchMode mode, const std::string& path) {
-  const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
-  if (!file.empty()) OpenSearchHit(frame, file);
-}
 
 void Step(FrameWindow& frame, SearchListStep step) {
   if (!step.message.empty()) {
@@ -50,16 +46,19 @@ void ListArchiveMembers(QWidget* owner, const std::string& path) {
   dialog.Run();
 }
 
-bool DrivePromptSetting() {
-  if (const FrameWindow* frame = FrameWindow::Instance()) {
-    return frame->Store().OnIfTrue("DrivePrompt", "False");
-  }
-  std::error_code error;
-  return SettingsStore(SettingsStore::Locate(std::filesystem::current_path(error)))
-      .OnIfTrue("DrivePrompt", "False");
+}  // namespace
+
+void SearchDisk(FrameWindow& frame, SearchMode mode) {
+  const std::string path =
+      mode == SearchMode::Directory ? SharedViewerGlobals().lastFileDir : DefaultSearchPath();
+  const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
+  if (!file.empty()) OpenSearchHit(frame, file);
 }
 
-}  // namespace
+void StepThroughSearchList(FrameWindow& frame, SearchListDirection direction) {
+  Step(frame, direction == SearchListDirection::Next ? SearchList::Program().Next()
+                                                     : SearchList::Program().Previous());
+}
 
 bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
   if (!frame.OpenWindow(WindowKind::TextFile, file)) return false;
@@ -72,7 +71,7 @@ bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
   request.caseSensitivity = word->caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
   request.kind = frame.CurrentSettings().viewType == ViewMode::Hex ? SearchKind::HexChars : SearchKind::PlainText;
   request.accepted = true;
-  frame.SendToActive(ViewerMessage::Search, static_cast<MessageArgument>(request.kind));
+  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(request.kind);
   return true;
 }
 
@@ -87,7 +86,7 @@ ArchiveSearch ArchiveSearchThrough(const ArchiveEntries& archive) {
   };
 }
 
-void InstallDiskSearchCommands() {
+void InstallDiskSearchCommands(const SettingsStore& store) {
   DiskSearchServices services;
   services.archivesLoaded = [] { return LoadedArchive() != nullptr; };
   services.archiveSearch = [](ArchiveType type, const std::string& path, const std::string& namePattern,
@@ -96,20 +95,8 @@ void InstallDiskSearchCommands() {
     return archive != nullptr && ArchiveSearchThrough(*archive)(type, path, namePattern, extPattern);
   };
   services.listArchive = ListArchiveMembers;
-  services.drivePrompt = DrivePromptSetting;
+  services.drivePrompt = [store] { return store.OnIfTrue("DrivePrompt", "False"); };
   SetDiskSearchServices(std::move(services));
-
-  RegisterFrameCommand(Command::SearchDiskFiles,
-                       [](FrameWindow& frame) { RunDialog(frame, SearchMode::Files, DefaultSearchPath()); });
-  RegisterFrameCommand(Command::SearchDiskWords,
-                       [](FrameWindow& frame) { RunDialog(frame, SearchMode::Words, DefaultSearchPath()); });
-  RegisterFrameCommand(Command::SearchDirectory, [](FrameWindow& frame) {
-    RunDialog(frame, SearchMode::Directory, SharedViewerGlobals().lastFileDir);
-  });
-  RegisterFrameCommand(Command::NextSearchItem,
-                       [](FrameWindow& frame) { Step(frame, SearchList::Program().Next()); });
-  RegisterFrameCommand(Command::PreviousSearchItem,
-                       [](FrameWindow& frame) { Step(frame, SearchList::Program().Previous()); });
 
   // The start-up's searches: the switches and the start-up dialog's two buttons.
   SetStartupDiskSearch([](QWidget* owner, StartupSearch search) {

@@ -4,7 +4,7 @@
 #include "library_binding.h"
 #include "platform/ui.h"
 #include "viewer/document.h"
-#include "viewer/viewer_messages.h"
+#include "viewer/view_window.h"
 
 #include <fstream>
 #include <optional>
@@ -16,8 +16,6 @@ namespace {
 constexpr FileTypeCode kBmpType = 2;
 constexpr FileTypeCode kPcxType = 10;
 constexpr FileTypeCode kGifType = 15;
-// Set before asking, so that a window that does not answer leaves it.
-constexpr FileTypeCode kNoAnswer = 99;
 
 OptionalLibrary LibraryOf(WindowKind kind) {
   return kind == WindowKind::GifImage ? OptionalLibrary::Gif : OptionalLibrary::Image;
@@ -73,26 +71,25 @@ class QuietBoxes {
 }  // namespace
 
 void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries) {
-  ViewExchange& exchange = SharedViewExchange();
-  exchange.imageType = kNoAnswer;
-  frame.SendToActive(ViewerMessage::QueryImage);
-  // Opening a window may close the oldest one, which may use the exchange: take a copy.
-  const std::string path = exchange.imagePath;
-  switch (exchange.imageType) {
-    case 0:
-      platform::ErrorBox("File in active window is not an Image file");
-      break;
-    case kBmpType:
-    case kPcxType:
-      OpenThrough(frame, libraries, WindowKind::BmpPcxImage, path);
-      break;
-    case kGifType:
-      OpenThrough(frame, libraries, WindowKind::GifImage, path);
-      break;
-    default:
-      // The active window is no viewer (or there is none).
-      break;
+  ViewWindow* viewer = frame.ActiveViewer();
+  if (viewer == nullptr) return;
+  // Opening a window may close the oldest one, the asked viewer among them: take a copy.
+  const std::optional<ViewWindow::Picture> picture = viewer->ShownPicture();
+  if (!picture) {
+    platform::ErrorBox("File in active window is not an Image file");
+    return;
   }
+  OpenThrough(frame, libraries,
+              picture->type == kGifType ? WindowKind::GifImage : WindowKind::BmpPcxImage,
+              picture->path);
+}
+
+void DisplayActiveImage(FrameWindow& frame) {
+  if (!frame.Images().displayImage) {
+    platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Image)));
+    return;
+  }
+  frame.Images().displayImage(frame);
 }
 
 QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind, const std::string& path) {
@@ -115,14 +112,16 @@ QWidget* MakePictureWindow(const LibraryBinding& libraries, const std::string& p
   return ImageWindow::Create(entry, *kind, path).release();
 }
 
-void InstallImageWindows(const LibraryBinding& libraries) {
-  RegisterFrameCommand(Command::DisplayImage,
-                       [&libraries](FrameWindow& frame) { DisplayImage(frame, libraries); });
-  SetImageWindowFactory([&libraries](WindowKind kind, const std::string& path) {
+void InstallImageWindows(FrameWindow& frame, const LibraryBinding& libraries) {
+  ImageSupport images;
+  images.makeWindow = [&libraries](WindowKind kind, const std::string& path) {
     return MakeImageWindow(libraries, kind, path);
-  });
-  SetPictureWindowMaker(
-      [&libraries](const std::string& path) { return MakePictureWindow(libraries, path); });
+  };
+  images.makePicture = [&libraries](const std::string& path) {
+    return MakePictureWindow(libraries, path);
+  };
+  images.displayImage = [&libraries](FrameWindow& f) { DisplayImage(f, libraries); };
+  frame.SetImageSupport(std::move(images));
 }
 
 }  // namespace lorvane

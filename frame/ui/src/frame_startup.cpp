@@ -60,17 +60,21 @@ bool FrameWindow::OpenNamedFile(const std::string& path) {
   return OpenFileWindow(path);
 }
 
+QAction* FrameWindow::MakeRecentFileAction(int n, const QString& text) {
+  const auto command = static_cast<Command>(CommandNumber(Command::RecentFile1) + n - 1);
+  auto* action = new QAction(text, fileMenu_);
+  action->setObjectName(QString("cmd_%1").arg(CommandNumber(command)));
+  action->setData(CommandNumber(command));
+  connect(action, &QAction::triggered, this, [this, n] { OpenRecentFile(n); });
+  actions_.push_back({command, action, nullptr, false});
+  return action;
+}
+
 void FrameWindow::AppendStartUpRecentFiles() {
   for (int n = 1; n <= 3; ++n) {
     const std::string& path = RecentEntry(settings_, n);
     if (path.empty()) continue;
-    const int command = CommandNumber(Command::RecentFile1) + n - 1;
-    auto* action = new QAction(QString("&%1. ").arg(n) + QString::fromStdString(path), fileMenu_);
-    action->setObjectName(QString("cmd_%1").arg(command));
-    action->setData(command);
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    fileMenu_->addAction(action);
-    actions_.emplace(command, action);
+    fileMenu_->addAction(MakeRecentFileAction(n, QString("&%1. ").arg(n) + QString::fromStdString(path)));
   }
 }
 
@@ -79,24 +83,17 @@ void FrameWindow::UpdateRecentFiles() {
     const std::string& path = RecentEntry(settings_, n);
     if (path.empty()) continue;
     store_.Write("File" + std::to_string(n), path);
-    const int command = CommandNumber(Command::RecentFile1) + n - 1;
     const int position = kRecentFileBase + n;
     QList<QAction*> items = fileMenu_->actions();
     if (position < items.size()) {
       QAction* old = items[position];
       fileMenu_->removeAction(old);
-      for (auto it = actions_.begin(); it != actions_.end();) {
-        it = it->second == old ? actions_.erase(it) : std::next(it);
-      }
+      std::erase_if(actions_, [old](const CommandEntry& entry) { return entry.action == old; });
       old->deleteLater();
     }
-    auto* action = new QAction(QString("&%1.").arg(n) + QString::fromStdString(path), fileMenu_);
-    action->setObjectName(QString("cmd_%1").arg(command));
-    action->setData(command);
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    QAction* action = MakeRecentFileAction(n, QString("&%1.").arg(n) + QString::fromStdString(path));
     items = fileMenu_->actions();
     fileMenu_->insertAction(position < items.size() ? items[position] : nullptr, action);
-    actions_.emplace(command, action);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "frame/frame_window.h"
 
+#include "frame/archive_commands.h"
 #include "frame/help_window.h"
 #include "frame/tiling.h"
 #include "platform/ui.h"
+#include "viewer/hex_edit_dialog.h"
 #include "viewer/view_window.h"
 
 #include <QAction>
@@ -18,7 +20,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <filesystem>
 
 // Resources live in the static library; the name is the .qrc's base name.
 static void InitFrameResources() { Q_INIT_RESOURCE(frame); }
@@ -28,34 +29,12 @@ namespace {
 
 FrameWindow* liveFrame = nullptr;
 
-// The directory the program was started from; empty when it has been removed meanwhile,
-// which leaves the settings file to the Windows directory.
-std::filesystem::path WorkingDirectory() {
-  std::error_code error;
-  std::filesystem::path dir = std::filesystem::current_path(error);
-  return error ? std::filesystem::path() : dir;
-}
-
-ImageWindowFactory& ImageFactory() {
-  static ImageWindowFactory factory;
-  return factory;
-}
-
-PictureWindowMaker& PictureMaker() {
-  static PictureWindowMaker maker;
-  return maker;
-}
-
 }  // namespace
-
-void SetImageWindowFactory(ImageWindowFactory factory) { ImageFactory() = std::move(factory); }
-
-void SetPictureWindowMaker(PictureWindowMaker maker) { PictureMaker() = std::move(maker); }
 
 FrameWindow* FrameWindow::Instance() { return liveFrame; }
 
-FrameWindow::FrameWindow(QWidget* parent)
-    : QMainWindow(parent), store_(SettingsStore::Locate(WorkingDirectory())) {
+FrameWindow::FrameWindow(Services& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), store_(services.Store()) {
   InitFrameResources();
   liveFrame = this;
   setObjectName("LORVANE");
@@ -76,9 +55,9 @@ FrameWindow::FrameWindow(QWidget* parent)
   // Set-up: dropped files, menus, the remaining settings and their check marks.
   setAcceptDrops(true);
   BuildMenus();
-  BuildAccelerators();
   ReadSetUpSettings();
-  RegisterBuiltInCommands();
+  // What is available changes with the active window.
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { RefreshEnabledCommands(); });
   RefreshEnabledCommands();
   AppendStartUpRecentFiles();
   setWindowTitle("Lorvane");
@@ -88,7 +67,12 @@ FrameWindow::~FrameWindow() {
   if (liveFrame == this) liveFrame = nullptr;
   // Left to themselves the windows would die with the MDI area, after this object's own
   // members, while viewers still use the settings they were given. Take them down first,
-  // without calling back into a frame that is going away.
+  // without calling back into a frame that is going away (closed windows waiting to be
+  // deleted included).
+  for (QMdiSubWindow* window : mdi_->findChildren<QMdiSubWindow*>()) {
+    window->removeEventFilter(this);
+    window->disconnect(this);
+  }
   for (QMdiSubWindow* window : mdi_->subWindowList()) {
     window->disconnect(this);
     if (window->widget()) window->widget()->disconnect(this);
@@ -150,101 +134,119 @@ void FrameWindow::ReadSetUpSettings() {
 void FrameWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("LORVANE_menu");
-  static const int kCheckable[] = {103, 104, 134, 145, 113, 114, 133};
-  const auto makeAction = [this](int command, std::string_view text, QWidget* owner) {
-    auto* action = new QAction(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                               owner);
-    action->setObjectName(QString("cmd_%1").arg(command));
-    action->setData(command);
-    for (int c : kCheckable) {
-      if (c == command) action->setCheckable(true);
-    }
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    actions_.emplace(command, action);
-    return action;
-  };
-  const auto menus = FrameMenu();
-  for (std::size_t position = 0; position < menus.size(); ++position) {
-    const MenuBarSpec& entry = menus[position];
-    const QString title = QString::fromUtf8(entry.title.data(),
-                                            static_cast<qsizetype>(entry.title.size()));
-    if (entry.items.empty()) {
-      bar->addAction(makeAction(entry.command, entry.title, bar));
+  const auto titles = FrameMenuTitles();
+  std::vector<QMenu*> menus(titles.size(), nullptr);
+  for (std::size_t position = 0; position < titles.size(); ++position) {
+    if (static_cast<int>(position) == kExecuteEntry) continue;  // a command, added below
+    QMenu* menu = new QMenu(QString::fromUtf8(titles[position].data(),
+                                              static_cast<qsizetype>(titles[position].size())),
+                            bar);
+    menu->setObjectName(QString("menu_%1").arg(position));
+    // The menu shows what can be done at the moment it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this] { RefreshEnabledCommands(); });
+    menus[position] = menu;
+  }
+  for (const CommandSpec& spec : FrameCommands()) {
+    QWidget* owner = spec.menu >= 0 ? static_cast<QWidget*>(menus[static_cast<std::size_t>(spec.menu)])
+                                    : spec.menu == kOnBar ? static_cast<QWidget*>(bar)
+                                                          : static_cast<QWidget*>(this);
+    if (spec.run == nullptr) {
+      menus[static_cast<std::size_t>(spec.menu)]->addSeparator();
       continue;
     }
-    QMenu* menu = bar->addMenu(title);
-    menu->setObjectName(QString("menu_%1").arg(position));
-    for (const MenuItemSpec& item : entry.items) {
-      if (item.command == 0) {
-        menu->addSeparator();
-      } else {
-        menu->addAction(makeAction(item.command, item.text, menu));
-      }
+    auto* action = new QAction(QString::fromUtf8(spec.text.data(),
+                                                 static_cast<qsizetype>(spec.text.size())),
+                               owner);
+    const int number = CommandNumber(spec.command);
+    action->setObjectName(QString("cmd_%1").arg(number));
+    action->setData(number);
+    action->setCheckable(spec.checkable);
+    QList<QKeySequence> keys;
+    for (const QString& key : QString::fromUtf8(spec.keys.data(), static_cast<qsizetype>(spec.keys.size()))
+                                  .split(';', Qt::SkipEmptyParts)) {
+      keys.append(QKeySequence(key));
     }
-    if (static_cast<int>(position) == kFilePopup) fileMenu_ = menu;
-    if (static_cast<int>(position) == kViewPopup) viewMenu_ = menu;
-    if (static_cast<int>(position) == kOptionsPopup) optionsMenu_ = menu;
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    const auto run = spec.run;
+    connect(action, &QAction::triggered, this, [this, run] { run(*this); });
+    if (spec.menu >= 0) {
+      menus[static_cast<std::size_t>(spec.menu)]->addAction(action);
+    } else {
+      // The bar's command and the keys without a menu item belong to the frame itself
+      // so that their keys work wherever the focus is in it.
+      addAction(action);
+    }
+    actions_.push_back({spec.command, action, spec.available, spec.reduced});
   }
+  for (std::size_t position = 0; position < menus.size(); ++position) {
+    if (static_cast<int>(position) == kExecuteEntry) {
+      bar->addAction(CommandAction(Command::Execute));
+    } else {
+      bar->addMenu(menus[position]);
+    }
+  }
+  fileMenu_ = menus[kFilePopup];
+  windowMenu_ = menus[kWindowPopup];
+  connect(windowMenu_, &QMenu::aboutToShow, this, [this] { ListWindowsInMenu(); });
 }
 
-void FrameWindow::BuildAccelerators() {
-  for (const AcceleratorSpec& accel : FrameAccelerators()) {
-    const QKeySequence keys(QString::fromUtf8(accel.keys.data(),
-                                              static_cast<qsizetype>(accel.keys.size())));
-    auto it = actions_.find(accel.command);
-    if (it == actions_.end()) {
-      // Keys without a menu item (the navigation keys) get an action of the frame itself.
-      auto* action = new QAction(this);
-      action->setObjectName(QString("cmd_%1").arg(accel.command));
-      action->setData(accel.command);
-      const int command = accel.command;
-      connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-      addAction(action);
-      it = actions_.emplace(accel.command, action);
-    }
-    it->second->setShortcut(keys);
-    it->second->setShortcutContext(Qt::WindowShortcut);
+void FrameWindow::ListWindowsInMenu() {
+  for (QAction* entry : windowEntries_) {
+    windowMenu_->removeAction(entry);
+    entry->deleteLater();
+  }
+  windowEntries_.clear();
+  const QList<QMdiSubWindow*> open = OpenWindows();
+  if (open.isEmpty()) return;
+  windowEntries_.append(windowMenu_->addSeparator());
+  QMdiSubWindow* active = mdi_->currentSubWindow();
+  // Nine entries with their digit as mnemonic, as desktop MDI programs list them.
+  for (int n = 1; n <= 9 && n <= open.size(); ++n) {
+    QMdiSubWindow* window = open[n - 1];
+    QString title = window->windowTitle();
+    title.replace('&', "&&");
+    auto* entry = new QAction(QString("&%1 %2").arg(n).arg(title), windowMenu_);
+    entry->setObjectName(QString("window_%1").arg(n));
+    entry->setCheckable(true);
+    entry->setChecked(window == active);
+    const QPointer<QMdiSubWindow> target(window);
+    connect(entry, &QAction::triggered, this, [this, target] {
+      if (target) mdi_->setActiveSubWindow(target);
+    });
+    windowMenu_->addAction(entry);
+    windowEntries_.append(entry);
   }
 }
 
 QAction* FrameWindow::CommandAction(Command command) const {
-  const auto it = actions_.lower_bound(CommandNumber(command));
-  if (it != actions_.end() && it->first != CommandNumber(command)) return nullptr;
-  return it == actions_.end() ? nullptr : it->second;
+  for (const CommandEntry& entry : actions_) {
+    if (entry.command == command) return entry.action;
+  }
+  return nullptr;
 }
 
-void FrameWindow::SetCommandEnabled(Command command, bool enabled) {
-  const auto range = actions_.equal_range(CommandNumber(command));
-  for (auto it = range.first; it != range.second; ++it) it->second->setEnabled(enabled);
+bool FrameWindow::ClaimsKey(const QKeySequence& key) const {
+  for (const CommandEntry& entry : actions_) {
+    if (entry.action->shortcuts().contains(key)) return true;
+  }
+  return false;
 }
 
 void FrameWindow::RefreshEnabledCommands() {
-  for (auto& [command, action] : actions_) {
-    action->setEnabled(handlers_.count(command) != 0);
-  }
-  // "&Save File" waits for an accepted hexadecimal edit.
-  SetCommandEnabled(Command::SaveFile, false);
-  if (settings_.IsZelkonEdition()) {
-    // The reduced edition greys these by menu position.
-    const QList<QAction*> bar = menuBar()->actions();
-    if (kExecuteEntry < bar.size()) bar[kExecuteEntry]->setEnabled(false);
-    const QList<QAction*> view = viewMenu_->actions();
-    for (int i = 1; i <= 5 && i < view.size(); ++i) view[i]->setEnabled(false);
-    const QList<QAction*> options = optionsMenu_->actions();
-    if (5 < options.size()) options[5]->setEnabled(false);
+  const bool reducedEdition = settings_.IsZelkonEdition();
+  for (const CommandEntry& entry : actions_) {
+    const bool available = entry.available == nullptr || entry.available(*this);
+    entry.action->setEnabled(available && !(reducedEdition && entry.reduced));
   }
 }
 
-void FrameWindow::RunCommand(Command command) { RunCommand(CommandNumber(command)); }
-
-void FrameWindow::RunCommand(int command) {
-  // A greyed item cannot be chosen, and neither can its accelerator.
-  const auto range = actions_.equal_range(command);
-  if (range.first != range.second && !range.first->second->isEnabled()) return;
-  const auto it = handlers_.find(command);
-  if (it == handlers_.end()) return;
-  const FrameCommandHandler handler = it->second;
-  handler(*this);
+void FrameWindow::RunCommand(Command command) {
+  RefreshEnabledCommands();
+  // A greyed item cannot be chosen, and neither can its key.
+  QAction* action = CommandAction(command);
+  if (action == nullptr || !action->isEnabled()) return;
+  action->trigger();
 }
 
 QList<QMdiSubWindow*> FrameWindow::OpenWindows() const {
@@ -263,28 +265,25 @@ ViewWindow* FrameWindow::ActiveViewer() const {
   return active ? qobject_cast<ViewWindow*>(active->widget()) : nullptr;
 }
 
-bool FrameWindow::SendToActive(ViewerMessage message, MessageArgument argument) {
-  QMdiSubWindow* active = mdi_->currentSubWindow();
-  if (!active) return false;
-  if (auto* viewer = qobject_cast<ViewWindow*>(active->widget())) {
-    return viewer->Dispatch(message, argument);
+int FrameWindow::ViewerCount() const {
+  int count = 0;
+  for (QMdiSubWindow* window : OpenWindows()) {
+    if (qobject_cast<ViewWindow*>(window->widget()) != nullptr) ++count;
   }
-  // An image window answers only CloseView.
-  if (message == ViewerMessage::CloseView) return active->close();
-  return false;
+  return count;
 }
 
-void FrameWindow::SendToAllViewers(ViewerMessage message, MessageArgument argument) {
-  // A viewer's work may run a nested event loop (a dialog, a message box) in which another
-  // window is closed or deleted; such a window is passed over, never used.
+void FrameWindow::ForEachViewer(const std::function<void(ViewWindow&)>& work) {
   QList<QPointer<QMdiSubWindow>> windows;
   for (QMdiSubWindow* window : OpenWindows()) windows.append(window);
   for (const QPointer<QMdiSubWindow>& window : windows) {
     if (!window || window->isHidden()) continue;
-    if (auto* viewer = qobject_cast<ViewWindow*>(window->widget())) {
-      viewer->Dispatch(message, argument);
-    }
+    if (auto* viewer = qobject_cast<ViewWindow*>(window->widget())) work(*viewer);
   }
+}
+
+void FrameWindow::CloseActiveWindow() {
+  if (QMdiSubWindow* active = mdi_->currentSubWindow()) active->close();
 }
 
 bool FrameWindow::MakeRoomForWindow() {
@@ -300,11 +299,11 @@ bool FrameWindow::MakeRoomForWindow() {
 }
 
 bool FrameWindow::OpenFileWindow(const std::string& path) {
-  if (PictureMaker()) {
+  if (images_.makePicture) {
     // Decoded before a window is recycled for it: a file that turns out to be no picture
     // goes to a viewer through the ordinary way, recycling once.
     platform::BeginWait();
-    QWidget* picture = PictureMaker()(path);
+    QWidget* picture = images_.makePicture(path);
     platform::EndWait();
     if (picture != nullptr) {
       if (!MakeRoomForWindow()) {
@@ -338,23 +337,20 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     const ViewKind viewKind =
         kind == WindowKind::UnpackedFile ? ViewKind::UnpackedTemp : ViewKind::OrdinaryFile;
     auto* viewer = new ViewWindow(path, viewKind, settings_);
-    connect(viewer, &ViewWindow::updateRecentFiles, this,
-            [this] { HandleFrameMessage(FrameMessage::UpdateRecentFiles); });
-    connect(viewer, &ViewWindow::hexEditAccepted, this, [this] {
-      if (handlers_.count(CommandNumber(Command::SaveFile))) {
-        SetCommandEnabled(Command::SaveFile, true);
-      }
-    });
+    connect(viewer, &ViewWindow::updateRecentFiles, this, [this] { UpdateRecentFiles(); });
+    connect(viewer, &ViewWindow::hexEditAccepted, this, [this] { RefreshEnabledCommands(); });
+    viewer->SetHexConversionOpener(OpenHexConversion);
+    viewer->SetHexLineEditor(EditHexLine);
     content = viewer;
   } else {
-    if (!ImageFactory()) {
+    if (!images_.makeWindow) {
       platform::ErrorBox(kind == WindowKind::GifImage
                              ? "Library LORVAGIF.DLL is not loaded, can not view GIF images."
                              : "Library LORVAIMG.DLL is not loaded, can not view BMP or PCX images.");
       return false;
     }
     platform::BeginWait();
-    content = ImageFactory()(kind, path);
+    content = images_.makeWindow(kind, path);
     platform::EndWait();
     if (!content) return false;
   }
@@ -366,7 +362,20 @@ bool FrameWindow::AddWindow(QWidget* content) {
   QMdiSubWindow* window = mdi_->addSubWindow(content);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowIcon(windowIcon());
+  // The window's own menu would claim the frame's keys for closing (Ctrl+W), and two
+  // claims on one key make it do nothing.
+  if (QMenu* own = window->systemMenu()) {
+    for (QAction* action : own->actions()) {
+      QList<QKeySequence> keys = action->shortcuts();
+      keys.removeIf([this](const QKeySequence& key) { return ClaimsKey(key); });
+      action->setShortcuts(keys);
+    }
+  }
   windows_.append(window);
+  // What a window offers comes and goes as it is shown and hidden (closing hides it at
+  // once, deleting comes later).
+  window->installEventFilter(this);
+  connect(window, &QObject::destroyed, this, [this] { RefreshEnabledCommands(); });
   window->show();
   // Showing a viewer loads its file; one that could not load has said why and goes, so
   // that no empty window is left behind.
@@ -376,7 +385,8 @@ bool FrameWindow::AddWindow(QWidget* content) {
     return false;
   }
   mdi_->setActiveSubWindow(window);
-  SendToActive(ViewerMessage::SelectLine, 1);
+  if (auto* viewer = qobject_cast<ViewWindow*>(content)) viewer->SelectLine(1);
+  RefreshEnabledCommands();
 
   if (OpenWindowCount() == 1) {
     window->showMaximized();
@@ -409,6 +419,14 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
   if (!minimised_) SavePlacement();
   if (help_) help_->close();
   event->accept();
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) &&
+      qobject_cast<QMdiSubWindow*>(watched) != nullptr) {
+    RefreshEnabledCommands();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void FrameWindow::changeEvent(QEvent* event) {

@@ -125,7 +125,7 @@ void RunPreferencesCommand(FrameWindow& frame) {
         }
       }
       break;
-    case ViewerRefresh::Rebuild: frame.SendToAllViewers(ViewerMessage::RebuildOptions); break;
+    case ViewerRefresh::Rebuild: frame.ForEachViewer([](ViewWindow& viewer) { viewer.Rebuild(); }); break;
   }
 }
 

@@ -92,7 +92,7 @@ void LoadViewerFont(const SettingsStore& store) {
 
 }  // namespace
 
-int RunPrintCommand(const std::vector<std::string>& args) {
+int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& args) {
   PrintArguments request;
   if (const std::string problem = Parse(args, request); !problem.empty()) {
     std::fprintf(stderr, "lorvane --print: %s\n", problem.c_str());
@@ -105,8 +105,6 @@ int RunPrintCommand(const std::vector<std::string>& args) {
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
-  std::error_code ec;
-  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
   Settings settings;
   store.ReadSetUp(settings);
   if (request.mode) settings.viewType = *request.mode;

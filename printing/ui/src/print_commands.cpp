@@ -54,11 +54,9 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
 
 }  // namespace
 
-void InstallPrintCommands() {
-  ViewWindow::RegisterHandler(ViewerMessage::Print,
-                              [](ViewWindow& viewer, MessageArgument) { PrintViewer(viewer); });
-  SetPrintListHandler([](FileManSearchDialog& dialog) {
-    PrintSearchListCommand(&dialog, dialog.Lines(), dialog.Mode() == SearchMode::Words,
+void InstallPrintCommands(const SettingsStore& store) {
+  SetPrintListHandler([store](FileManSearchDialog& dialog) {
+    PrintSearchListCommand(store, &dialog, dialog.Lines(), dialog.Mode() == SearchMode::Words,
                            dialog.FieldText(), dialog.PathText());
   });
 }
@@ -91,11 +89,10 @@ void PrintViewer(ViewWindow& viewer) {
   store.WritePrintSettings(settings);
 }
 
-void PrintSearchListCommand(QWidget* owner, const std::vector<std::string>& lines, bool words,
+void PrintSearchListCommand(const SettingsStore& store, QWidget* owner,
+                            const std::vector<std::string>& lines, bool words,
                             const std::string& field300, const std::string& field303) {
   if (lines.empty()) return;
-  std::error_code ec;
-  const SettingsStore store(SettingsStore::Locate(std::filesystem::current_path(ec)));
   PrintSettings settings = store.ReadPrintSettings();
   EnsurePrinterSections();
   PrintRequestValues values;

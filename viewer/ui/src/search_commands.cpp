@@ -64,18 +64,4 @@ void SaveHexChanges(ViewWindow& viewer) {
   viewer.List().Repaint();
 }
 
-void InstallInFileCommands() {
-  ViewWindow::RegisterHandler(ViewerMessage::Search, [](ViewWindow& viewer, MessageArgument kind) {
-    SearchViewer(viewer, SearchStart::FromTop, SearchKindFromNumber(kind));
-  });
-  ViewWindow::RegisterHandler(ViewerMessage::RepeatSearch, [](ViewWindow& viewer, MessageArgument kind) {
-    SearchViewer(viewer, SearchStart::AfterCurrent, SearchKindFromNumber(kind));
-  });
-  ViewWindow::RegisterHandler(ViewerMessage::SaveHexChanges,
-                              [](ViewWindow& viewer, MessageArgument) { SaveHexChanges(viewer); });
-  ViewWindow::RegisterHandler(ViewerMessage::ShowInformation,
-                              [](ViewWindow& viewer, MessageArgument) { ShowFileInformation(viewer); });
-  ViewWindow::SetHexLineEditor(&EditHexLine);
-}
-
 }  // namespace lorvane

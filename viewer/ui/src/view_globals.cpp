@@ -1,7 +1,5 @@
 #include "viewer/view_globals.h"
 
-#include "viewer/viewer_messages.h"
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -112,11 +110,6 @@ HexTabStopArray ComputeHexTabStops(int w, int addressGroups) {
 ViewerGlobals& SharedViewerGlobals() {
   static ViewerGlobals globals;
   return globals;
-}
-
-ViewExchange& SharedViewExchange() {
-  static ViewExchange exchange;
-  return exchange;
 }
 
 }  // namespace lorvane

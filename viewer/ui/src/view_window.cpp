@@ -5,6 +5,7 @@
 #include "viewer/file_dialogs.h"
 #include "viewer/lg_list_box.h"
 #include "viewer/search.h"
+#include "viewer/search_commands.h"
 #include "viewer/view_globals.h"
 
 #include <QCloseEvent>
@@ -15,60 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
-#include <map>
-#include <set>
 
 namespace lorvane {
 
 namespace {
-
-std::map<ViewerMessage, ViewWindow::MessageHandler>& Extensions() {
-  static std::map<ViewerMessage, ViewWindow::MessageHandler> handlers;
-  return handlers;
-}
-
-ViewWindow::HexConversionOpener& ConversionOpener() {
-  static ViewWindow::HexConversionOpener opener;
-  return opener;
-}
-
-ViewWindow::HexLineEditor& LineEditor() {
-  static ViewWindow::HexLineEditor editor;
-  return editor;
-}
-
-const std::set<ViewerMessage>& BuiltInMessages() {
-  static const std::set<ViewerMessage> messages = {
-      ViewerMessage::Reload,          ViewerMessage::ApplyFont,
-      ViewerMessage::ShowStatusRow,   ViewerMessage::RebuildEditMarks,
-      ViewerMessage::RebuildOptions,  ViewerMessage::CopyToClipboard,
-      ViewerMessage::CopyToFile,      ViewerMessage::ScrollOneLine,
-      ViewerMessage::SelectAll,       ViewerMessage::Execute,
-      ViewerMessage::GotoLine,        ViewerMessage::ReportPosition,
-      ViewerMessage::FetchLineText,   ViewerMessage::ShowStatusText,
-      ViewerMessage::ForwardKey,      ViewerMessage::SelectLine,
-      ViewerMessage::Iconize,         ViewerMessage::Close,
-      ViewerMessage::SaveContents,    ViewerMessage::CloseView,
-      ViewerMessage::QueryImage};
-  return messages;
-}
-
-// The virtual keys the frame forwards, as the list's keys.
-int QtKeyOfVirtualKey(MessageArgument key) {
-  switch (key) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 33: return Qt::Key_PageUp;
-    case 34: return Qt::Key_PageDown;
-    case 35: return Qt::Key_End;
-    case 36: return Qt::Key_Home;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    default: return 0;
-  }
-}
 
 // The full form of a file name; "." parts go, ".." parts stay, since a symbolic link
 // before one would make dropping it name another file.
@@ -124,21 +75,6 @@ LineStore& ViewWindow::Lines() { return document_.Lines(); }
 SettingsStore ViewWindow::Store() const { return SettingsStore(settings_.settingsPath); }
 FileTypeCode ViewWindow::TypeCode() const { return document_.TypeCode(); }
 FileSize ViewWindow::Size() const { return document_.Size(); }
-
-bool ViewWindow::Handles(ViewerMessage message) {
-  return BuiltInMessages().count(message) != 0 || Extensions().count(message) != 0;
-}
-
-void ViewWindow::RegisterHandler(ViewerMessage message, MessageHandler handler) {
-  if (BuiltInMessages().count(message) != 0) return;  // the window's own work stays its own
-  Extensions()[message] = std::move(handler);
-}
-
-void ViewWindow::SetHexConversionOpener(HexConversionOpener opener) {
-  ConversionOpener() = std::move(opener);
-}
-
-void ViewWindow::SetHexLineEditor(HexLineEditor editor) { LineEditor() = std::move(editor); }
 
 bool ViewWindow::HasUnsavedEdits() const {
   return document_.HasUnsavedEdits();
@@ -243,6 +179,7 @@ bool ViewWindow::LoadIntoView() {
 }
 
 void ViewWindow::Reload(bool hexTabStops) {
+  EnsureSetUp();
   if (HasUnsavedEdits()) {
     // Hex lines come out the same from a file that has not changed, so the edits stay.
     if (ShownMode() == ViewMode::Hex && settings_.viewType == ViewMode::Hex &&
@@ -271,6 +208,7 @@ void ViewWindow::Reload(bool hexTabStops) {
 }
 
 void ViewWindow::ApplyFont() {
+  EnsureSetUp();
   ViewerGlobals& globals = SharedViewerGlobals();
   globals.printFontDescription = globals.fontDescription;
   SetFont(MakeFont(globals.fontDescription));
@@ -278,102 +216,118 @@ void ViewWindow::ApplyFont() {
   list_->Repaint();
 }
 
-bool ViewWindow::Dispatch(ViewerMessage message, MessageArgument argument) {
+void ViewWindow::ShowStatusRow() {
   EnsureSetUp();
-  if (DispatchBuiltIn(message, argument)) return true;
-  auto found = Extensions().find(message);
-  if (found == Extensions().end() || !found->second) return false;
-  found->second(*this, argument);
-  return true;
+  list_->SetStatusRow(Store().OnIfTrue("StatusLine", "True"));
+  list_->Repaint();
 }
 
-bool ViewWindow::DispatchBuiltIn(ViewerMessage message, MessageArgument argument) {
-  ViewExchange& exchange = SharedViewExchange();
-  LgListBox& list = *list_;
-  switch (message) {
-    case ViewerMessage::Reload:
-      Reload(argument != 0);
-      return true;
-    case ViewerMessage::ApplyFont:
-      ApplyFont();
-      return true;
-    case ViewerMessage::ShowStatusRow:
-      list.SetStatusRow(Store().OnIfTrue("StatusLine", "True"));
-      list.Repaint();
-      return true;
-    case ViewerMessage::RebuildEditMarks:
-    case ViewerMessage::RebuildOptions:
-      Rebuild();
-      return true;
-    case ViewerMessage::CopyToClipboard:
-      CopyToClipboard(*this);
-      return true;
-    case ViewerMessage::CopyToFile:
-      SaveLines(*this, list.SelectionStart(), list.SelectionEnd());
-      return true;
-    case ViewerMessage::SaveContents:
-      SaveLines(*this, 1, list.ShownLineCount());
-      return true;
-    case ViewerMessage::ScrollOneLine: {
-      LineNumber n = list.CurrentLine() + (argument != 0 ? 1 : -1);
-      if (n >= 1 && n <= list.ShownLineCount()) list.SetCurrentLine(n, Selection::Drop);
-      return true;
-    }
-    case ViewerMessage::SelectAll:
-      list.SetSelection(1, list.ShownLineCount());
-      list.Repaint();
-      return true;
-    case ViewerMessage::Execute:
-      Execute(*this);
-      return true;
-    case ViewerMessage::GotoLine:
-      GotoLine(*this);
-      return true;
-    case ViewerMessage::ReportPosition:
-      exchange.lineNumber = list.CurrentLine();
-      exchange.lineCount = list.ShownLineCount();
-      return true;
-    case ViewerMessage::FetchLineText:
-      exchange.lineText = list.GetLineText(argument);
-      return true;
-    case ViewerMessage::ShowStatusText:
-      list.SetStatusOverride(exchange.statusText);
-      list.Repaint();
-      return true;
-    case ViewerMessage::ForwardKey:
-      if (int key = QtKeyOfVirtualKey(argument); key != 0) list.KeyDown(key);
-      return true;
-    case ViewerMessage::SelectLine:
-      list.SetCurrentLine(argument, Selection::Drop);
-      return true;
-    case ViewerMessage::Iconize:
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->showMinimized();
-      } else {
-        showMinimized();
-      }
-      return true;
-    case ViewerMessage::Close:
-    case ViewerMessage::CloseView:
-      CloseWindow();
-      return true;
-    case ViewerMessage::QueryImage: {
-      exchange.imageType = 0;
-      const FileTypeCode code = TypeCode();
-      if (code == 2 || code == 10 || code == 15) {
-        exchange.imagePath = document_.Path();
-        exchange.imageType = code;
-      } else {
-        exchange.imagePath.clear();
-      }
-      return true;
-    }
-    default:
-      return false;
+void ViewWindow::CopyToClipboard() {
+  EnsureSetUp();
+  lorvane::CopyToClipboard(*this);
+}
+
+void ViewWindow::CopyToFile() {
+  EnsureSetUp();
+  SaveLines(*this, list_->SelectionStart(), list_->SelectionEnd());
+}
+
+void ViewWindow::SaveContents() {
+  EnsureSetUp();
+  SaveLines(*this, 1, list_->ShownLineCount());
+}
+
+void ViewWindow::ScrollOneLine(bool down) {
+  EnsureSetUp();
+  const LineNumber n = list_->CurrentLine() + (down ? 1 : -1);
+  if (n >= 1 && n <= list_->ShownLineCount()) list_->SetCurrentLine(n, Selection::Drop);
+}
+
+void ViewWindow::SelectAll() {
+  EnsureSetUp();
+  list_->SetSelection(1, list_->ShownLineCount());
+  list_->Repaint();
+}
+
+void ViewWindow::Execute() {
+  EnsureSetUp();
+  lorvane::Execute(*this);
+}
+
+void ViewWindow::GotoLine() {
+  EnsureSetUp();
+  lorvane::GotoLine(*this);
+}
+
+void ViewWindow::Search(SearchKind kind) {
+  EnsureSetUp();
+  SearchViewer(*this, SearchStart::FromTop, kind);
+}
+
+void ViewWindow::RepeatSearch(SearchKind kind) {
+  EnsureSetUp();
+  SearchViewer(*this, SearchStart::AfterCurrent, kind);
+}
+
+void ViewWindow::SaveHexChanges() {
+  EnsureSetUp();
+  lorvane::SaveHexChanges(*this);
+}
+
+void ViewWindow::ShowInformation() {
+  EnsureSetUp();
+  ShowFileInformation(*this);
+}
+
+LineNumber ViewWindow::CurrentLine() {
+  EnsureSetUp();
+  return list_->CurrentLine();
+}
+
+LineCount ViewWindow::LineTotal() {
+  EnsureSetUp();
+  return list_->ShownLineCount();
+}
+
+std::string ViewWindow::LineText(LineNumber line) {
+  EnsureSetUp();
+  return list_->GetLineText(line);
+}
+
+void ViewWindow::ShowStatusText(const std::string& text) {
+  EnsureSetUp();
+  list_->SetStatusOverride(text);
+  list_->Repaint();
+}
+
+void ViewWindow::ForwardKey(int qtKey) {
+  EnsureSetUp();
+  list_->KeyDown(qtKey);
+}
+
+void ViewWindow::SelectLine(LineNumber line) {
+  EnsureSetUp();
+  list_->SetCurrentLine(line, Selection::Drop);
+}
+
+void ViewWindow::Iconize() {
+  EnsureSetUp();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    sub->showMinimized();
+  } else {
+    showMinimized();
   }
 }
 
-void ViewWindow::CloseWindow() {
+std::optional<ViewWindow::Picture> ViewWindow::ShownPicture() {
+  EnsureSetUp();
+  const FileTypeCode code = list_->TypeCode();
+  if (code == 2 || code == 10 || code == 15) return Picture{document_.Path(), code};
+  return std::nullopt;
+}
+
+void ViewWindow::CloseView() {
+  EnsureSetUp();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
     sub->close();
   } else {
@@ -401,8 +355,7 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
              platform::QuestionBox(
                  "File in Hex View Mode has been modified, do you want to save the changes?")) {
     // A window destroyed without a close event cannot stay: saving is all it can offer.
-    auto found = Extensions().find(ViewerMessage::SaveHexChanges);
-    if (found != Extensions().end() && found->second) found->second(*this, 0);
+    lorvane::SaveHexChanges(*this);
   }
   // A file that never loaded is not worth remembering.
   if (!IsUnpackedTemp() && loaded_) {
@@ -424,16 +377,16 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
 void ViewWindow::DoubleClickAction() {
   const LineNumber current = list_->CurrentLine();
   if (ShownMode() != ViewMode::Hex) {
-    if (settings_.IsZelkonEdition() || !ConversionOpener()) return;
+    if (settings_.IsZelkonEdition() || !conversionOpener_) return;
     auto line = document_.Lines().LineAt(current);
     if (!line || line->text.empty()) return;
-    ConversionOpener()(*this, document_.Path(), line->offset, static_cast<int>(line->text.size()));
+    conversionOpener_(*this, document_.Path(), line->offset, static_cast<int>(line->text.size()));
     return;
   }
-  if (!settings_.hexEdit || !LineEditor()) return;
+  if (!settings_.hexEdit || !lineEditor_) return;
   std::string text = list_->GetLineText(current);
   if (text.empty()) return;
-  if (LineEditor()(*this, current)) {
+  if (lineEditor_(*this, current)) {
     document_.SetModified(true);
     list_->LineEdited(current, list_->GetLineText(current));
     emit hexEditAccepted();

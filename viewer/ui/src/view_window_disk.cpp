@@ -86,6 +86,7 @@ void ViewWindow::OfferReload(DiskChange change, const std::optional<DiskStamp>& 
 void ViewWindow::ReloadFromDisk() { Reload(settings_.viewType == ViewMode::Hex); }
 
 void ViewWindow::Rebuild() {
+  EnsureSetUp();
   if (HasUnsavedEdits()) {
     // The options behind these rebuilds do not touch hex lines: the edits stay.
     if (ShownMode() == ViewMode::Hex && settings_.viewType == ViewMode::Hex &&
@@ -102,7 +103,7 @@ bool ViewWindow::MayDropHexEdits() {
   switch (platform::QuestionCancelBox(
       "File in Hex View Mode has been modified, do you want to save the changes?")) {
     case platform::BoxAnswer::Yes:
-      Dispatch(ViewerMessage::SaveHexChanges);
+      SaveHexChanges();
       // A save that failed or was cancelled leaves the edits, and the rebuild waits.
       return !HasUnsavedEdits();
     case platform::BoxAnswer::No:

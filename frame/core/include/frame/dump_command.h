@@ -5,11 +5,13 @@
 
 namespace lorvane {
 
+class SettingsStore;
+
 // `lorvane --dump MODE FILE`: writes the display lines of FILE to `out` as saving the
 // viewer's contents would (MODE one of ascii, raw, hex, text), with the line-building
 // settings of the settings file in use. Needs no display. Returns the exit code; errors
 // go to `err`.
-int RunDumpCommand(const std::string& mode, const std::string& file, std::FILE* out,
-                   std::FILE* err);
+int RunDumpCommand(const SettingsStore& store, const std::string& mode, const std::string& file,
+                   std::FILE* out, std::FILE* err);
 
 }  // namespace lorvane

@@ -1,15 +1,23 @@
 #pragma once
 
+#include "viewer/types.h"
+
 #include <string>
 
 namespace lorvane {
 
 class ViewWindow;
 
-// Installs the archive feature, once, before the frame is built: command 182 "List
-// Contents of Zip,Lzh", the viewers' ListArchive message, the hex conversion of a text
-// line on a double click, and the archive check of the open-file dialog.
+class FrameWindow;
+
+// Installs the archive check of the open-file dialog, once, before the frame is built.
 void InstallArchiveCommands();
+
+// "List Contents of Zip,Lzh" on the active viewer, or why it cannot be done.
+void ListActiveArchive(FrameWindow& frame);
+
+// The hex conversion list of a text line's bytes, which a viewer opens on a double click.
+void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset start, int count);
 
 // The check made when the user opens a file. With the archive library loaded, a ZIP or
 // LZH archive with members is offered in the list dialog, and an MS-Compress file, when

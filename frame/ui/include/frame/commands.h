@@ -5,8 +5,10 @@
 
 namespace lorvane {
 
-// The frame's menu and accelerator command numbers.
+// The frame's commands. The numbers are stable keys (object names, tests, the help's
+// HotKeys topic); the work travels as typed calls, never as these numbers.
 enum class Command : int {
+  Separator = 0,
   OpenFile = 101,
   Exit = 102,
   AsciiView = 103,
@@ -66,44 +68,50 @@ enum class Command : int {
   HorizontalTile = 24336,
   Cascade = 24337,
   CloseAll = 24338,
+  NextWindow = 24339,
 };
 
 [[nodiscard]] constexpr int CommandNumber(Command c) { return static_cast<int>(c); }
 
-// One item of a popup; `command` 0 is a separator.
-struct MenuItemSpec {
-  int command;
+class FrameWindow;
+
+// Where a command stands: a popup of the menu bar by position, the bar itself, or nowhere
+// (a key of the frame only).
+inline constexpr int kOnBar = -1;
+inline constexpr int kKeysOnly = -2;
+
+// One command of the frame: its place and text in the menu, its keys, its work and when
+// that work is available. A row with no work is a separator of its popup.
+struct CommandSpec {
+  Command command;
+  int menu;
   std::string_view text;
-};
-
-// One entry of the menu bar: a popup with items, or (no items) a command on the bar itself.
-struct MenuBarSpec {
-  std::string_view title;
-  std::span<const MenuItemSpec> items;
-  int command = 0;
-};
-
-// The menu "LORVANE", entry by entry in bar order.
-[[nodiscard]] std::span<const MenuBarSpec> FrameMenu();
-
-// Accelerator: key text as QKeySequence reads it, and the command it gives.
-struct AcceleratorSpec {
+  // QKeySequence texts separated by ';'.
   std::string_view keys;
-  int command;
+  void (*run)(FrameWindow&) = nullptr;
+  // Whether the work can be done now; null: always. A command that cannot stands greyed.
+  bool (*available)(const FrameWindow&) = nullptr;
+  bool checkable = false;
+  // Greyed for good in the reduced (Zelkon) edition.
+  bool reduced = false;
 };
 
-// The accelerators "LORVANE".
-[[nodiscard]] std::span<const AcceleratorSpec> FrameAccelerators();
+// The commands, popup by popup in menu order, then the keys that have no menu item.
+[[nodiscard]] std::span<const CommandSpec> FrameCommands();
 
-// The virtual-key code that a navigation command (150...159) forwards to the active viewer,
-// or 0 for any other command.
-[[nodiscard]] int ForwardedVirtualKey(int command);
+// The titles of the menu bar's entries in bar order; the entry of a command on the bar
+// itself (Execute) has its title as its command's text.
+[[nodiscard]] std::span<const std::string_view> FrameMenuTitles();
 
 // Menu positions the frame addresses by position.
 inline constexpr int kFilePopup = 0;
+inline constexpr int kEditPopup = 1;
+inline constexpr int kSearchPopup = 2;
 inline constexpr int kViewPopup = 3;
 inline constexpr int kOptionsPopup = 4;
 inline constexpr int kExecuteEntry = 5;
+inline constexpr int kWindowPopup = 6;
+inline constexpr int kHelpPopup = 7;
 // Recent file N (1...3) stands at this position of the "&File" popup plus N.
 inline constexpr int kRecentFileBase = 9;
 

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "disksearch/criteria.h"
 #include "disksearch/search_command.h"
 
 namespace lorvane {
 
 struct ArchiveEntries;
+class SettingsStore;
 class FrameWindow;
 
-// Installs the disk search, once, before the frame is built: the commands 120 Search Disk
-// For Files, 121 Search Disk for Words, 124 Search Directory, 122 and 123 Next and
-// Previous Item from Search, and what the disk search dialog takes from the program (the
-// archive library, its list dialog, the setting DrivePrompt).
-void InstallDiskSearchCommands();
+// Installs, once, what the disk search dialog takes from the program (the archive library,
+// its list dialog, the setting DrivePrompt) and the start-up's searches.
+void InstallDiskSearchCommands(const SettingsStore& store);
+
+// Search Disk For Files, Search Disk for Words and Search Directory: the dialog, then the
+// chosen file in a viewer.
+void SearchDisk(FrameWindow& frame, SearchMode mode);
+
+// Next and Previous Item from Search: the neighbouring file of the search list in a viewer.
+enum class SearchListDirection { Next, Previous };
+void StepThroughSearchList(FrameWindow& frame, SearchListDirection direction);
 
 // Opens a file chosen from the search list (the dialog's Load or double-click, Next,
 // Previous, the start-up's search) in a viewer. When the list came from a word search the

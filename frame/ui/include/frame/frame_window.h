@@ -1,8 +1,9 @@
 #pragma once
 
 #include "frame/commands.h"
+#include "frame/compare.h"
+#include "frame/services.h"
 #include "settings/settings.h"
-#include "viewer/viewer_messages.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -10,13 +11,13 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
 class QFont;
+class QKeySequence;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -34,34 +35,26 @@ enum class WindowKind : int {
   UnpackedFile = 100,  // a viewer on a temporary unpacked file, deleted when it closes
 };
 
-// The private messages viewers and dialogs send to the frame.
-enum class FrameMessage : int {
-  UpdateRecentFiles = 880,
-  ViewUnpackedFile = 881,  // opens PendingFileName as an unpacked file
-  ReturnToOpenFile = 882,  // runs Open File
-};
-
-class FrameWindow;
-
-// The work behind one menu command. Features that live outside the frame register theirs
-// once, before the frame is built; a command with no handler stands greyed in the menu.
-using FrameCommandHandler = std::function<void(FrameWindow&)>;
-void RegisterFrameCommand(Command command, FrameCommandHandler handler);
-
 // Makes the widget of an image window (kinds BmpPcxImage and GifImage) for a file, or
 // returns null after reporting why; installed by the image feature.
 using ImageWindowFactory = std::function<QWidget*(WindowKind kind, const std::string& path)>;
-void SetImageWindowFactory(ImageWindowFactory factory);
 
 // Makes the image window of a file whose first bytes show a picture that a loaded image
 // library reads, or returns null, saying nothing, for any other file (or one the library
 // fails on); installed by the image feature.
 using PictureWindowMaker = std::function<QWidget*(const std::string& path)>;
-void SetPictureWindowMaker(PictureWindowMaker maker);
+
+class FrameWindow;
+
+// What the image feature gives a frame: its two window makers and Display Image's work.
+struct ImageSupport {
+  ImageWindowFactory makeWindow;
+  PictureWindowMaker makePicture;
+  std::function<void(FrameWindow&)> displayImage;
+};
 
 // The font dialog behind Change Font; tests install one that answers without a window.
 using FontChooser = std::function<std::optional<QFont>(QWidget* owner, const QFont& initial)>;
-void SetFontChooser(FontChooser chooser);
 
 // The multiple-document frame: menus, accelerators, the MDI area with every viewer and
 // image window, and the commands that reach them.
@@ -69,9 +62,9 @@ class FrameWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Locates the settings file from the working directory, reads the recent files, the
-  // placement and the remaining settings, and builds the menus. Nothing is shown yet.
-  explicit FrameWindow(QWidget* parent = nullptr);
+  // Reads the recent files, the placement and the remaining settings from the settings file
+  // of `services`, which must outlive the frame, and builds the menus. Nothing is shown yet.
+  explicit FrameWindow(Services& services, QWidget* parent = nullptr);
   ~FrameWindow() override;
 
   // Shows the frame and performs the start-up action for the program's arguments
@@ -91,27 +84,51 @@ class FrameWindow : public QMainWindow {
 
   // Runs a command as the menu would; a greyed command does nothing.
   void RunCommand(Command command);
-  void RunCommand(int command);
   [[nodiscard]] QAction* CommandAction(Command command) const;
-  void SetCommandEnabled(Command command, bool enabled);
+  // Greys every command whose work is not available now, and only those.
+  void RefreshEnabledCommands();
 
-  // The private messages to the frame.
-  void HandleFrameMessage(FrameMessage message);
-  // The file name ViewUnpackedFile opens.
-  std::string pendingFileName;
+  // Opens a file unpacked from an archive in a viewer that deletes it when it closes; with
+  // no viewer the file goes at once.
+  void OpenUnpackedFile(const std::string& path);
 
-  // Sends `message` to the active window, or to every viewer in creation order.
-  // Returns false when no window took it.
-  bool SendToActive(ViewerMessage message, MessageArgument argument = 0);
-  void SendToAllViewers(ViewerMessage message, MessageArgument argument = 0);
+  // Runs `work` on every viewer in creation order. A viewer's work may run a nested event
+  // loop in which another window closes; such a window is passed over.
+  void ForEachViewer(const std::function<void(ViewWindow&)>& work);
+
+  // The image windows; none until the image feature is installed on this frame.
+  void SetImageSupport(ImageSupport images) { images_ = std::move(images); }
+  [[nodiscard]] const ImageSupport& Images() const { return images_; }
+
+  // Replaces the font dialog of Change Font; null gives the dialog back.
+  void SetFontChooser(FontChooser chooser);
+  // The comparison Continue Compare goes on with.
+  [[nodiscard]] Comparison& LastComparison() { return comparison_; }
+
+  // The work of the frame's own commands.
+  void OpenFileCommand();
+  void SetViewMode(ViewMode mode);
+  void ToggleExposeEditing();
+  void ToggleReplaceNonVisible();
+  void ToggleStatusLine();
+  void ChangeFont();
+  void ShowAbout();
+  void ShowHelp(const char* keyword);
+  void OpenRecentFile(int index);
+  void CloseActiveWindow();
+  void CloseAllWindows();
 
   [[nodiscard]] QMdiArea& MdiArea() const { return *mdi_; }
   [[nodiscard]] Settings& CurrentSettings() { return settings_; }
   [[nodiscard]] const SettingsStore& Store() const { return store_; }
+  [[nodiscard]] Services& Shared() const { return services_; }
   [[nodiscard]] int OpenWindowCount() const;
   // The viewer and image windows that are open, in creation order.
   [[nodiscard]] QList<QMdiSubWindow*> OpenWindows() const;
   [[nodiscard]] ViewWindow* ActiveViewer() const;
+  [[nodiscard]] int ViewerCount() const;
+  // The help window, once a help command has made it.
+  [[nodiscard]] HelpWindow* Help() const;
   [[nodiscard]] bool MinimisedFlag() const { return minimised_; }
 
   // The frame of the running program, or null.
@@ -120,19 +137,20 @@ class FrameWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
-  void BuildAccelerators();
-  void RegisterBuiltInCommands();
-  void RefreshEnabledCommands();
+  void ListWindowsInMenu();
+  [[nodiscard]] bool ClaimsKey(const QKeySequence& key) const;
   void ApplyPlacement();
   void SavePlacement();
   void ReadSetUpSettings();
   void AppendStartUpRecentFiles();
   void UpdateRecentFiles();
+  QAction* MakeRecentFileAction(int n, const QString& text);
   void RememberRecentFile(const std::string& path);
   void Arrange(int autoTile);
   void StartUpAction(const QStringList& arguments);
@@ -140,22 +158,28 @@ class FrameWindow : public QMainWindow {
   bool MakeRoomForWindow();
   bool AddWindow(QWidget* content);
 
-  // Commands.
-  void OpenFileCommand();
-  void SetViewMode(ViewMode mode);
-  void ToggleSetting(Command command, std::string_view key, bool& value, ViewerMessage message);
-  void ChangeFont();
-  void ShowAbout();
-  void ShowHelp(const char* keyword);
-  void OpenRecentFile(int index);
-  void CloseAllWindows();
+  void ToggleSetting(Command command, std::string_view key, bool& value,
+                     void (ViewWindow::*apply)());
 
+  Services& services_;
+  FontChooser fontChooser_;
+  ImageSupport images_;
+  Comparison comparison_;
   Settings settings_;
   SettingsStore store_;
   QMdiArea* mdi_ = nullptr;
-  std::multimap<int, QAction*> actions_;
-  std::map<int, FrameCommandHandler> handlers_;
+  // Every command's action with the rule that greys it, in table order.
+  struct CommandEntry {
+    Command command;
+    QAction* action;
+    bool (*available)(const FrameWindow&);
+    bool reduced;
+  };
+  std::vector<CommandEntry> actions_;
   QMenu* fileMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  // The Window menu's entries of the open windows.
+  QList<QAction*> windowEntries_;
   QMenu* viewMenu_ = nullptr;
   QMenu* optionsMenu_ = nullptr;
   QList<QPointer<QMdiSubWindow>> windows_;

@@ -21,6 +21,10 @@ class HelpWindow : public QWidget {
   // the copy built into it.
   [[nodiscard]] static QString HelpFilePath();
 
+ protected:
+  // Escape closes the window, as it closes a dialog.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QTextBrowser* browser_ = nullptr;
   bool placed_ = false;

@@ -2,9 +2,14 @@
 
 namespace lorvane {
 
-// Brings in-file search, hex editing and saving, and the information report to life: the
-// viewers' handlers and the frame's Search (F2), Repeat (F3), Search All and Repeat Search
-// All commands. Call once at start-up, before the frame is built.
-void RegisterSearchCommands();
+class FrameWindow;
+
+// In-file search from the frame: Search (F2) and Repeat (F3) on the active viewer, Search
+// All and Repeat Search All on every viewer. A new search first asks in the search dialog
+// of the program's view mode.
+void SearchActiveViewer(FrameWindow& frame);
+void RepeatSearchInActiveViewer(FrameWindow& frame);
+void SearchAllViewers(FrameWindow& frame);
+void RepeatSearchInAllViewers(FrameWindow& frame);
 
 }  // namespace lorvane

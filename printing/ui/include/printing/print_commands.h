@@ -7,12 +7,12 @@ class QWidget;
 
 namespace lorvane {
 
+class SettingsStore;
 class ViewWindow;
 
-// Registers the viewer's Print message (the frame's Print command comes alive with it) and
-// the disk search dialog's Print List (menu command 200). Call once at start-up, before
-// the frame is built.
-void InstallPrintCommands();
+// Installs the disk search dialog's Print List (menu command 200). Call once at start-up,
+// before the frame is built.
+void InstallPrintCommands(const SettingsStore& store);
 
 // The viewer's print: all lines or the selection, through a printer or directly to a
 // port as the setting "PrintType" says.
@@ -21,12 +21,13 @@ void PrintViewer(ViewWindow& viewer);
 // The disk search dialog's Print List: the result lines with a heading on every page and
 // the total. `words` for a search for words inside files; `field300` and `field303` are
 // the dialog's mask (or word) and search path.
-void PrintSearchListCommand(QWidget* owner, const std::vector<std::string>& lines, bool words,
+void PrintSearchListCommand(const SettingsStore& store, QWidget* owner,
+                            const std::vector<std::string>& lines, bool words,
                             const std::string& field300, const std::string& field303);
 
 // `lorvane --print [--printer NAME] [--copies N] [--line-numbers] [--page-numbers]
 // [--mode ascii|raw|text|hex] FILE`: prints every display line of FILE with no dialog and
 // no display. `args` are the words after "--print". Returns the exit code.
-int RunPrintCommand(const std::vector<std::string>& args);
+int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& args);
 
 }  // namespace lorvane

@@ -3,7 +3,7 @@
 #include "viewer/disk_file.h"
 #include "viewer/document.h"
 #include "viewer/types.h"
-#include "viewer/viewer_messages.h"
+#include "viewer/search.h"
 
 #include <QFont>
 #include <QWidget>
@@ -32,8 +32,8 @@ enum class ViewKind : int {
 // left empty. Nothing else is touched.
 void RemoveUnpackedFile(const std::string& path);
 
-// The window that shows one file. The frame puts it into a QMdiSubWindow and from then on
-// reaches it only through Dispatch() and the program-wide ViewExchange.
+// The window that shows one file. The frame puts it into a QMdiSubWindow and calls its
+// methods; what the frame must hear of goes out as signals.
 class ViewWindow : public QWidget {
   Q_OBJECT
 
@@ -44,17 +44,43 @@ class ViewWindow : public QWidget {
   ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent = nullptr);
   ~ViewWindow() override;
 
-  // Carries out one message. Returns false, doing nothing, for a message this build of
-  // the viewer does not handle (the frame greys the command behind it).
-  bool Dispatch(ViewerMessage message, MessageArgument argument = 0);
-  // Whether Dispatch handles `message` (built-in work or an extension registered below).
-  [[nodiscard]] static bool Handles(ViewerMessage message);
-
-  // Extensions living in their own files (search, hex edit, information, print, ...)
-  // register the work of their messages once at start-up. A registered handler is
-  // called by Dispatch with this window and the message argument.
-  using MessageHandler = std::function<void(ViewWindow&, MessageArgument)>;
-  static void RegisterHandler(ViewerMessage message, MessageHandler handler);
+  // The frame's work on this window. Each runs the set-up first if it has not run yet.
+  // Rebuilds keeping the place (hex tab stops in Hex mode).
+  void Reload(bool hexTabStops);
+  // Remakes the font from the program-wide font description.
+  void ApplyFont();
+  // Shows or hides the status row as the setting "StatusLine" says.
+  void ShowStatusRow();
+  // Rebuilds the lines from line 1 (editing marks or non-visible characters changed).
+  void Rebuild();
+  void CopyToClipboard();
+  void CopyToFile();    // the selected lines
+  void SaveContents();  // every shown line
+  void ScrollOneLine(bool down);
+  void SelectAll();
+  void Execute();
+  void GotoLine();
+  // Runs the program's search request from the top, or repeats it after the current line.
+  void Search(SearchKind kind);
+  void RepeatSearch(SearchKind kind);
+  void SaveHexChanges();
+  void ShowInformation();
+  [[nodiscard]] LineNumber CurrentLine();
+  [[nodiscard]] LineCount LineTotal();
+  [[nodiscard]] std::string LineText(LineNumber line);
+  // Replaces the status row's text (up to 50 characters) until the next load.
+  void ShowStatusText(const std::string& text);
+  // A navigation key (Qt::Key_Up, Key_Home, ...) as if typed into the list.
+  void ForwardKey(int qtKey);
+  void SelectLine(LineNumber line);
+  void Iconize();
+  void CloseView();
+  // The file when it is a picture (BMP, PCX or GIF by its type code), or nothing.
+  struct Picture {
+    std::string path;
+    FileTypeCode type = 0;
+  };
+  [[nodiscard]] std::optional<Picture> ShownPicture();
 
   // Double-click actions that belong to other features. Each returns nothing useful to
   // the viewer beyond whether it did something; none installed means a double click on
@@ -64,8 +90,8 @@ class ViewWindow : public QWidget {
   using HexConversionOpener =
       std::function<void(ViewWindow&, const std::string& path, FileOffset start, int count)>;
   using HexLineEditor = std::function<bool(ViewWindow&, LineNumber line)>;
-  static void SetHexConversionOpener(HexConversionOpener opener);
-  static void SetHexLineEditor(HexLineEditor editor);
+  void SetHexConversionOpener(HexConversionOpener opener) { conversionOpener_ = std::move(opener); }
+  void SetHexLineEditor(HexLineEditor editor) { lineEditor_ = std::move(editor); }
 
   // What extensions work with.
   [[nodiscard]] LgListBox& List() { return *list_; }
@@ -101,7 +127,7 @@ class ViewWindow : public QWidget {
   // Reloads the file keeping the place; asks first when unsaved hex edits would be lost.
   void ReloadFromDisk();
   // Runs the set-up (font, status row, first load) unless it has run; showing the window
-  // or sending it a message runs it.
+  // or calling any of its commands runs it.
   void EnsureSetUp();
 
  signals:
@@ -118,22 +144,17 @@ class ViewWindow : public QWidget {
  private:
   void SetUp();
   void SetFont(const QFont& font);
-  void ApplyFont();
-  void Reload(bool hexTabStops);
-  void Rebuild();
   // Before a rebuild or a close that would drop unsaved hex edits: asks to save, discard
   // or cancel. True when the rebuild or close may go ahead.
   bool MayDropHexEdits();
   void OfferReload(DiskChange change, const std::optional<DiskStamp>& now);
   [[nodiscard]] bool IsCurrentViewer() const;
   void StartDiskWatch();
-  void CloseWindow();
   // Whether the closing procedure still has to ask about unsaved hex edits: a close
   // event has asked already (and may have been refused), a destruction has not.
   enum class EditsOnClose { Ask, Settled };
   void RunClosingProcedure(EditsOnClose edits);
   void DoubleClickAction();
-  bool DispatchBuiltIn(ViewerMessage message, MessageArgument argument);
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -148,6 +169,8 @@ class ViewWindow : public QWidget {
   bool offered_ = false;
   bool offering_ = false;
   QTimer* diskTimer_ = nullptr;
+  HexConversionOpener conversionOpener_;
+  HexLineEditor lineEditor_;
 };
 
 }  // namespace lorvane
