@@ -20,11 +20,16 @@ function(lorvane_module target)
   target_link_libraries(${target} PRIVATE lorvane_warnings lorvane_sanitize)
 endfunction()
 
-# lorvane_gtest(name SOURCES... LIBS ...): one test program, run by CTest.
+# lorvane_gtest(name [GUI] SOURCES... LIBS ...): one test program, run by CTest. A GUI
+# program gets the shared main of tests/support, which makes its one application.
 function(lorvane_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} lorvane_test_support_qt GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   # Header-only helpers of tests/support are reachable from every test program.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   lorvane_module(${name})

@@ -5,6 +5,7 @@
 // message boxes the library shows.
 
 #include "platform/ui.h"
+#include "test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,25 +84,8 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// Installs a handler that records every message box and answers OK; restores the
-// previous handler when it goes.
-class BoxRecorder {
- public:
-  BoxRecorder()
-      : previous_(platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
-          boxes_.push_back(box);
-          return platform::BoxAnswer::Ok;
-        })) {}
-  ~BoxRecorder() { platform::SetMessageBoxHandler(std::move(previous_)); }
-  BoxRecorder(const BoxRecorder&) = delete;
-  BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-  [[nodiscard]] const std::vector<platform::MessageBoxRequest>& Boxes() const { return boxes_; }
-
- private:
-  std::vector<platform::MessageBoxRequest> boxes_;
-  platform::MessageBoxHandler previous_;
-};
+// Records every message box while it lives; restores the previous handler when it goes.
+using testing_support::BoxRecorder;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {

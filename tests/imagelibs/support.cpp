@@ -160,12 +160,4 @@ uint32_t Le32(const Bytes& b, size_t at) {
   return at + 4 <= b.size() ? Le16(b, at) | (Le16(b, at + 2) << 16) : 0xFFFFFFFFu;
 }
 
-RecordedBoxes::RecordedBoxes()
-    : previous_(platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-        boxes_.push_back(r);
-        return platform::BoxAnswer::Ok;
-      })) {}
-
-RecordedBoxes::~RecordedBoxes() { platform::SetMessageBoxHandler(std::move(previous_)); }
-
 }  // namespace imagetest

@@ -86,17 +86,6 @@ namespace imagetest {
 [[nodiscard]] uint32_t Le32(const Bytes& b, size_t at);
 
 // Records every message box shown while it lives.
-class RecordedBoxes {
- public:
-  RecordedBoxes();
-  ~RecordedBoxes();
-  RecordedBoxes(const RecordedBoxes&) = delete;
-  RecordedBoxes& operator=(const RecordedBoxes&) = delete;
-  [[nodiscard]] const std::vector<platform::MessageBoxRequest>& Boxes() const { return boxes_; }
-
- private:
-  std::vector<platform::MessageBoxRequest> boxes_;
-  platform::MessageBoxHandler previous_;
-};
+using RecordedBoxes = testing_support::BoxRecorder;
 
 }  // namespace imagetest

@@ -20,14 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "progress_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 QString StatusText(const char* name) {
   QWidget* dialog = StatusDialog::OpenDialog();
   auto* label = dialog == nullptr ? nullptr : dialog->findChild<QLabel*>(name);
@@ -46,7 +38,6 @@ void ReportUntilStopped(JobContext& job) {
 class JobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     owner_ = std::make_unique<QWidget>();
     owner_->resize(400, 300);
     owner_->show();

@@ -2,6 +2,8 @@
 
 #include "platform/ui.h"
 
+#include "qt_support.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -21,18 +23,11 @@
 namespace lorvane {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "progress_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+using testing_support::App;
 
 class StatusDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     owner_ = std::make_unique<QWidget>();
     owner_->resize(400, 300);
     owner_->show();

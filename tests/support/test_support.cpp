@@ -48,15 +48,14 @@ ScopedWindowsDirectory::~ScopedWindowsDirectory() {
   else unsetenv("LORVANE_WINDIR");
 }
 
-BoxRecorder::BoxRecorder() {
+BoxRecorder::BoxRecorder(platform::BoxAnswer yesNoDefault) : yesNoDefault_(yesNoDefault) {
   previous_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
     shown_.push_back(request);
     if (answers_.empty()) {
-      return request.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::Yes
-                                                            : platform::BoxAnswer::Ok;
+      return request.buttons == platform::BoxButtons::YesNo ? yesNoDefault_ : platform::BoxAnswer::Ok;
     }
     const platform::BoxAnswer answer = answers_.front();
-    answers_.erase(answers_.begin());
+    answers_.pop_front();
     return answer;
   });
 }

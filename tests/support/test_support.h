@@ -2,6 +2,7 @@
 
 #include "platform/ui.h"
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,23 +40,28 @@ class ScopedWindowsDirectory {
   bool hadPrevious_ = false;
 };
 
-// Records every message box shown while it lives and answers from a script (Yes or OK
-// when the script runs out).
+// Records every message box shown while it lives and answers from a script; when the
+// script runs out, a Yes/No box gets `yesNoDefault` and any other box OK. Fixtures hand
+// the record and the script to their tests as members (Shown() and Answers()).
 class BoxRecorder {
  public:
-  BoxRecorder();
+  explicit BoxRecorder(platform::BoxAnswer yesNoDefault = platform::BoxAnswer::Yes);
   ~BoxRecorder();
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
   void Answer(platform::BoxAnswer answer) { answers_.push_back(answer); }
   [[nodiscard]] const std::vector<platform::MessageBoxRequest>& Shown() const { return shown_; }
+  [[nodiscard]] std::vector<platform::MessageBoxRequest>& Shown() { return shown_; }
+  [[nodiscard]] const std::vector<platform::MessageBoxRequest>& Boxes() const { return shown_; }
+  [[nodiscard]] std::deque<platform::BoxAnswer>& Answers() { return answers_; }
   [[nodiscard]] std::vector<std::string> Texts() const;
 
  private:
   platform::MessageBoxHandler previous_;
+  platform::BoxAnswer yesNoDefault_;
   std::vector<platform::MessageBoxRequest> shown_;
-  std::vector<platform::BoxAnswer> answers_;
+  std::deque<platform::BoxAnswer> answers_;
 };
 
 // Runs a peer tool with its arguments (no shell, searched on PATH); returns its exit

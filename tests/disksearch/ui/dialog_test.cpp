@@ -40,14 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "disksearch_ui_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 // Starts the search and lets the event loop run until its hits are all listed; a start
 // that the criteria refuse ends at once.
 void Search(FileManSearchDialog& dialog) {
@@ -71,7 +63,6 @@ class DialogTest : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    App();
     ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StartUpScreen", "False"));
     if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
       Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);

@@ -19,15 +19,6 @@
 namespace lorvane::testing {
 namespace {
 
-// One application for the whole run, never destroyed (Qt's globals go first at exit).
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "archive_ui_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
-
 // Runs a peer tool with its arguments in `dir`, without a shell; returns its exit status.
 int RunTool(const std::vector<std::string>& argv, const fs::path& dir) {
   const pid_t pid = fork();
@@ -74,7 +65,6 @@ fs::path MemberFolder(const fs::path& base, const std::string& archive, const st
 }  // namespace
 
 void ArchiveUiTest::SetUpTestSuite() {
-  EnsureApplication();
   InstallArchiveCommands();
 }
 
@@ -103,24 +93,12 @@ void ArchiveUiTest::SetUp() {
   ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
   ASSERT_EQ(fs::path(Libraries().PathOf(OptionalLibrary::Archive)).parent_path(),
             fs::path(LORVANE_BIN_DIR));
-
-  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
-    boxes_.push_back(box);
-    if (answers_.empty()) {
-      return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Ok;
-    }
-    const platform::BoxAnswer answer = answers_.front();
-    answers_.erase(answers_.begin());
-    return answer;
-  });
 }
 
 void ArchiveUiTest::TearDown() {
-  for (QTimer* timer : timers_) delete timer;
-  timers_.clear();
+  testing_support::StopModalPollers();
   frame_.reset();
   QApplication::processEvents();
-  platform::SetMessageBoxHandler(oldHandler_);
   fs::current_path(oldCwd_);
   std::error_code ec;
   fs::remove_all(dir_, ec);

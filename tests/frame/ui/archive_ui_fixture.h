@@ -7,6 +7,8 @@
 #include "frame/frame_window.h"
 #include "frame/services.h"
 #include "platform/ui.h"
+#include "qt_support.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,19 +62,7 @@ class ArchiveUiTest : public ::testing::Test {
   // The same for any modal widget of type W.
   template <typename W>
   std::shared_ptr<bool> WhenModalRuns(std::function<void(W&)> action) {
-    auto ran = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
-    timers_.push_back(timer);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, ran, action] {
-      auto* widget = qobject_cast<W*>(QApplication::activeModalWidget());
-      if (widget == nullptr || !widget->isVisible()) return;
-      timer->stop();
-      *ran = true;
-      action(*widget);
-    });
-    timer->start();
-    return ran;
+    return testing_support::WhenModal<W>(std::move(action), 10);
   }
 
   // The open viewer windows of the frame, in creation order.
@@ -101,10 +92,10 @@ class ArchiveUiTest : public ::testing::Test {
   fs::path oldCwd_;
   std::optional<Services> services_;
   std::unique_ptr<FrameWindow> frame_;
-  std::vector<platform::MessageBoxRequest> boxes_;
-  std::vector<platform::BoxAnswer> answers_;
-  platform::MessageBoxHandler oldHandler_;
-  std::vector<QTimer*> timers_;
+  // Every message box, answered from `answers_` (No or OK when it runs out).
+  testing_support::BoxRecorder recorder_{platform::BoxAnswer::No};
+  std::vector<platform::MessageBoxRequest>& boxes_ = recorder_.Shown();
+  std::deque<platform::BoxAnswer>& answers_ = recorder_.Answers();
 };
 
 }  // namespace lorvane::testing

@@ -19,12 +19,6 @@ W& Control(QWidget& dialog, const char* name) {
 
 }  // namespace
 
-void DialogTest::TearDown() {
-  for (QTimer* timer : timers_) delete timer;
-  timers_.clear();
-  FrameTest::TearDown();
-}
-
 QLineEdit& DialogTest::Edit(QWidget& dialog, const char* name) {
   return Control<QLineEdit>(dialog, name);
 }

@@ -19,27 +19,11 @@ namespace lorvane::testing {
 // The frame fixture with a way to drive the modal dialogs a command runs.
 class DialogTest : public FrameTest {
  protected:
-  void TearDown() override;
-
   // Runs `action` on the next modal widget of type W once it shows (a new one, not the
   // one that was modal when this was called). Returns a flag that tells whether it ran.
   template <typename W>
   std::shared_ptr<bool> WhenModal(std::function<void(W&)> action) {
-    auto ran = std::make_shared<bool>(false);
-    QPointer<QWidget> before = QApplication::activeModalWidget();
-    auto* timer = new QTimer;
-    timers_.push_back(timer);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, ran, action, before] {
-      QWidget* modal = QApplication::activeModalWidget();
-      auto* widget = qobject_cast<W*>(modal);
-      if (widget == nullptr || modal == before.data() || !widget->isVisible()) return;
-      timer->stop();
-      *ran = true;
-      action(*widget);
-    });
-    timer->start();
-    return ran;
+    return testing_support::WhenModal<W>(std::move(action));
   }
 
   // Controls of a dialog by their object names.
@@ -48,9 +32,6 @@ class DialogTest : public FrameTest {
   static QAbstractButton& Button(QWidget& dialog, const char* name);
 
   [[nodiscard]] std::vector<std::string> BoxTexts() const;
-
- private:
-  std::vector<QTimer*> timers_;
 };
 
 }  // namespace lorvane::testing

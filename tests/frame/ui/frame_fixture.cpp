@@ -10,22 +10,8 @@
 #include <unistd.h>
 
 namespace lorvane::testing {
-namespace {
-
-// One application for the whole run. It is never destroyed: tearing it down from the exit
-// handlers would run after Qt's own globals are gone.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "frame_ui_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-}  // namespace
 
 void FrameTest::SetUp() {
-  App();
   char pattern[] = "/tmp/lorvane-frame-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
@@ -33,22 +19,12 @@ void FrameTest::SetUp() {
   setenv("LORVANE_WINDIR", (dir_ / "windows").c_str(), 1);
   // The frame is told its settings file, as main tells it the one located at start.
   services_.emplace(Services::StartedIn(dir_));
-  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
-    boxes_.push_back(box);
-    if (answers_.empty()) {
-      return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
-                                                         : platform::BoxAnswer::Ok;
-    }
-    const platform::BoxAnswer answer = answers_.front();
-    answers_.erase(answers_.begin());
-    return answer;
-  });
 }
 
 void FrameTest::TearDown() {
+  testing_support::StopModalPollers();
   frame_.reset();
   QApplication::processEvents();
-  platform::SetMessageBoxHandler(oldHandler_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }

@@ -3,9 +3,12 @@
 #include "frame/frame_window.h"
 #include "frame/services.h"
 #include "platform/ui.h"
+#include "qt_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,9 +37,10 @@ class FrameTest : public ::testing::Test {
   // The program's services on the temp dir's settings; outlive the frame.
   std::optional<Services> services_;
   std::unique_ptr<FrameWindow> frame_;
-  std::vector<platform::MessageBoxRequest> boxes_;
-  std::vector<platform::BoxAnswer> answers_;
-  platform::MessageBoxHandler oldHandler_;
+  // Every message box, answered from `answers_` (No or OK when it runs out).
+  testing_support::BoxRecorder recorder_{platform::BoxAnswer::No};
+  std::vector<platform::MessageBoxRequest>& boxes_ = recorder_.Shown();
+  std::deque<platform::BoxAnswer>& answers_ = recorder_.Answers();
 };
 
 }  // namespace lorvane::testing

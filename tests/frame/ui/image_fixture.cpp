@@ -16,16 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One application for the whole run, never destroyed: tearing it down from the exit
-// handlers would run after Qt's own globals are gone.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "image_ui_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 // A binary PPM whose colours change along both axes, so a flipped or shifted row shows.
 Bytes PatternPpm(int width, int height) {
   const std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
@@ -73,7 +63,6 @@ Bytes PictureRgb(const QImage& picture, int width, int height) {
 }
 
 void ImageTest::SetUp() {
-  App();
   (void)TestLibraries();
   char pattern[] = "/tmp/lorvane-image-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -81,11 +70,6 @@ void ImageTest::SetUp() {
   fs::create_directory(dir_ / "windows");
   setenv("LORVANE_WINDIR", (dir_ / "windows").c_str(), 1);
   services_.emplace(Services::StartedIn(dir_));
-  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
-    boxes_.push_back(box);
-    return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
-                                                       : platform::BoxAnswer::Ok;
-  });
   platform::SetWaitCursorHandler({[this] { ++waitBegins_; }, [this] { ++waitEnds_; }});
   Bind(true, true);
 }
@@ -94,7 +78,6 @@ void ImageTest::TearDown() {
   frame_.reset();
   QApplication::processEvents();
   platform::SetWaitCursorHandler({});
-  platform::SetMessageBoxHandler(oldHandler_);
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

@@ -4,6 +4,7 @@
 #include "frame/services.h"
 #include "library_binding.h"
 #include "platform/ui.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,11 @@ class ImageTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::optional<Services> services_;
   std::unique_ptr<FrameWindow> frame_;
-  std::vector<platform::MessageBoxRequest> boxes_;
+  // Every message box, answered No or OK.
+  testing_support::BoxRecorder recorder_{platform::BoxAnswer::No};
+  std::vector<platform::MessageBoxRequest>& boxes_ = recorder_.Shown();
   int waitBegins_ = 0;
   int waitEnds_ = 0;
-  platform::MessageBoxHandler oldHandler_;
 };
 
 }  // namespace lorvane::testing

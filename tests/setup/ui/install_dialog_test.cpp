@@ -24,15 +24,6 @@ using testing_support::BoxRecorder;
 using testing_support::ScopedWindowsDirectory;
 using testing_support::TempDir;
 
-// One application for the whole run, never destroyed (Qt's globals go first at exit).
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "setup_ui_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 template <typename T>
 T* Child(QWidget& parent, const char* name) {
   T* child = parent.findChild<T*>(name);
@@ -51,7 +42,6 @@ void StartInstall(setup::InstallDialog& dialog) {
 
 struct InstallDialogTest : ::testing::Test {
   InstallDialogTest() : windows(windowsDir.Path()) {
-    App();
     for (const char* name : {"lorvane", "lorvane.hlp", "liblorvaimg.so", "liblorvagif.so",
                              "liblorvazip.so", "liblorvane_platform.so", "lorvane.png"}) {
       dist.Write(name, std::string(2000000, name[3]));
@@ -184,7 +174,6 @@ TEST_F(InstallDialogTest, CancelClosesTheWindowWithoutWritingAnything) {
 }
 
 TEST_F(InstallDialogTest, TheAboutBoxNamesTheProgramAndContinueClosesIt) {
-  App();
   setup::SetupAboutDialog about;
   EXPECT_EQ(about.windowTitle(), "Lorvane Installation & Setup");
   // The name the menu item carries, not the platform the program once ran on.

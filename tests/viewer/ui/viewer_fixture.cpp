@@ -14,8 +14,6 @@
 namespace lorvane::testing {
 namespace {
 
-QApplication* application = nullptr;
-
 // One data directory for the whole run that holds the system's MIME database and no
 // desktop applications: file types are still known, while the applications the desktop
 // would pick come only from each test's own folder. It stays the same for the whole run
@@ -32,33 +30,21 @@ const std::filesystem::path& SharedDataDir() {
   return dir;
 }
 
-// The application goes away when the tests end, before the program's static objects do:
-// Qt's own thread storage is gone by then.
-class ApplicationEnvironment : public ::testing::Environment {
+// The shared data directory goes when the tests end.
+class DataDirEnvironment : public ::testing::Environment {
  public:
   void TearDown() override {
-    delete application;
-    application = nullptr;
     std::error_code error;
     std::filesystem::remove_all(SharedDataDir(), error);
   }
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "viewer_ui_test";
-  static char* argv[] = {name, nullptr};
-  if (application == nullptr) application = new QApplication(argc, argv);
-  return *application;
-}
+    ::testing::AddGlobalTestEnvironment(new DataDirEnvironment);
 
 }  // namespace
 
 void ViewerTest::SetUp() {
-  App();
   char pattern[] = "/tmp/lorvane-viewer-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
@@ -71,23 +57,13 @@ void ViewerTest::SetUp() {
   setenv("XDG_DATA_DIRS", SharedDataDir().c_str(), 1);
   settings_ = Settings{};
   settings_.settingsPath = (dir_ / "QUENTARO.INI").string();
-  oldHandler_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-    boxes_.push_back(r);
-    if (answers_.empty()) {
-      return r.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No
-                                                      : platform::BoxAnswer::Ok;
-    }
-    platform::BoxAnswer answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  });
 }
 
 void ViewerTest::TearDown() {
+  testing_support::StopModalPollers();
   for (QPointer<ViewWindow>& viewer : viewers_) delete viewer.data();
   viewers_.clear();
   QApplication::processEvents();
-  platform::SetMessageBoxHandler(oldHandler_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
@@ -122,24 +98,6 @@ std::vector<std::string> ViewerTest::BoxTexts() const {
   std::vector<std::string> texts;
   for (const auto& box : boxes_) texts.push_back(box.text);
   return texts;
-}
-
-namespace {
-
-void PollForModal(std::function<void(QWidget*)> action, int triesLeft) {
-  QTimer::singleShot(5, [action = std::move(action), triesLeft]() mutable {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      action(modal);
-    } else if (triesLeft > 0) {
-      PollForModal(std::move(action), triesLeft - 1);
-    }
-  });
-}
-
-}  // namespace
-
-void ViewerTest::WhenModal(std::function<void(QWidget*)> action) {
-  PollForModal(std::move(action), 2000);
 }
 
 }  // namespace lorvane::testing

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "qt_support.h"
 #include "settings/settings.h"
+#include "test_support.h"
 #include "platform/ui.h"
 #include "viewer/view_window.h"
 
@@ -37,16 +39,17 @@ class ViewerTest : public ::testing::Test {
   [[nodiscard]] std::vector<std::string> BoxTexts() const;
 
   // Runs `action` on the next modal dialog once the code under test has opened it.
-  static void WhenModal(std::function<void(QWidget*)> action);
+  static void WhenModal(std::function<void(QWidget*)> action) {
+    testing_support::WhenModal<QWidget>([action = std::move(action)](QWidget& modal) { action(&modal); });
+  }
 
   std::filesystem::path dir_;
   Settings settings_;
   std::vector<QPointer<ViewWindow>> viewers_;  // closed viewers delete themselves
-  std::vector<platform::MessageBoxRequest> boxes_;
-  std::deque<platform::BoxAnswer> answers_;
-
- private:
-  platform::MessageBoxHandler oldHandler_;
+  // Every message box, answered from `answers_` (No or OK when it runs out).
+  testing_support::BoxRecorder recorder_{platform::BoxAnswer::No};
+  std::vector<platform::MessageBoxRequest>& boxes_ = recorder_.Shown();
+  std::deque<platform::BoxAnswer>& answers_ = recorder_.Answers();
 };
 
 // The child widget of a dialog with the given object name.
