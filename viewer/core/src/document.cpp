@@ -714,6 +714,24 @@ LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& p
   return result;
 }
 
+EditsSaveResult Document::SaveEdits(const std::string& target) {
+  EditsSaveResult saved;
+  // Hex edits replace bytes where they stand, so the document's own file only needs its
+  // edited lines written; anything else needs the whole file.
+  saved.inPlace = !path_.empty() && IsSameFile(target, path_);
+  HexWriteResult result = saved.inPlace ? WriteHexEditsInPlace(lines_, target) : WriteHexLines(lines_, target);
+  if (!result.written) return saved;
+  saved.written = true;
+  for (const LineNumber line : result.settled) lines_.DropEdit(line);
+  saved.unwritten = std::move(result.unwritten);
+  // Lines that could not be written stay edits, and the document stays modified for them.
+  if (saved.unwritten.empty()) modified_ = false;
+  // What is on disk under the document's name is now what it shows, our own writes
+  // included: they are no change made elsewhere.
+  if (saved.inPlace) RestampFromDisk();
+  return saved;
+}
+
 std::optional<ViewMode> ViewModeFromWord(std::string_view word) {
   if (word == "ascii") return ViewMode::Ascii;
   if (word == "raw") return ViewMode::RawAscii;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/disk_file.h"
+#include "viewer/hex_edit.h"
 #include "viewer/line_builder.h"
 #include "viewer/line_store.h"
 #include "viewer/types.h"
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace lorvane {
 
@@ -51,6 +53,19 @@ using ProgressSink = std::function<void(int percent)>;
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress = {});
 
+// What saving a document's hex edits came to.
+struct EditsSaveResult {
+  // Every byte meant for the target reached it and was synced to disk; false after a write
+  // error, and then nothing may be claimed.
+  bool written = false;
+  // Edited lines the file no longer reaches (it shrank since it was loaded), in order; they
+  // stay edits, unsaved.
+  std::vector<LineNumber> unwritten;
+  // The target was the document's own file, so only its edited lines were written there.
+  bool inPlace = false;
+  [[nodiscard]] bool Complete() const { return written && unwritten.empty(); }
+};
+
 // One open file as a viewer shows it: its name, the stamp it had on disk when it was read,
 // its lines (with the hex edits laid over them), its size and kind, and whether the edits
 // are unsaved. A window shows a Document; it keeps none of this itself.
@@ -84,6 +99,15 @@ class Document {
   [[nodiscard]] bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
   [[nodiscard]] bool HasUnsavedEdits() const { return modified_ && lines_.HasEdits(); }
+
+  // Saves what the lines show (the file as loaded with the hex edits laid over it) to
+  // `target`. The document's own file (by name or by device and inode) gets its edited
+  // lines written in place (WriteHexEditsInPlace); any other target gets a whole copy
+  // (WriteHexLines). Once written, edits the file now holds are dropped from the lines, the
+  // document is no longer modified when every edit reached the target, and after an
+  // in-place save it takes the file as it now is on disk as the one it shows. A failed
+  // write changes nothing of the document.
+  EditsSaveResult SaveEdits(const std::string& target);
 
  private:
   std::string path_;

@@ -71,6 +71,7 @@ class ViewWindow : public QWidget {
   [[nodiscard]] LgListBox& List() { return *list_; }
   [[nodiscard]] const LgListBox& List() const { return *list_; }
   [[nodiscard]] LineStore& Lines();
+  [[nodiscard]] Document& Doc() { return document_; }
   [[nodiscard]] const std::string& FileName() const { return document_.Path(); }
   [[nodiscard]] bool IsUnpackedTemp() const { return kind_ == ViewKind::UnpackedTemp; }
   [[nodiscard]] bool HexModified() const { return document_.Modified(); }
