@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const double load = Since(start);
 
   // The line that holds the byte, with the byte's pair replaced, as the editor's OK leaves it.
-  const lorvane::LineNumber line = offset / static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine) + 1;
+  const lorvane::LineNumber line = lorvane::ShownNumber(offset / static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine));
   std::string text = store.TextAt(line).value_or(std::string());
   const std::size_t pair = static_cast<std::size_t>(offset % static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine));
   std::string hex = lorvane::HexFieldOf(text);

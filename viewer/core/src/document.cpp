@@ -646,7 +646,7 @@ class DocumentLoader {
     LineStore::TextIndex& index = contents.index;
     for (Chunk& c : chunks) {
       for (auto& [at, text] : c.longTexts) {
-        index.longLines.emplace(total + static_cast<LineNumber>(at) + 1, std::move(text));
+        index.longLines.emplace(ShownNumber(total + static_cast<LineNumber>(at)), std::move(text));
       }
       FoldExtent(extent, c.records);
       index.pieceFirst.push_back(total);
