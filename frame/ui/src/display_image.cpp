@@ -12,12 +12,19 @@
 namespace lorvane {
 namespace {
 
-// The type codes of the files a viewer offers as pictures.
-constexpr FileTypeCode kBmpType = 2;
-constexpr FileTypeCode kPcxType = 10;
-constexpr FileTypeCode kGifType = 15;
-// Set before asking, so that a window that does not answer leaves it.
+// Set before asking, so that a window that does not answer leaves it; no type has this code.
 constexpr FileTypeCode kNoAnswer = 99;
+static_assert(!FileTypeFromCode(kNoAnswer));
+
+// The window that shows a file of this type as a picture; none for a type that is no picture.
+std::optional<WindowKind> PictureWindowFor(FileType type) {
+  switch (type) {
+    case FileType::Bitmap:
+    case FileType::Pcx: return WindowKind::BmpPcxImage;
+    case FileType::Gif: return WindowKind::GifImage;
+    default: return std::nullopt;
+  }
+}
 
 OptionalLibrary LibraryOf(WindowKind kind) {
   return kind == WindowKind::GifImage ? OptionalLibrary::Gif : OptionalLibrary::Image;
@@ -48,12 +55,7 @@ std::optional<WindowKind> PictureKindOf(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   file.read(reinterpret_cast<char*>(head), kHead);
-  switch (RecognizeFileType(head, static_cast<std::size_t>(file.gcount()))) {
-    case kBmpType:
-    case kPcxType: return WindowKind::BmpPcxImage;
-    case kGifType: return WindowKind::GifImage;
-    default: return std::nullopt;
-  }
+  return PictureWindowFor(DetectFileType(head, static_cast<std::size_t>(file.gcount())));
 }
 
 // Holds back every message box while it lives.
@@ -78,21 +80,14 @@ void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries) {
   frame.SendToActive(ViewerMessage::QueryImage);
   // Opening a window may close the oldest one, which may use the exchange: take a copy.
   const std::string path = exchange.imagePath;
-  switch (exchange.imageType) {
-    case 0:
-      platform::ErrorBox("File in active window is not an Image file");
-      break;
-    case kBmpType:
-    case kPcxType:
-      OpenThrough(frame, libraries, WindowKind::BmpPcxImage, path);
-      break;
-    case kGifType:
-      OpenThrough(frame, libraries, WindowKind::GifImage, path);
-      break;
-    default:
-      // The active window is no viewer (or there is none).
-      break;
+  // No answer: the active window is no viewer (or there is none).
+  const std::optional<FileType> type = FileTypeFromCode(exchange.imageType);
+  if (!type) return;
+  if (*type == FileType::Unknown) {
+    platform::ErrorBox("File in active window is not an Image file");
+    return;
   }
+  if (const std::optional<WindowKind> kind = PictureWindowFor(*type)) OpenThrough(frame, libraries, *kind, path);
 }
 
 QWidget* MakeImageWindow(const LibraryBinding& libraries, WindowKind kind, const std::string& path) {

@@ -525,7 +525,7 @@ class DocumentLoader {
       return result;
     }
     const auto firstBytes = static_cast<std::size_t>(firstRead);
-    result.typeCode = RecognizeFileType(first.data(), std::min(firstBytes, kSignatureBlock));
+    result.type = DetectFileType(first.data(), std::min(firstBytes, kSignatureBlock));
     const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
 
     platform::WaitCursor wait;
@@ -709,7 +709,7 @@ LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& p
   }
   modified_ = false;
   size_ = result.fileSize;
-  typeCode_ = result.typeCode;
+  type_ = result.type;
   stamp_ = stamp;
   return result;
 }

@@ -359,10 +359,9 @@ bool ViewWindow::DispatchBuiltIn(ViewerMessage message, MessageArgument argument
       return true;
     case ViewerMessage::QueryImage: {
       exchange.imageType = 0;
-      const FileTypeCode code = TypeCode();
-      if (code == 2 || code == 10 || code == 15) {
+      if (IsPictureType(document_.Type())) {
         exchange.imagePath = document_.Path();
-        exchange.imageType = code;
+        exchange.imageType = document_.TypeCode();
       } else {
         exchange.imagePath.clear();
       }

@@ -24,6 +24,10 @@ namespace lorvane {
 [[nodiscard]] inline FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count) {
   return CodeOf(DetectFileType(bytes, count));
 }
+// Whether a viewer offers a file of this kind as a picture (Display Image).
+[[nodiscard]] constexpr bool IsPictureType(FileType type) {
+  return type == FileType::Bitmap || type == FileType::Pcx || type == FileType::Gif;
+}
 
 // The text after the first "." of a path's last component; empty when it has none.
 [[nodiscard]] std::string ExtensionOf(std::string_view path);
@@ -38,7 +42,7 @@ enum class LoadError { None, CannotOpen, ReadFailed, OutOfMemory, Changed };
 struct LoadResult {
   LoadError error = LoadError::None;
   FileSize fileSize = 0;
-  FileTypeCode typeCode = 0;
+  FileType type = FileType::Unknown;
   int maxLineExtent = 1;  // the horizontal scroll extent
 
   [[nodiscard]] bool Ok() const { return error == LoadError::None; }
@@ -80,7 +84,9 @@ class Document {
   [[nodiscard]] LineStore& Lines() { return lines_; }
   [[nodiscard]] const LineStore& Lines() const { return lines_; }
   [[nodiscard]] FileSize Size() const { return size_; }
-  [[nodiscard]] FileTypeCode TypeCode() const { return typeCode_; }
+  [[nodiscard]] FileType Type() const { return type_; }
+  // The kind as the number the windows keep and exchange.
+  [[nodiscard]] FileTypeCode TypeCode() const { return CodeOf(type_); }
 
   // Reads the file into the lines, as LoadDocument does. A load that read the file (wholly,
   // or while it changed) makes it the document's: its size, kind and the stamp it had
@@ -113,7 +119,7 @@ class Document {
   std::string path_;
   LineStore lines_;
   FileSize size_ = 0;
-  FileTypeCode typeCode_ = 0;
+  FileType type_ = FileType::Unknown;
   std::optional<DiskStamp> stamp_;
   bool modified_ = false;
 };
