@@ -28,16 +28,17 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const auto offset = static_cast<lorvane::FileOffset>(std::strtoll(argv[2], nullptr, 10));
-  lorvane::LineStore store;
+  lorvane::Document document(path);
+  lorvane::LineStore& store = document.Lines();
   auto start = std::chrono::steady_clock::now();
-  if (!lorvane::LoadDocument(path, {.mode = lorvane::ViewMode::Hex}, store).Ok()) {
+  if (!document.Load({.mode = lorvane::ViewMode::Hex}).Ok()) {
     std::fprintf(stderr, "hexsave_bench: cannot load %s\n", path.c_str());
     return 1;
   }
   const double load = Since(start);
 
   // The line that holds the byte, with the byte's pair replaced, as the editor's OK leaves it.
-  const lorvane::LineNumber line = offset / static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine) + 1;
+  const lorvane::LineNumber line = lorvane::ShownNumber(offset / static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine));
   std::string text = store.TextAt(line).value_or(std::string());
   const std::size_t pair = static_cast<std::size_t>(offset % static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine));
   std::string hex = lorvane::HexFieldOf(text);
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::Yes : platform::BoxAnswer::Ok;
   });
   start = std::chrono::steady_clock::now();
-  const lorvane::HexSaveOutcome outcome = lorvane::SaveHexLines(store, path, [](const std::string& s) { return s; });
+  const lorvane::HexSaveOutcome outcome = lorvane::SaveHexLines(document, [](const std::string& s) { return s; });
   const double save = Since(start);
   const bool ok = outcome == lorvane::HexSaveOutcome::Saved;
   std::printf("load_seconds=%.3f save_seconds=%.6f ok=%d box=\"%s\"\n", load, save, ok ? 1 : 0, lastBox.c_str());

@@ -12,10 +12,15 @@
 namespace lorvane {
 namespace {
 
-// The type codes of the files a viewer offers as pictures.
-constexpr FileTypeCode kBmpType = 2;
-constexpr FileTypeCode kPcxType = 10;
-constexpr FileTypeCode kGifType = 15;
+// The window that shows a file of this type as a picture; none for a type that is no picture.
+std::optional<WindowKind> PictureWindowFor(FileType type) {
+  switch (type) {
+    case FileType::Bitmap:
+    case FileType::Pcx: return WindowKind::BmpPcxImage;
+    case FileType::Gif: return WindowKind::GifImage;
+    default: return std::nullopt;
+  }
+}
 
 OptionalLibrary LibraryOf(WindowKind kind) {
   return kind == WindowKind::GifImage ? OptionalLibrary::Gif : OptionalLibrary::Image;
@@ -46,12 +51,7 @@ std::optional<WindowKind> PictureKindOf(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   file.read(reinterpret_cast<char*>(head), kHead);
-  switch (RecognizeFileType(head, static_cast<std::size_t>(file.gcount()))) {
-    case kBmpType:
-    case kPcxType: return WindowKind::BmpPcxImage;
-    case kGifType: return WindowKind::GifImage;
-    default: return std::nullopt;
-  }
+  return PictureWindowFor(DetectFileType(head, static_cast<std::size_t>(file.gcount())));
 }
 
 // Holds back every message box while it lives.
@@ -79,9 +79,9 @@ void DisplayImage(FrameWindow& frame, const LibraryBinding& libraries) {
     platform::ErrorBox("File in active window is not an Image file");
     return;
   }
-  OpenThrough(frame, libraries,
-              picture->type == kGifType ? WindowKind::GifImage : WindowKind::BmpPcxImage,
-              picture->path);
+  if (const std::optional<WindowKind> kind = PictureWindowFor(picture->type)) {
+    OpenThrough(frame, libraries, *kind, picture->path);
+  }
 }
 
 void DisplayActiveImage(FrameWindow& frame) {

@@ -185,7 +185,7 @@ TEST_P(FileTypeRecognition, TheLastSucceedingTestWins) {
   // And through a real load.
   TempDir dir;
   LineStore store;
-  EXPECT_EQ(LoadDocument(dir.Write("f", c.head), {}, store).typeCode, c.code);
+  EXPECT_EQ(lorvane::CodeOf(LoadDocument(dir.Write("f", c.head), {}, store).type), c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,10 +61,10 @@ class FileReportTest : public testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(previousDir_); }
 
-  std::string Report(const std::string& path, lorvane::FileTypeCode code) {
+  std::string Report(const std::string& path, lorvane::FileType type) {
     const lorvane::SettingsStore store(settingsPath_);
     return lorvane::FileReportText(lorvane::GatherFileReport(
-        path, code, [&store](std::string_view ext) { return store.ExtensionDescription(ext); }));
+        path, type, [&store](std::string_view ext) { return store.ExtensionDescription(ext); }));
   }
 
   TempDir dir_;
@@ -78,7 +78,7 @@ TEST_F(FileReportTest, KnownExtensionRowAndAssociationAreShown) {
   ASSERT_TRUE(platform::WriteSystemProfileString("Extensions", "txt", "notepad.exe ^.txt"));
   const std::string path = dir_.Write("notes.txt", std::string(2048, 'x'));
   SetModified(path, 1994, 4, 15, 9, 5, 3);
-  EXPECT_EQ(Report(path, 0),
+  EXPECT_EQ(Report(path, lorvane::FileType::Unknown),
             "Name             : " + path +
                 "\r\n\r\nType             : Plain text document"
                 "\r\nAssociation      : notepad.exe ^.txt"
@@ -91,7 +91,7 @@ TEST_F(FileReportTest, AssociationWithoutADescriptionRowLeavesTheTypeUnidentifie
   ASSERT_TRUE(platform::WriteSystemProfileString("Extensions", "log", "viewer.exe ^.log"));
   const std::string path = dir_.Write("run.log", "started\n");
   SetModified(path, 1999, 12, 31, 23, 59, 58);
-  EXPECT_EQ(Report(path, 0),
+  EXPECT_EQ(Report(path, lorvane::FileType::Unknown),
             "Name             : " + path +
                 "\r\n\r\nType             : Unable to identify the file"
                 "\r\nAssociation      : viewer.exe ^.log"
@@ -103,7 +103,7 @@ TEST_F(FileReportTest, AssociationWithoutADescriptionRowLeavesTheTypeUnidentifie
 TEST_F(FileReportTest, FileWithoutExtensionIsUnidentifiedAndUnassociated) {
   const std::string path = dir_.Write("README", std::string(1023, 'x'));
   SetModified(path, 2005, 6, 7, 18, 30, 44);
-  EXPECT_EQ(Report(path, 0),
+  EXPECT_EQ(Report(path, lorvane::FileType::Unknown),
             "Name             : " + path +
                 "\r\n\r\nType             : Unable to identify the file"
                 "\r\nAssociation      : None"
@@ -116,9 +116,9 @@ TEST_F(FileReportTest, FirstBytesWinOverTheExtension) {
   ASSERT_TRUE(platform::WriteProfileString(settingsPath_, "Extensions", "BMP", "Windows bitmap"));
   const std::string path = dir_.Write("PICTURE.BMP", "GIF89a");
   const std::string head = "GIF89a";
-  const auto code = lorvane::RecognizeFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
-  ASSERT_EQ(code, 15);
-  const std::string report = Report(path, code);
+  const auto type = lorvane::DetectFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+  ASSERT_EQ(type, lorvane::FileType::Gif);
+  const std::string report = Report(path, type);
   EXPECT_NE(report.find("\r\n\r\nType             : CompuServe GIF compressed Image\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("Size             : 6 bytes [0k]"), std::string::npos);
 }
@@ -127,7 +127,7 @@ TEST_F(FileReportTest, LongTableValuesAreCutAtFiftyCharacters) {
   ASSERT_TRUE(platform::WriteProfileString(settingsPath_, "Extensions", "dat", std::string(60, 'd')));
   ASSERT_TRUE(platform::WriteSystemProfileString("Extensions", "dat", std::string(60, 'a')));
   const std::string path = dir_.Write("x.dat", "x");
-  const std::string report = Report(path, 0);
+  const std::string report = Report(path, lorvane::FileType::Unknown);
   EXPECT_NE(report.find(": " + std::string(50, 'd') + "\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find(": " + std::string(50, 'a') + "\r\n"), std::string::npos) << report;
 }
@@ -135,7 +135,7 @@ TEST_F(FileReportTest, LongTableValuesAreCutAtFiftyCharacters) {
 TEST_F(FileReportTest, FileGoneFromDiskSaysSoInsteadOfNumbers) {
   const std::string path = dir_.Write("gone.txt", "soon deleted");
   std::filesystem::remove(path);
-  const std::string report = Report(path, 0);
+  const std::string report = Report(path, lorvane::FileType::Unknown);
   EXPECT_NE(report.find("\r\n\r\nSize             : File no longer found on disk"
                         "\r\nLast Modified    : File no longer found on disk\r\n"),
             std::string::npos)
@@ -144,15 +144,15 @@ TEST_F(FileReportTest, FileGoneFromDiskSaysSoInsteadOfNumbers) {
 
 TEST_F(FileReportTest, SizeAndDateAreReadAtTheMomentOfTheReport) {
   const std::string path = dir_.Write("grow.log", "12");
-  EXPECT_NE(Report(path, 0).find(": 2 bytes [0k]"), std::string::npos);
+  EXPECT_NE(Report(path, lorvane::FileType::Unknown).find(": 2 bytes [0k]"), std::string::npos);
   dir_.Write("grow.log", std::string(3000, 'z'));
-  EXPECT_NE(Report(path, 0).find(": 3000 bytes [2k]"), std::string::npos);
+  EXPECT_NE(Report(path, lorvane::FileType::Unknown).find(": 3000 bytes [2k]"), std::string::npos);
 }
 
 struct ContentRow {
   const char* name;
   const char* file;
-  lorvane::FileTypeCode code;
+  lorvane::FileType kind;  // from the first bytes
   const char* settingsRow;  // nullptr: no row for the extension
   const char* type;
   bool contentAsked;
@@ -170,7 +170,7 @@ TEST_P(ContentDescriberTest, TheContentIsAskedOnlyForAnExtensionNothingElseNamed
   const lorvane::SettingsStore store(settingsPath_);
   std::vector<std::string> asked;
   const lorvane::FileReportInput input = lorvane::GatherFileReport(
-      path, row.code, [&store](std::string_view ext) { return store.ExtensionDescription(ext); },
+      path, row.kind, [&store](std::string_view ext) { return store.ExtensionDescription(ext); },
       [&asked](const std::string& file) {
         asked.push_back(file);
         return std::string("described by content");
@@ -183,10 +183,11 @@ TEST_P(ContentDescriberTest, TheContentIsAskedOnlyForAnExtensionNothingElseNamed
 INSTANTIATE_TEST_SUITE_P(
     Rows, ContentDescriberTest,
     testing::Values(
-        ContentRow{"ExtensionWithoutARow", "run.sh", 0, nullptr, "described by content", true},
-        ContentRow{"SettingsRowWins", "run.sh", 0, "Script", "Script", false},
-        ContentRow{"TypeCodeWins", "pic.bmp", 15, nullptr, "CompuServe GIF compressed Image", false},
-        ContentRow{"NoExtensionStaysUnidentified", "README", 0, nullptr, "Unable to identify the file",
+        ContentRow{"ExtensionWithoutARow", "run.sh", lorvane::FileType::Unknown, nullptr, "described by content", true},
+        ContentRow{"SettingsRowWins", "run.sh", lorvane::FileType::Unknown, "Script", "Script", false},
+        ContentRow{"TypeCodeWins", "pic.bmp", lorvane::FileType::Gif, nullptr, "CompuServe GIF compressed Image",
+                   false},
+        ContentRow{"NoExtensionStaysUnidentified", "README", lorvane::FileType::Unknown, nullptr, "Unable to identify the file",
                    false}),
     [](const testing::TestParamInfo<ContentRow>& p) { return p.param.name; });
 

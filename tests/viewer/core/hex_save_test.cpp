@@ -15,12 +15,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <optional>
 
 using lorvane::LineNumber;
 using lorvane::LineStore;
 using lorvane::ViewMode;
 using search_testing::BoxRecorder;
 using search_testing::Load;
+using search_testing::Open;
 using search_testing::ReadFile;
 using search_testing::RunTool;
 using search_testing::TempDir;
@@ -174,11 +177,12 @@ TEST(HexSave, FailedCopyLeavesTheOldTargetWholeAndNoTemporaryFile) {
   const std::string path = dir.Write("big.bin", original);
   const std::string copy = dir.Write("copy.bin", original);
   const std::string target = dir.Write("target.bin", original);
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
   EXPECT_EQ(WithFileSizeLimit([&] {
-              const auto outcome = lorvane::SaveHexLines(*store, path, [&](const std::string&) { return target; });
+              const auto outcome = lorvane::SaveHexLines(*document, [&](const std::string&) { return target; });
               return outcome == lorvane::HexSaveOutcome::NotSaved &&
                      boxes.Texts() == std::vector<std::string>{"File exists, do you want to overwrite it?",
                                                                "Error writing to file"};
@@ -195,12 +199,13 @@ TEST(HexSave, FailedWriteInPlaceClaimsNothingAndKeepsEveryEdit) {
   const std::string path = dir.Write("big.bin", PatternBytes(300000));
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "41");
   EditLine(*store, 15000, "42");  // at 239984, past the limit
   BoxRecorder boxes;
   EXPECT_EQ(WithFileSizeLimit([&] {
-              const auto outcome = lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; });
+              const auto outcome = lorvane::SaveHexLines(*document, [](const std::string& s) { return s; });
               return outcome == lorvane::HexSaveOutcome::NotSaved && store->EditedLines().size() == 2 &&
                      boxes.Texts() == std::vector<std::string>{"File exists, do you want to overwrite it?",
                                                                "Error writing to file"};
@@ -219,10 +224,11 @@ TEST(HexSave, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   const std::string path = dir.Write("ro.bin", PatternBytes(64));
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
-  EXPECT_EQ(lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; }),
+  EXPECT_EQ(lorvane::SaveHexLines(*document, [](const std::string& s) { return s; }),
             lorvane::HexSaveOutcome::NotSaved);
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"File is read only, can not update it!"});
   EXPECT_EQ(ReadFile(path), PatternBytes(64));
@@ -231,11 +237,12 @@ TEST(HexSave, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
 TEST(HexSave, AnsweringNoToOverwriteLeavesTheFile) {
   TempDir dir;
   const std::string path = dir.Write("keep.bin", PatternBytes(64));
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
   boxes.Answer(platform::BoxAnswer::No);
-  EXPECT_EQ(lorvane::SaveHexLines(*store, path, [](const std::string& s) { return s; }),
+  EXPECT_EQ(lorvane::SaveHexLines(*document, [](const std::string& s) { return s; }),
             lorvane::HexSaveOutcome::NotSaved);
   EXPECT_EQ(ReadFile(path), PatternBytes(64));
 }
@@ -243,11 +250,12 @@ TEST(HexSave, AnsweringNoToOverwriteLeavesTheFile) {
 TEST(HexSave, CancelledFileDialogDoesNothing) {
   TempDir dir;
   const std::string path = dir.Write("keep.bin", PatternBytes(64));
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "41");
   BoxRecorder boxes;
   std::string suggested;
-  EXPECT_EQ(lorvane::SaveHexLines(*store, path,
+  EXPECT_EQ(lorvane::SaveHexLines(*document,
                                   [&](const std::string& s) {
                                     suggested = s;
                                     return std::string();
@@ -261,10 +269,10 @@ TEST(HexSave, CancelledFileDialogDoesNothing) {
 TEST(HexSave, NewTargetIsWrittenAndTheSaveIsAnnounced) {
   TempDir dir;
   const std::string path = dir.Write("src.bin", PatternBytes(40));
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
   BoxRecorder boxes;
   const std::string target = dir.File("new.bin");
-  EXPECT_EQ(lorvane::SaveHexLines(*store, path, [&](const std::string&) { return target; }),
+  EXPECT_EQ(lorvane::SaveHexLines(*document, [&](const std::string&) { return target; }),
             lorvane::HexSaveOutcome::Saved);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].text, "File Saved!");
@@ -289,9 +297,9 @@ FileIdentity IdentityOf(const std::string& path) {
   return identity;
 }
 
-// Saves `store` onto `target` through the Save File command, answering Yes to overwriting.
-lorvane::HexSaveOutcome SaveOnto(LineStore& store, const std::string& viewed, const std::string& target) {
-  return lorvane::SaveHexLines(store, viewed, [&](const std::string&) { return target; });
+// Saves `document` onto `target` through the Save File command, answering Yes to overwriting.
+lorvane::HexSaveOutcome SaveOnto(lorvane::Document& document, const std::string& target) {
+  return lorvane::SaveHexLines(document, [&](const std::string&) { return target; });
 }
 
 TEST(HexSaveInPlace, KeepsInodeOwnerModeAclAttributesAndHardLinks) {
@@ -308,11 +316,12 @@ TEST(HexSaveInPlace, KeepsInodeOwnerModeAclAttributesAndHardLinks) {
   ASSERT_NE(before.acl.find("user:65534:r--"), std::string::npos) << before.acl;
   ASSERT_NE(before.attributes.find("user.origin"), std::string::npos) << before.attributes;
 
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 2, "AB CD");
   EditLine(*store, 6000, "01");
   BoxRecorder boxes;
-  EXPECT_EQ(SaveOnto(*store, path, path), lorvane::HexSaveOutcome::Saved);
+  EXPECT_EQ(SaveOnto(*document, path), lorvane::HexSaveOutcome::Saved);
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
 
   std::string expected = original;
@@ -351,11 +360,12 @@ TEST(HexSaveInPlace, LeavesTheHolesOfASparseFile) {
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   ASSERT_LT(before.st_blocks * 512, kSize / 16) << "this file system keeps no holes";
 
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 3, "EE");
   EditLine(*store, static_cast<LineNumber>(kSize / 2 / 16 + 10), "DD");
   BoxRecorder boxes;
-  EXPECT_EQ(SaveOnto(*store, path, path), lorvane::HexSaveOutcome::Saved);
+  EXPECT_EQ(SaveOnto(*document, path), lorvane::HexSaveOutcome::Saved);
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_blocks, before.st_blocks);
@@ -378,10 +388,11 @@ TEST(HexSave, ACopyOverAnotherFileKeepsThatFilesAclAndAttributes) {
   ASSERT_EQ(RunTool({"setfacl", "-m", "u:nobody:rw", target}), 0);
   ASSERT_EQ(RunTool({"setfattr", "-n", "user.tag", "-v", "kept", target}), 0);
   const FileIdentity before = IdentityOf(target);
-  auto store = Load(source, ViewMode::Hex);
+  auto document = Open(source, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "7F");
   BoxRecorder boxes;
-  EXPECT_EQ(SaveOnto(*store, source, target), lorvane::HexSaveOutcome::Saved);
+  EXPECT_EQ(SaveOnto(*document, target), lorvane::HexSaveOutcome::Saved);
   std::string expected = PatternBytes(5000);
   expected[0] = '\x7F';
   EXPECT_EQ(ReadFile(target), expected);
@@ -446,15 +457,16 @@ TEST(HexSaveInPlace, ASaveByAnotherMemberOfTheGroupKeepsOwnerAndGroup) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (setgroups(1, &team) != 0 || setgid(userGroup) != 0 || setuid(uid) != 0) _exit(2);
-    LineStore store;
-    if (!lorvane::LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok()) _exit(3);
+    lorvane::Document document(path);
+    if (!document.Load({.mode = ViewMode::Hex}).Ok()) _exit(3);
+    LineStore& store = document.Lines();
     std::string line = store.TextAt(5).value();
     std::string hex = lorvane::HexFieldOf(line);
     hex.replace(0, 2, "5A");
     const auto edit = lorvane::AcceptHexEdit(hex, lorvane::CharFieldOf(line), lorvane::HexFieldOf(line));
     store.SetEditedLine(5, lorvane::ReplaceHexFields(line, edit.hexField, edit.charField));
     BoxRecorder boxes;
-    _exit(SaveOnto(store, path, path) == lorvane::HexSaveOutcome::Saved ? 0 : 4);
+    _exit(SaveOnto(document, path) == lorvane::HexSaveOutcome::Saved ? 0 : 4);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -490,7 +502,8 @@ TEST_P(HexSaveOverChangedFile, WritesTheLinesTheFileStillHoldsAndKeepsTheRestAsE
   TempDir dir;
   const std::string original = PatternBytes(row.size);
   const std::string path = dir.Write("moving.bin", original);
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   for (const auto& [line, pairs] : row.edits) EditLine(*store, line, pairs);
   std::string now = original;
   if (row.cutTo != 0) {
@@ -501,7 +514,7 @@ TEST_P(HexSaveOverChangedFile, WritesTheLinesTheFileStillHoldsAndKeepsTheRestAsE
   now += row.appended;
 
   BoxRecorder boxes;
-  EXPECT_EQ(SaveOnto(*store, path, path), row.outcome);
+  EXPECT_EQ(SaveOnto(*document, path), row.outcome);
   ASSERT_FALSE(boxes.Texts().empty());
   EXPECT_EQ(boxes.Texts().back(), row.message);
   std::vector<LineNumber> kept;
@@ -540,17 +553,90 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HexSave, ACopyFromAFileThatShrankNamesTheEditedLinesItCouldNotHold) {
   TempDir dir;
   const std::string path = dir.Write("source.bin", PatternBytes(1000));
-  auto store = Load(path, ViewMode::Hex);
+  auto document = Open(path, ViewMode::Hex);
+  LineStore* store = &document->Lines();
   EditLine(*store, 1, "41");
   EditLine(*store, 60, "42");
   ASSERT_EQ(truncate(path.c_str(), 500), 0);
   BoxRecorder boxes;
-  EXPECT_EQ(SaveOnto(*store, path, dir.File("copy.bin")), lorvane::HexSaveOutcome::PartlySaved);
+  EXPECT_EQ(SaveOnto(*document, dir.File("copy.bin")), lorvane::HexSaveOutcome::PartlySaved);
   EXPECT_EQ(boxes.Texts().back().rfind("Line 60 could not be saved", 0), 0u) << boxes.Texts().back();
   std::string expected = PatternBytes(500);
   expected[0] = '\x41';
   EXPECT_EQ(ReadFile(dir.File("copy.bin")), expected);
   EXPECT_EQ(store->EditedLines().size(), 2u);
 }
+
+struct DocumentSaveRow {
+  const char* name;
+  bool ontoItself;     // the target is the document's own file, else a new copy beside it
+  std::size_t cutTo;   // the file was cut to this many bytes after loading (0: left alone)
+  bool missingFolder;  // the copy goes into a folder that does not exist
+  bool written;
+  bool inPlace;
+  std::vector<LineNumber> unwritten;
+  bool modifiedAfter;
+  std::vector<LineNumber> keptEdits;
+  bool stampIsDisksNow;  // after the save the document takes the file as it is on disk
+};
+
+class DocumentSaveTest : public testing::TestWithParam<DocumentSaveRow> {};
+
+TEST_P(DocumentSaveTest, KeepsItsEditsModifiedFlagAndStampInStepWithWhatWasWritten) {
+  const DocumentSaveRow& row = GetParam();
+  TempDir dir;
+  const std::string path = dir.Write("doc.bin", PatternBytes(1000));
+  // An old time, so that any write of ours gives the file another stamp.
+  const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  auto document = Open(path, ViewMode::Hex);
+  EditLine(document->Lines(), 2, "41 42");
+  EditLine(document->Lines(), 50, "43");
+  document->SetModified(true);
+  if (row.cutTo != 0) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(row.cutTo)), 0);
+  }
+  const std::optional<lorvane::DiskStamp> loaded = document->LoadedStamp();
+  ASSERT_TRUE(loaded.has_value());
+
+  const std::string target = row.ontoItself      ? path
+                             : row.missingFolder ? dir.File("absent/copy.bin")
+                                                 : dir.File("copy.bin");
+  const lorvane::EditsSaveResult result = document->SaveEdits(target);
+  EXPECT_EQ(result.written, row.written);
+  EXPECT_EQ(result.inPlace, row.inPlace);
+  EXPECT_EQ(result.unwritten, row.unwritten);
+  EXPECT_EQ(document->Modified(), row.modifiedAfter);
+  std::vector<LineNumber> kept;
+  for (const auto& [line, bytes] : document->Lines().EditedLines()) kept.push_back(line);
+  EXPECT_EQ(kept, row.keptEdits);
+  if (row.stampIsDisksNow) {
+    EXPECT_EQ(document->LoadedStamp(), lorvane::StampOnDisk(path));
+  } else {
+    EXPECT_EQ(document->LoadedStamp(), loaded);
+  }
+  if (row.written) {
+    std::string expected = PatternBytes(1000);
+    expected[16] = 'A';
+    expected[17] = 'B';
+    if (row.cutTo == 0) expected[49 * 16] = 'C';
+    if (row.cutTo != 0) expected.resize(row.cutTo);
+    EXPECT_EQ(ReadFile(target), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DocumentSaveTest,
+    testing::Values(
+        DocumentSaveRow{"InPlaceSettlesEveryEditAndTakesTheNewStamp", true, 0, false, true, true, {}, false,
+                        {}, true},
+        DocumentSaveRow{"AsACopyKeepsTheEditsOverTheUnchangedFile", false, 0, false, true, false, {}, false,
+                        {2, 50}, false},
+        DocumentSaveRow{"InPlaceOverAShrunkFileStaysModifiedForTheLineItLost", true, 600, false, true, true,
+                        {50}, true, {50}, true},
+        DocumentSaveRow{"AsACopyOfAShrunkFileNamesTheLineItLost", false, 600, false, true, false, {50}, true,
+                        {2, 50}, false},
+        DocumentSaveRow{"FailedCopyChangesNothing", false, 0, true, false, false, {}, true, {2, 50}, false}),
+    [](const testing::TestParamInfo<DocumentSaveRow>& p) { return p.param.name; });
 
 }  // namespace

@@ -15,4 +15,10 @@ std::unique_ptr<lorvane::LineStore> Load(const std::string& path, lorvane::ViewM
   return store;
 }
 
+std::unique_ptr<lorvane::Document> Open(const std::string& path, lorvane::ViewMode mode) {
+  auto document = std::make_unique<lorvane::Document>(path);
+  EXPECT_TRUE(document->Load({.mode = mode}).Ok()) << "loading " << path;
+  return document;
+}
+
 }  // namespace search_testing

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace lorvane {
+class Document;
+}
+
 namespace search_testing {
 
 using testing_support::BoxRecorder;
@@ -22,5 +26,7 @@ using testing_support::TempDir;
 // Loads `path` into a new store in `mode`; fails the test when the load fails.
 std::unique_ptr<lorvane::LineStore> Load(const std::string& path, lorvane::ViewMode mode,
                                          lorvane::LineBuildOptions options = {});
+// Opens `path` as a document in `mode`; fails the test when the load fails.
+std::unique_ptr<lorvane::Document> Open(const std::string& path, lorvane::ViewMode mode);
 
 }  // namespace search_testing

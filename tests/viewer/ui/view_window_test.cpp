@@ -291,7 +291,7 @@ TEST_F(ViewWindowTest, SelectAllSelectsEveryLineWithoutMovingTheCurrentLine) {
 struct ImageRow {
   const char* name;
   const char* bytes;
-  FileTypeCode type;
+  FileType type;
 };
 
 class ShownPictureTest : public ViewerTest, public ::testing::WithParamInterface<ImageRow> {};
@@ -300,7 +300,7 @@ TEST_P(ShownPictureTest, AnswersThePathOnlyForImageFiles) {
   const std::string path = WriteFile("file.bin", GetParam().bytes);
   ViewWindow& viewer = OpenViewer(path);
   const std::optional<ViewWindow::Picture> picture = viewer.ShownPicture();
-  ASSERT_EQ(picture.has_value(), GetParam().type != 0);
+  ASSERT_EQ(picture.has_value(), GetParam().type != FileType::Unknown);
   if (picture) {
     EXPECT_EQ(picture->type, GetParam().type);
     EXPECT_EQ(picture->path, path);
@@ -308,9 +308,9 @@ TEST_P(ShownPictureTest, AnswersThePathOnlyForImageFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShownPictureTest,
-                         ::testing::Values(ImageRow{"Text", "hello\n", 0},
-                                           ImageRow{"Gif", "GIF89a....", 15},
-                                           ImageRow{"Bitmap", "BM......", 2}),
+                         ::testing::Values(ImageRow{"Text", "hello\n", FileType::Unknown},
+                                           ImageRow{"Gif", "GIF89a....", FileType::Gif},
+                                           ImageRow{"Bitmap", "BM......", FileType::Bitmap}),
                          [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 TEST_F(ViewWindowTest, DoubleClickOnATextLineOpensTheConversionUnlessTheEditionIsZelkon) {

@@ -525,7 +525,7 @@ class DocumentLoader {
       return result;
     }
     const auto firstBytes = static_cast<std::size_t>(firstRead);
-    result.typeCode = RecognizeFileType(first.data(), std::min(firstBytes, kSignatureBlock));
+    result.type = DetectFileType(first.data(), std::min(firstBytes, kSignatureBlock));
     const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
 
     platform::WaitCursor wait;
@@ -646,7 +646,7 @@ class DocumentLoader {
     LineStore::TextIndex& index = contents.index;
     for (Chunk& c : chunks) {
       for (auto& [at, text] : c.longTexts) {
-        index.longLines.emplace(total + static_cast<LineNumber>(at) + 1, std::move(text));
+        index.longLines.emplace(ShownNumber(total + static_cast<LineNumber>(at)), std::move(text));
       }
       FoldExtent(extent, c.records);
       index.pieceFirst.push_back(total);
@@ -709,9 +709,27 @@ LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& p
   }
   modified_ = false;
   size_ = result.fileSize;
-  typeCode_ = result.typeCode;
+  type_ = result.type;
   stamp_ = stamp;
   return result;
+}
+
+EditsSaveResult Document::SaveEdits(const std::string& target) {
+  EditsSaveResult saved;
+  // Hex edits replace bytes where they stand, so the document's own file only needs its
+  // edited lines written; anything else needs the whole file.
+  saved.inPlace = !path_.empty() && IsSameFile(target, path_);
+  HexWriteResult result = saved.inPlace ? WriteHexEditsInPlace(lines_, target) : WriteHexLines(lines_, target);
+  if (!result.written) return saved;
+  saved.written = true;
+  for (const LineNumber line : result.settled) lines_.DropEdit(line);
+  saved.unwritten = std::move(result.unwritten);
+  // Lines that could not be written stay edits, and the document stays modified for them.
+  if (saved.unwritten.empty()) modified_ = false;
+  // What is on disk under the document's name is now what it shows, our own writes
+  // included: they are no change made elsewhere.
+  if (saved.inPlace) RestampFromDisk();
+  return saved;
 }
 
 std::optional<ViewMode> ViewModeFromWord(std::string_view word) {

@@ -54,7 +54,7 @@ std::optional<FileFacts> FileFactsOnDisk(const std::string& path) {
 }
 
 std::string FileReportText(const FileReportInput& input) {
-  std::string type(FileTypeName(input.typeCode));
+  std::string type(FileTypeName(input.type));
   if (type.empty()) type = input.extensionDescription;
   if (type.empty()) type = "Unable to identify the file";
   // The labels are padded to one width and the report is shown in a fixed-pitch font, so
@@ -74,15 +74,15 @@ std::string FileReportText(const FileReportInput& input) {
   return text;
 }
 
-FileReportInput GatherFileReport(const std::string& fileName, FileTypeCode typeCode,
+FileReportInput GatherFileReport(const std::string& fileName, FileType type,
                                  const ExtensionDescriber& describe,
                                  const ContentDescriber& describeContent) {
   FileReportInput input;
   input.fileName = fileName;
-  input.typeCode = typeCode;
+  input.type = type;
   const std::string extension = ExtensionOf(fileName);
   if (!extension.empty()) {
-    if (FileTypeName(typeCode).empty()) {
+    if (FileTypeName(type).empty()) {
       if (describe) input.extensionDescription = describe(extension);
       // Only a file with an extension reaches the MIME database: the report's kind is that
       // of the extension, and a file without one is left unidentified.

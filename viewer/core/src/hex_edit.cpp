@@ -1,6 +1,7 @@
 #include "viewer/hex_edit.h"
 
 #include "platform/ui.h"
+#include "viewer/document.h"
 #include "viewer/line_builder.h"
 #include "viewer/line_store.h"
 
@@ -403,9 +404,8 @@ std::string UnsavedLinesMessage(const std::vector<LineNumber>& lines) {
          ". The other changes were saved; these are kept as unsaved changes.";
 }
 
-HexSaveOutcome SaveHexLines(LineStore& store, const std::string& viewedFile,
-                            const SaveTargetChooser& chooseTarget) {
-  const std::string target = chooseTarget ? chooseTarget(viewedFile) : std::string();
+HexSaveOutcome SaveHexLines(Document& document, const SaveTargetChooser& chooseTarget) {
+  const std::string target = chooseTarget ? chooseTarget(document.Path()) : std::string();
   if (target.empty()) return HexSaveOutcome::NotSaved;
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) {
@@ -415,19 +415,15 @@ HexSaveOutcome SaveHexLines(LineStore& store, const std::string& viewedFile,
     }
     if (!platform::QuestionBox("File exists, do you want to overwrite it?")) return HexSaveOutcome::NotSaved;
   }
-  // Hex edits replace bytes where they stand, so the viewed file only needs its edited
-  // lines written; anything else needs the whole file.
-  const bool inPlace = !viewedFile.empty() && IsSameFile(target, viewedFile);
-  HexWriteResult result;
+  EditsSaveResult result;
   {
     platform::WaitCursor wait;
-    result = inPlace ? WriteHexEditsInPlace(store, target) : WriteHexLines(store, target);
+    result = document.SaveEdits(target);
   }
   if (!result.written) {
     platform::ErrorBox("Error writing to file");
     return HexSaveOutcome::NotSaved;
   }
-  for (const LineNumber line : result.settled) store.DropEdit(line);
   if (!result.unwritten.empty()) {
     platform::ErrorBox(UnsavedLinesMessage(result.unwritten));
     return HexSaveOutcome::PartlySaved;

@@ -141,9 +141,9 @@ LineNumber LineStore::LineOfOffset(FileOffset offset) const {
   if (count_ == 0) return 0;
   if (offset < 0) return 1;
   if (options_.mode == ViewMode::Hex) {
-    return std::min<LineNumber>(offset / static_cast<FileOffset>(kHexBytesPerLine) + 1, count_);
+    return std::min<LineNumber>(ShownNumber(offset / static_cast<FileOffset>(kHexBytesPerLine)), count_);
   }
-  if (index_.stride > 0) return std::min<LineNumber>(offset / index_.stride + 1, count_);
+  if (index_.stride > 0) return std::min<LineNumber>(ShownNumber(offset / index_.stride), count_);
   // The last line that starts at or before the offset.
   LineNumber line = 0;
   for (std::size_t k = 0; k < index_.pieces.size(); ++k) {
@@ -185,7 +185,7 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
     line.text = BuildHexLine(start, bytes, got > 0 ? static_cast<std::size_t>(got) : 0, hexGroups_);
     return line;
   }
-  line.offset = start + 1;
+  line.offset = ShownNumber(start);
   if (auto known = index_.longLines.find(n); known != index_.longLines.end()) {
     line.text = known->second;
     return line;
@@ -229,7 +229,7 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
     if (options_.mode == ViewMode::Hex) {
       line.offset = start;
     } else {
-      line.offset = start + 1;
+      line.offset = ShownNumber(start);
     }
     const auto edit = options_.mode == ViewMode::Hex ? edits_.find(n) : edits_.end();
     const auto known = options_.mode == ViewMode::Hex ? index_.longLines.end() : index_.longLines.find(n);
@@ -275,7 +275,7 @@ void LineStore::LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_
   if (edits_.empty() || count == 0) return;
   const auto lineBytes = static_cast<FileOffset>(hex_layout::kBytesPerLine);
   const FileOffset end = offset + static_cast<FileOffset>(count);
-  for (auto edit = edits_.lower_bound(offset / lineBytes + 1); edit != edits_.end(); ++edit) {
+  for (auto edit = edits_.lower_bound(ShownNumber(offset / lineBytes)); edit != edits_.end(); ++edit) {
     const FileOffset start = (edit->first - 1) * lineBytes;
     if (start >= end) break;
     // Blank pairs stand for no byte; the file's bytes stay under them.

@@ -461,7 +461,7 @@ std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest
 }
 
 LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
-  if (store.Mode() == ViewMode::Hex) return offset / static_cast<FileOffset>(kHexBytesPerLine) + 1;
+  if (store.Mode() == ViewMode::Hex) return ShownNumber(offset / static_cast<FileOffset>(kHexBytesPerLine));
   return store.LineOfOffset(offset);
 }
 

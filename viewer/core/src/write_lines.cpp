@@ -198,11 +198,11 @@ class TextLineFormatter {
 
 }  // namespace
 
-// Turns runs of lines into saved text; a friend of LineStore.
+// Turns runs of lines into saved text, through the store's read interface.
 class DisplayLineWriter {
  public:
   explicit DisplayLineWriter(const LineStore& store)
-      : store_(store), formatter_(store.options_), lineEnd_(store.SavedLineEnd()) {}
+      : store_(store), formatter_(store.Options()), lineEnd_(store.SavedLineEnd()) {}
 
   // Lines in one slice: as many as fit kSliceText at their longest.
   [[nodiscard]] LineCount SliceLines() const {
@@ -218,14 +218,14 @@ class DisplayLineWriter {
 
  private:
   [[nodiscard]] std::size_t LineRoom() const {
-    return static_cast<std::size_t>(store_.options_.Normalized().lineLength) + LineEndLength(lineEnd_);
+    return static_cast<std::size_t>(store_.Options().Normalized().lineLength) + LineEndLength(lineEnd_);
   }
   static void Grow(std::vector<char>& text, std::size_t size) {
     if (text.size() < size) text.resize(size);
   }
 
   std::size_t HexSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
-    const int groups = store_.hexGroups_;
+    const int groups = store_.HexAddressGroups();
     const FileOffset begin = store_.StartOfLine(first);
     const FileOffset end = std::min<FileOffset>(last * static_cast<FileOffset>(kHexBytesPerLine),
                                                 store_.IndexedSize());
@@ -238,12 +238,13 @@ class DisplayLineWriter {
     std::size_t used = 0;
     // The bytes read carry the edits; a line whose edit moves the end of the data has as
     // many bytes as the edit left it.
-    auto edit = store_.edits_.lower_bound(first);
+    const auto& edits = store_.EditedLines();
+    auto edit = edits.lower_bound(first);
     for (std::size_t k = 0; k < lines; ++k) {
       const std::size_t i = k * kHexBytesPerLine;
       std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
       const unsigned char* lineBytes = bytes.data() + i;
-      if (edit != store_.edits_.end() && edit->first == first + static_cast<LineNumber>(k)) {
+      if (edit != edits.end() && edit->first == first + static_cast<LineNumber>(k)) {
         count = edit->second.count;
         lineBytes = edit->second.bytes.data();
         ++edit;
@@ -259,7 +260,7 @@ class DisplayLineWriter {
     std::vector<FileOffset> bounds(lines + 1);
     store_.LineBounds(first, lines, bounds.data());
     const std::size_t lineRoom = LineRoom();
-    const auto& longLines = store_.index_.longLines;
+    const auto& longLines = store_.LongLineTexts();
     std::vector<unsigned char> buffer;
     FileOffset bufferStart = 0;
     std::size_t bufferLength = 0;

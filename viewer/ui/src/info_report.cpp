@@ -46,7 +46,7 @@ void ShowFileInformation(ViewWindow& viewer) {
     std::string description = store.ExtensionDescription(extension);
     return description.empty() ? BuiltInDescription(extension) : description;
   };
-  FileReportInput input = GatherFileReport(viewer.FileName(), viewer.TypeCode(), describe, &MimeDescription);
+  FileReportInput input = GatherFileReport(viewer.FileName(), viewer.Doc().Type(), describe, &MimeDescription);
   // Execute falls back on the desktop's default application; the report names it too.
   if (input.association.empty() && !ExtensionOf(viewer.FileName()).empty()) {
     if (std::optional<DesktopApplication> application = DefaultApplicationFor(viewer.FileName())) {

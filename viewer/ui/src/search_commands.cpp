@@ -44,7 +44,7 @@ void SaveHexChanges(ViewWindow& viewer) {
   if (viewer.ShownMode() != ViewMode::Hex) return;
   const SettingsStore store = viewer.Store();
   std::string chosen;
-  const HexSaveOutcome outcome = SaveHexLines(viewer.Lines(), viewer.FileName(), [&](const std::string& suggested) {
+  const HexSaveOutcome outcome = SaveHexLines(viewer.Doc(), [&](const std::string& suggested) {
     chosen = ChooseFile(FileDialogKind::SaveFile, suggested, store, &viewer);
     // The file may have changed since it was loaded: the user should know before writing
     // edits made to what it was then.
@@ -57,9 +57,8 @@ void SaveHexChanges(ViewWindow& viewer) {
     return chosen;
   });
   if (outcome == HexSaveOutcome::NotSaved) return;
-  // Lines that could not be written stay edits, and the viewer stays modified for them.
-  if (outcome == HexSaveOutcome::Saved) viewer.SetHexModified(false);
-  // What is on disk under the viewer's name is now what it shows.
+  // The document took the file it wrote into as the one it shows; the window's notice of a
+  // change on disk goes with it.
   if (IsSameFile(chosen, viewer.FileName())) viewer.AcceptDiskState();
   viewer.List().Repaint();
 }

@@ -1,5 +1,7 @@
 #include "viewer/view_globals.h"
 
+#include "base/text.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,20 +15,8 @@ namespace lorvane {
 
 namespace {
 
-std::vector<std::string_view> SplitAtCommas(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t comma = text.find(',', start);
-    fields.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                           : comma - start));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return fields;
-}
-
-// A field that is not a whole decimal number reads as 0.
+// A field that is not a whole decimal number reads as 0. Only spaces go before the number:
+// a tab makes it no number, as the setting has always been read.
 int FieldNumber(std::string_view field) {
   while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
   int value = 0;

@@ -321,9 +321,8 @@ void ViewWindow::Iconize() {
 
 std::optional<ViewWindow::Picture> ViewWindow::ShownPicture() {
   EnsureSetUp();
-  const FileTypeCode code = list_->TypeCode();
-  if (code == 2 || code == 10 || code == 15) return Picture{document_.Path(), code};
-  return std::nullopt;
+  if (!IsPictureType(document_.Type())) return std::nullopt;
+  return Picture{document_.Path(), document_.Type()};
 }
 
 void ViewWindow::CloseView() {

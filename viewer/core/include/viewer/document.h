@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/disk_file.h"
+#include "viewer/hex_edit.h"
 #include "viewer/line_builder.h"
 #include "viewer/line_store.h"
 #include "viewer/types.h"
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace lorvane {
 
@@ -21,6 +23,10 @@ namespace lorvane {
 // The same as the code the viewer windows keep and exchange (0 when not recognised, 1...17).
 [[nodiscard]] inline FileTypeCode RecognizeFileType(const unsigned char* bytes, std::size_t count) {
   return CodeOf(DetectFileType(bytes, count));
+}
+// Whether a viewer offers a file of this kind as a picture (Display Image).
+[[nodiscard]] constexpr bool IsPictureType(FileType type) {
+  return type == FileType::Bitmap || type == FileType::Pcx || type == FileType::Gif;
 }
 
 // The text after the first "." of a path's last component; empty when it has none.
@@ -36,7 +42,7 @@ enum class LoadError { None, CannotOpen, ReadFailed, OutOfMemory, Changed };
 struct LoadResult {
   LoadError error = LoadError::None;
   FileSize fileSize = 0;
-  FileTypeCode typeCode = 0;
+  FileType type = FileType::Unknown;
   int maxLineExtent = 1;  // the horizontal scroll extent
 
   [[nodiscard]] bool Ok() const { return error == LoadError::None; }
@@ -50,6 +56,19 @@ using ProgressSink = std::function<void(int percent)>;
 // so far; when memory runs out it is left empty.
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress = {});
+
+// What saving a document's hex edits came to.
+struct EditsSaveResult {
+  // Every byte meant for the target reached it and was synced to disk; false after a write
+  // error, and then nothing may be claimed.
+  bool written = false;
+  // Edited lines the file no longer reaches (it shrank since it was loaded), in order; they
+  // stay edits, unsaved.
+  std::vector<LineNumber> unwritten;
+  // The target was the document's own file, so only its edited lines were written there.
+  bool inPlace = false;
+  [[nodiscard]] bool Complete() const { return written && unwritten.empty(); }
+};
 
 // One open file as a viewer shows it: its name, the stamp it had on disk when it was read,
 // its lines (with the hex edits laid over them), its size and kind, and whether the edits
@@ -65,7 +84,9 @@ class Document {
   [[nodiscard]] LineStore& Lines() { return lines_; }
   [[nodiscard]] const LineStore& Lines() const { return lines_; }
   [[nodiscard]] FileSize Size() const { return size_; }
-  [[nodiscard]] FileTypeCode TypeCode() const { return typeCode_; }
+  [[nodiscard]] FileType Type() const { return type_; }
+  // The kind as the number the windows keep and exchange.
+  [[nodiscard]] FileTypeCode TypeCode() const { return CodeOf(type_); }
 
   // Reads the file into the lines, as LoadDocument does. A load that read the file (wholly,
   // or while it changed) makes it the document's: its size, kind and the stamp it had
@@ -85,11 +106,20 @@ class Document {
   void SetModified(bool modified) { modified_ = modified; }
   [[nodiscard]] bool HasUnsavedEdits() const { return modified_ && lines_.HasEdits(); }
 
+  // Saves what the lines show (the file as loaded with the hex edits laid over it) to
+  // `target`. The document's own file (by name or by device and inode) gets its edited
+  // lines written in place (WriteHexEditsInPlace); any other target gets a whole copy
+  // (WriteHexLines). Once written, edits the file now holds are dropped from the lines, the
+  // document is no longer modified when every edit reached the target, and after an
+  // in-place save it takes the file as it now is on disk as the one it shows. A failed
+  // write changes nothing of the document.
+  EditsSaveResult SaveEdits(const std::string& target);
+
  private:
   std::string path_;
   LineStore lines_;
   FileSize size_ = 0;
-  FileTypeCode typeCode_ = 0;
+  FileType type_ = FileType::Unknown;
   std::optional<DiskStamp> stamp_;
   bool modified_ = false;
 };

@@ -28,7 +28,7 @@ struct FileFacts {
 // Everything the information report shows, gathered beforehand.
 struct FileReportInput {
   std::string fileName;
-  FileTypeCode typeCode = 0;
+  FileType type = FileType::Unknown;
   std::string extensionDescription;  // from the settings file's "Extensions", may be empty
   std::string association;           // from the system profile's "Extensions", may be empty
   std::optional<FileFacts> facts;    // nothing when the file is gone from the disk
@@ -45,11 +45,11 @@ using ExtensionDescriber = std::function<std::string(std::string_view extension)
 // the widget side); empty when nothing better than "some data" is known.
 using ContentDescriber = std::function<std::string(const std::string& path)>;
 
-// Gathers the report for a viewer's file: the kind from its type code, else from the
+// Gathers the report for a viewer's file: the kind from its first bytes, else from the
 // description of its extension, else (for a file with an extension nobody described) from
 // its name and content; the program the system profile associates with the extension, the
 // size and date the disk holds at this moment, and the current directory.
-[[nodiscard]] FileReportInput GatherFileReport(const std::string& fileName, FileTypeCode typeCode,
+[[nodiscard]] FileReportInput GatherFileReport(const std::string& fileName, FileType type,
                                                const ExtensionDescriber& describe,
                                                const ContentDescriber& describeContent = {});
 

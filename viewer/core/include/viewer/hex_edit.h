@@ -12,6 +12,7 @@
 
 namespace lorvane {
 
+class Document;
 
 // The hexadecimal field of a hex line (16 pairs and their separators) and its character
 // field (its last 16 characters); where they stand is in hex_layout.h.
@@ -100,12 +101,9 @@ enum class HexSaveOutcome {
   PartlySaved,  // written, but some edited lines could not be (and said which)
 };
 
-// The Save File command: asks for the target (suggesting `viewedFile`, the file the store
-// shows), refuses a read-only one, asks before overwriting, writes, and reports the outcome
-// in message boxes. A target that is the viewed file itself gets its edited lines written
-// in place, and the store drops the edits that are now in the file; any other target gets
-// a whole copy.
-HexSaveOutcome SaveHexLines(LineStore& store, const std::string& viewedFile,
-                            const SaveTargetChooser& chooseTarget);
+// The Save File command: asks for the target (suggesting the document's file), refuses a
+// read-only one, asks before overwriting, has the document save its edits there
+// (Document::SaveEdits) and reports the outcome in message boxes.
+HexSaveOutcome SaveHexLines(Document& document, const SaveTargetChooser& chooseTarget);
 
 }  // namespace lorvane

@@ -71,6 +71,14 @@ class LineStore {
   [[nodiscard]] LineNumber LineOfOffset(FileOffset offset) const;
   // The 0-based file offset where line n begins.
   [[nodiscard]] FileOffset StartOfLine(LineNumber n) const;
+  // The 0-based starts of lines first...first + count - 1 and the end of the last of them
+  // (count + 1 values), for walks over many lines: far cheaper than one StartOfLine each.
+  void LineBounds(LineNumber first, std::size_t count, FileOffset* out) const;
+  // The texts kept for text-only lines whose bytes span far more than their text, by line:
+  // a writer takes these instead of reading the bytes.
+  [[nodiscard]] const std::unordered_map<LineNumber, std::string>& LongLineTexts() const {
+    return index_.longLines;
+  }
 
   [[nodiscard]] ViewMode Mode() const { return options_.mode; }
   [[nodiscard]] const LineBuildOptions& Options() const { return options_; }
@@ -171,8 +179,6 @@ class LineStore {
   void Take(Contents contents);
 
  private:
-  friend class DisplayLineWriter;
-
   std::string BuildTextLine(const unsigned char* bytes, std::size_t count) const;
   FileOffset EndOfLine(LineNumber n) const;
 
@@ -184,9 +190,6 @@ class LineStore {
   LineEnd savedLineEnd_ = LineEnd::Lf;
 
   [[nodiscard]] FileOffset StartAt(LineCount index) const;
-  // The 0-based starts of lines first...first + count - 1 and the end of the last of them
-  // (count + 1 values), for walks over many lines.
-  void LineBounds(LineNumber first, std::size_t count, FileOffset* out) const;
 
   TextIndex index_;
   std::optional<KeptIndex> kept_;

@@ -75,10 +75,10 @@ class ViewWindow : public QWidget {
   void SelectLine(LineNumber line);
   void Iconize();
   void CloseView();
-  // The file when it is a picture (BMP, PCX or GIF by its type code), or nothing.
+  // The file when it is a picture (BMP, PCX or GIF), or nothing.
   struct Picture {
     std::string path;
-    FileTypeCode type = 0;
+    FileType type = FileType::Unknown;
   };
   [[nodiscard]] std::optional<Picture> ShownPicture();
 
@@ -97,6 +97,7 @@ class ViewWindow : public QWidget {
   [[nodiscard]] LgListBox& List() { return *list_; }
   [[nodiscard]] const LgListBox& List() const { return *list_; }
   [[nodiscard]] LineStore& Lines();
+  [[nodiscard]] Document& Doc() { return document_; }
   [[nodiscard]] const std::string& FileName() const { return document_.Path(); }
   [[nodiscard]] bool IsUnpackedTemp() const { return kind_ == ViewKind::UnpackedTemp; }
   [[nodiscard]] bool HexModified() const { return document_.Modified(); }
