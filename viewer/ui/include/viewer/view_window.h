@@ -16,6 +16,7 @@ class QTimer;
 
 namespace lorvane {
 
+class Job;
 class LgListBox;
 class LineStore;
 struct Settings;
@@ -61,8 +62,11 @@ class ViewWindow : public QWidget {
   void Execute();
   void GotoLine();
   // Runs the program's search request from the top, or repeats it after the current line.
+  // The search runs as a job under the status dialog; `searchEnded` tells when its result
+  // was shown, or when it was stopped.
   void Search(SearchKind kind);
   void RepeatSearch(SearchKind kind);
+  [[nodiscard]] bool Searching() const;
   void SaveHexChanges();
   void ShowInformation();
   [[nodiscard]] LineNumber CurrentLine();
@@ -135,6 +139,9 @@ class ViewWindow : public QWidget {
   void updateRecentFiles();
   // An accepted hex edit: the frame enables "&Save File".
   void hexEditAccepted();
+  // A search started by Search or RepeatSearch is over: its hit is current or its box was
+  // shown, or it was cancelled, or the window's closing or a reload stopped it.
+  void searchEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -155,6 +162,9 @@ class ViewWindow : public QWidget {
   enum class EditsOnClose { Ask, Settled };
   void RunClosingProcedure(EditsOnClose edits);
   void DoubleClickAction();
+  void StartSearch(SearchStart start, SearchKind kind);
+  // Stops a running search and waits for its worker, which reads this window's lines.
+  void StopSearch();
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -171,6 +181,7 @@ class ViewWindow : public QWidget {
   QTimer* diskTimer_ = nullptr;
   HexConversionOpener conversionOpener_;
   HexLineEditor lineEditor_;
+  Job* search_ = nullptr;
 };
 
 }  // namespace lorvane
