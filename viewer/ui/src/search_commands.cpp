@@ -64,9 +64,14 @@ void ViewWindow::StartSearch(SearchStart start, SearchKind kind) {
   });
 }
 
-void ViewWindow::StopSearch() {
+void ViewWindow::ReadBy(Job* job) { readers_.emplace_back(job); }
+
+void ViewWindow::StopReaders() {
+  // Deleting a job stops its work and waits for its thread; its result is dropped.
+  std::vector<QPointer<Job>> readers;
+  readers.swap(readers_);
+  for (const QPointer<Job>& reader : readers) delete reader.data();
   if (search_ == nullptr) return;
-  // Deleting the job stops the walk and waits for its thread; its result is dropped.
   delete search_;
   search_ = nullptr;
   emit searchEnded();

@@ -126,8 +126,8 @@ void ViewWindow::SetFont(const QFont& font) {
 }
 
 bool ViewWindow::LoadIntoView() {
-  // The search's worker reads the lines the load is about to replace.
-  StopSearch();
+  // Workers read the lines the load is about to replace.
+  StopReaders();
   const LineStore& store = document_.Lines();
   const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + document_.Path() : document_.Path());
   // Whatever cannot be read as a file is refused before it is opened: a FIFO or a device
@@ -348,7 +348,7 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
-  StopSearch();
+  StopReaders();
   if (closed_) return;
   closed_ = true;
   if (diskTimer_ != nullptr) diskTimer_->stop();

@@ -6,11 +6,13 @@
 #include "viewer/search.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QTimer;
 
@@ -67,6 +69,9 @@ class ViewWindow : public QWidget {
   void Search(SearchKind kind);
   void RepeatSearch(SearchKind kind);
   [[nodiscard]] bool Searching() const;
+  // A job of another window (a comparison) reads this window's lines on its worker: it is
+  // stopped, and waited for, before they change or go away.
+  void ReadBy(Job* job);
   void SaveHexChanges();
   void ShowInformation();
   [[nodiscard]] LineNumber CurrentLine();
@@ -163,8 +168,9 @@ class ViewWindow : public QWidget {
   void RunClosingProcedure(EditsOnClose edits);
   void DoubleClickAction();
   void StartSearch(SearchStart start, SearchKind kind);
-  // Stops a running search and waits for its worker, which reads this window's lines.
-  void StopSearch();
+  // Stops a running search and the jobs reading this window's lines, and waits for their
+  // workers.
+  void StopReaders();
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -182,6 +188,7 @@ class ViewWindow : public QWidget {
   HexConversionOpener conversionOpener_;
   HexLineEditor lineEditor_;
   Job* search_ = nullptr;
+  std::vector<QPointer<Job>> readers_;
 };
 
 }  // namespace lorvane
