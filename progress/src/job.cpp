@@ -42,7 +42,7 @@ bool Job::Start(std::function<void(JobContext&)> work) {
   };
   if (wantsStatus_) {
     status_ = std::make_unique<StatusDialog>(statusKind_);
-    if (status_->Open(owner_)) {
+    if (status_->Open(statusOwner_ ? statusOwner_.data() : owner_.data())) {
       if (!caption_.empty()) status_->SetCaption(caption_);
       if (!text_.empty()) status_->Update(0, text_);
       status_->SetCancelHandler([this] { Cancel(); });

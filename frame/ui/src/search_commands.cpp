@@ -5,11 +5,43 @@
 #include "viewer/search_dialogs.h"
 #include "viewer/view_window.h"
 
+#include <QPointer>
+
+#include <deque>
+#include <memory>
+
 namespace lorvane {
 
 namespace {
 
 SearchKind CurrentKind() { return SharedSearchRequest().kind; }
+
+using ViewerQueue = std::deque<QPointer<ViewWindow>>;
+
+// Searches the viewers one after another, each once the one before has shown its result:
+// there is one status dialog at a time, and each viewer reports its own failure in turn.
+void SearchInTurn(std::shared_ptr<ViewerQueue> queue, bool fromTop, SearchKind kind) {
+  while (!queue->empty()) {
+    const QPointer<ViewWindow> viewer = queue->front();
+    queue->pop_front();
+    if (!viewer) continue;
+    if (fromTop) viewer->Search(kind);
+    else viewer->RepeatSearch(kind);
+    if (!viewer->Searching()) continue;
+    auto next = std::make_shared<QMetaObject::Connection>();
+    *next = QObject::connect(viewer, &ViewWindow::searchEnded, viewer, [queue, fromTop, kind, next] {
+      QObject::disconnect(*next);
+      SearchInTurn(queue, fromTop, kind);
+    });
+    return;
+  }
+}
+
+void SearchAll(FrameWindow& frame, bool fromTop) {
+  auto queue = std::make_shared<ViewerQueue>();
+  frame.ForEachViewer([&queue](ViewWindow& viewer) { queue->push_back(&viewer); });
+  SearchInTurn(queue, fromTop, CurrentKind());
+}
 
 }  // namespace
 
@@ -26,13 +58,11 @@ void RepeatSearchInActiveViewer(FrameWindow& frame) {
 
 void SearchAllViewers(FrameWindow& frame) {
   RunSearchDialog(frame.CurrentSettings().viewType, &frame);
-  const SearchKind kind = CurrentKind();
-  frame.ForEachViewer([kind](ViewWindow& viewer) { viewer.Search(kind); });
+  SearchAll(frame, true);
 }
 
 void RepeatSearchInAllViewers(FrameWindow& frame) {
-  const SearchKind kind = CurrentKind();
-  frame.ForEachViewer([kind](ViewWindow& viewer) { viewer.RepeatSearch(kind); });
+  SearchAll(frame, false);
 }
 
 }  // namespace lorvane

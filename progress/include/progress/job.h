@@ -37,6 +37,9 @@ class Job : public QObject {
 
   // Set before Start. `text` is shown at once; `caption` replaces the dialog's title.
   void ShowStatus(StatusKind kind, std::string caption = {}, std::string text = {});
+  // Set before Start: the status dialog stands over (and disables) `window` instead of the
+  // owner, for work that reads what more than its owner could change meanwhile.
+  void SetStatusOwner(QWidget* window) { statusOwner_ = window; }
 
   // Starts `work` on a worker thread. False while a job still runs.
   bool Start(std::function<void(JobContext&)> work);
@@ -57,6 +60,7 @@ class Job : public QObject {
   void CloseStatus();
 
   QPointer<QWidget> owner_;
+  QPointer<QWidget> statusOwner_;
   JobRunner runner_;
   bool wantsStatus_ = false;
   StatusKind statusKind_ = StatusKind::Task;

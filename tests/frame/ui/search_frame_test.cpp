@@ -15,8 +15,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -38,6 +40,15 @@ class SearchFrameTest : public FrameTest {
       dialog->findChild<QLineEdit*>("searchTextEdit")->setText(text);
       dialog->findChild<QPushButton*>("okButton")->click();
     });
+  }
+
+  // Lets the event loop run until no viewer searches any more (Search All searches them in
+  // turn, one job after another).
+  void WaitForSearches() {
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+      const std::vector<ViewWindow*> viewers = Viewers();
+      return std::none_of(viewers.begin(), viewers.end(), [](ViewWindow* v) { return v->Searching(); });
+    }, 20000));
   }
 
   std::vector<ViewWindow*> Viewers() {
@@ -69,6 +80,7 @@ TEST_F(SearchFrameTest, SearchAllRunsTheDialogThenSearchesEveryViewer) {
   const size_t before = boxes_.size();
   AnswerSearchDialog("30");
   frame.RunCommand(Command::SearchAll);
+  WaitForSearches();
   ASSERT_EQ(boxes_.size(), before + 1);
   EXPECT_EQ(boxes_.back().text, "Search: Text not found in file\r\n\r\n" + a);
   EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Information);
@@ -83,10 +95,12 @@ TEST_F(SearchFrameTest, RepeatSearchesTheActiveViewerAfterItsCurrentLine) {
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 40)));
   AnswerSearchDialog("3");
   frame.RunCommand(Command::Search);
+  WaitForSearches();
   ViewWindow* viewer = frame.ActiveViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->List().CurrentLine(), 3);
   frame.RunCommand(Command::Repeat);
+  WaitForSearches();
   EXPECT_EQ(viewer->List().CurrentLine(), 13);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stop_token>
+#include <thread>
 
 using lorvane::CaseSensitivity;
 using lorvane::FindInLines;
@@ -232,6 +234,53 @@ TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInHexMode) {
     SCOPED_TRACE("round " + std::to_string(round) + " pattern '" + request.hexPattern + "' text '" +
                  request.searchText + "'");
     EXPECT_EQ(FindInLines(*store, request, start, kind), FindInLinesOneByOne(*store, request, start, kind));
+  }
+}
+
+// Every path of the walk (the text and pair scanners, the line walk) notices a stop: one
+// asked before the walk finds nothing, one asked from another thread ends it early.
+TEST(FindInLinesStop, AStoppedSearchFindsNothingOnEveryPath) {
+  struct StopRow {
+    const char* name;
+    ViewMode mode;
+    SearchKind kind;
+    std::string text;
+    std::string pattern;
+  };
+  const StopRow rows[] = {
+      {"text scanner", ViewMode::Ascii, SearchKind::PlainText, "NEEDLE", ""},
+      {"pair scanner", ViewMode::Hex, SearchKind::HexPairs, "", "6E 65 65"},
+      {"line walk", ViewMode::Hex, SearchKind::PlainText, "NEEDLE", ""},
+  };
+  TempDir dir;
+  // Far more than one reading block, with the only match on the last line.
+  std::string bytes;
+  while (bytes.size() < (std::size_t{12} << 20)) bytes += "some words of a line here\n";
+  bytes += "the needle\n";
+  const std::string path = dir.Write("file", bytes);
+  for (const StopRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto store = Load(path, row.mode, LineBuildOptions{});
+    SearchRequest request;
+    request.searchText = row.text;
+    request.hexPattern = row.pattern;
+    request.kind = row.kind;
+    const std::optional<LineNumber> found = FindInLines(*store, request, 1, row.kind);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_GT(*found, store->Count() - 2);
+
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_EQ(FindInLines(*store, request, 1, row.kind, before.get_token()), std::nullopt);
+
+    std::stop_source during;
+    std::thread stopper([&during] { during.request_stop(); });
+    const std::optional<LineNumber> raced = FindInLines(*store, request, 1, row.kind, during.get_token());
+    stopper.join();
+    // A stop that came too late for the walk leaves its answer as it was.
+    if (raced) {
+      EXPECT_EQ(raced, found);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "progress/status_dialog.h"
 #include "viewer/document.h"
 #include "viewer/hex_edit.h"
 #include "viewer/hex_edit_dialog.h"
@@ -12,9 +13,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +48,19 @@ class ViewerSearchTest : public ViewerTest {
     request.accepted = true;
   }
 
+  // The search runs as a job: these let it end, with its result shown, before going on.
+  static void WaitForSearch(ViewWindow& viewer) {
+    ASSERT_TRUE(QTest::qWaitFor([&viewer] { return !viewer.Searching(); }, 20000));
+  }
+  static void SearchAndWait(ViewWindow& viewer, SearchKind kind) {
+    viewer.Search(kind);
+    WaitForSearch(viewer);
+  }
+  static void RepeatAndWait(ViewWindow& viewer, SearchKind kind) {
+    viewer.RepeatSearch(kind);
+    WaitForSearch(viewer);
+  }
+
   // Types into the hex editor once it opens, then presses OK.
   static void EditWhenOpen(const QString& hex) {
     WhenModal([hex](QWidget* dialog) {
@@ -65,7 +82,7 @@ class ViewerSearchTest : public ViewerTest {
 TEST_F(ViewerSearchTest, SearchMakesTheFirstHitCurrent) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
   Accept("LINE 17");
-  viewer.Search(SearchKind::PlainText);
+  SearchAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 17);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -75,7 +92,7 @@ TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
   ViewWindow& viewer = OpenViewer(path);
   viewer.SelectLine(5);
   Accept("absent");
-  viewer.Search(SearchKind::PlainText);
+  SearchAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + path});
   // Finding nothing is an answer, not an error.
   EXPECT_EQ(boxes_[0].caption, "Lorvane");
@@ -87,7 +104,7 @@ TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
 TEST_F(ViewerSearchTest, SearchDoesNothingUnlessTheDialogWasAccepted) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
   SharedSearchRequest().searchText = "line 17";
-  viewer.Search(SearchKind::PlainText);
+  SearchAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -96,11 +113,11 @@ TEST_F(ViewerSearchTest, RepeatGoesOnAfterTheCurrentLineUntilNoMoreAreFound) {
   const std::string path = WriteFile("r.txt", "x\nneedle\ny\nneedle\nz\n");
   ViewWindow& viewer = OpenViewer(path);
   Accept("needle");
-  viewer.Search(SearchKind::PlainText);
+  SearchAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 2);
-  viewer.RepeatSearch(SearchKind::PlainText);
+  RepeatAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
-  viewer.RepeatSearch(SearchKind::PlainText);
+  RepeatAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
@@ -113,7 +130,7 @@ TEST_F(ViewerSearchTest, SearchAllReportsEachFileThatLacksTheText) {
   const std::string c = WriteFile("c.txt", "gamma\n");
   std::vector<ViewWindow*> viewers = {&OpenViewer(a), &OpenViewer(b), &OpenViewer(c)};
   Accept("needle");
-  for (ViewWindow* viewer : viewers) viewer->Search(SearchKind::PlainText);
+  for (ViewWindow* viewer : viewers) SearchAndWait(*viewer, SearchKind::PlainText);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + a,
                                                   "Search: Text not found in file\r\n\r\n" + c}));
   EXPECT_EQ(viewers[1]->List().CurrentLine(), 3);
@@ -123,10 +140,95 @@ TEST_F(ViewerSearchTest, HexRepeatReachingATextViewReadsOnlyWhatItsLinesHold) {
   const std::string path = WriteFile("t.txt", "a\n\nbb\n" + std::string(11, '.') + "4D 5A\n");
   ViewWindow& viewer = OpenViewer(path);
   Accept("", SearchKind::HexPairs, "4d 5a");
-  viewer.RepeatSearch(SearchKind::HexPairs);
+  RepeatAndWait(viewer, SearchKind::HexPairs);
   EXPECT_EQ(viewer.List().CurrentLine(), 4);
-  viewer.RepeatSearch(SearchKind::HexPairs);
+  RepeatAndWait(viewer, SearchKind::HexPairs);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
+}
+
+// A hex view of a large file whose only "needle" is on its last line: a plain text search
+// there walks every line, long enough that a stop comes well before the end.
+struct StopRow {
+  const char* name;
+  std::function<void(ViewWindow&)> stop;
+  bool closes;
+};
+
+TEST_F(ViewerSearchTest, SearchRunsAsAJobThatCancelEscAndClosingTheViewerStop) {
+  settings_.viewType = ViewMode::Hex;
+  constexpr std::size_t kSize = std::size_t{48} << 20;
+  std::string bytes(kSize, 'x');
+  bytes.replace(kSize - 8, 6, "needle");
+  const std::string path = WriteFile("big.bin", bytes);
+  bytes.clear();
+  const LineNumber last = static_cast<LineNumber>(kSize / 16);
+
+  // Left alone, the search runs to the last line under the status dialog, the frame (here
+  // the viewer itself) held while it runs.
+  {
+    ViewWindow& viewer = OpenViewer(path);
+    Accept("NEEDLE");
+    viewer.Search(SearchKind::PlainText);
+    ASSERT_TRUE(viewer.Searching());
+    QWidget* status = StatusDialog::OpenDialog();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->windowTitle(), "Lorvane - Searching...");
+    EXPECT_FALSE(viewer.isEnabled());
+    WaitForSearch(viewer);
+    EXPECT_EQ(viewer.List().CurrentLine(), last);
+    EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
+    EXPECT_TRUE(viewer.isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+  }
+
+  const StopRow rows[] = {
+      {"Cancel button", [](ViewWindow&) { StatusDialog::OpenDialog()->findChild<QPushButton*>("cancel")->click(); }, false},
+      {"Esc key", [](ViewWindow&) { QTest::keyClick(StatusDialog::OpenDialog(), Qt::Key_Escape); }, false},
+      {"viewer closed", [](ViewWindow& viewer) { viewer.close(); }, true},
+  };
+  for (const StopRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ViewWindow& viewer = OpenViewer(path);
+    viewer.SelectLine(3);
+    QSignalSpy ended(&viewer, &ViewWindow::searchEnded);
+    viewer.Search(SearchKind::PlainText);
+    ASSERT_TRUE(viewer.Searching());
+    ASSERT_NE(StatusDialog::OpenDialog(), nullptr);
+    row.stop(viewer);
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended.count() > 0; }, 20000));
+    EXPECT_FALSE(viewer.Searching());
+    // Stopped before the needle: the place stays, and nothing is said.
+    if (row.closes) EXPECT_FALSE(viewer.isVisible());
+    else EXPECT_EQ(viewer.List().CurrentLine(), 3);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
+    // Nothing more of the stopped job comes later.
+    QTest::qWait(50);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(boxes_.empty());
+  }
+}
+
+TEST_F(ViewerSearchTest, AViewerDestroyedWhileItSearchesWaitsForItsWorkerFirst) {
+  settings_.viewType = ViewMode::Hex;
+  constexpr std::size_t kSize = std::size_t{16} << 20;
+  std::string bytes(kSize, 'x');
+  bytes.replace(kSize - 8, 6, "needle");
+  const std::string path = WriteFile("big.bin", bytes);
+  QPointer<ViewWindow> viewer = &OpenViewer(path);
+  Accept("NEEDLE");
+  viewer->Search(SearchKind::PlainText);
+  ASSERT_TRUE(viewer->Searching());
+  delete viewer.data();
+  EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
+  QTest::qWait(50);
+  EXPECT_TRUE(boxes_.empty());
+  // A new viewer searches as before.
+  ViewWindow& again = OpenViewer(path);
+  Accept("NEEDLE");
+  SearchAndWait(again, SearchKind::PlainText);
+  EXPECT_EQ(again.List().CurrentLine(), static_cast<LineNumber>(kSize / 16));
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(ViewerSearchTest, HexSearchFindsBytesAcrossTheLineEnd) {
@@ -136,7 +238,7 @@ TEST_F(ViewerSearchTest, HexSearchFindsBytesAcrossTheLineEnd) {
   settings_.viewType = ViewMode::Hex;
   ViewWindow& viewer = OpenViewer(WriteFile("h.bin", bytes));
   Accept("", SearchKind::HexPairs, "5A 90");
-  viewer.Search(SearchKind::HexPairs);
+  SearchAndWait(viewer, SearchKind::HexPairs);
   EXPECT_EQ(viewer.List().CurrentLine(), 2);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <vector>
 
 namespace lorvane {
@@ -120,13 +121,17 @@ class Scanner {
 // Reads the file in blocks with a margin before and after, optionally mapping the bytes.
 class BlockReader {
  public:
-  BlockReader(const LineStore& store, FileOffset from, std::size_t before, std::size_t after)
-      : store_(store), end_(store.IndexedSize()), before_(before), after_(after), pos_(from) {}
+  BlockReader(const LineStore& store, FileOffset from, std::size_t before, std::size_t after,
+              std::stop_token stop)
+      : store_(store), end_(store.IndexedSize()), before_(before), after_(after), pos_(from),
+        stop_(std::move(stop)) {}
 
-  // Makes the block that holds Position() current; false at the end of the file.
+  // Makes the block that holds Position() current; false at the end of the file, and
+  // from the next block on once the search was asked to stop.
   bool Load() {
     if (pos_ >= end_) return false;
     if (pos_ >= blockBegin_ && pos_ < blockEnd_) return true;
+    if (stop_.stop_requested()) return false;
     blockBegin_ = pos_;
     blockEnd_ = std::min<FileOffset>(pos_ + static_cast<FileOffset>(kScanBlock), end_);
     bufferStart_ = std::max<FileOffset>(0, blockBegin_ - static_cast<FileOffset>(before_));
@@ -173,6 +178,7 @@ class BlockReader {
   FileOffset bufferStart_ = 0;
   std::vector<unsigned char> buffer_;
   void (*map_)(unsigned char*, std::size_t) = nullptr;
+  std::stop_token stop_;
 };
 
 void FoldBytes(unsigned char* bytes, std::size_t count) {
@@ -198,8 +204,8 @@ void MapToFoldedChars(unsigned char* bytes, std::size_t count) {
 class TextScanner : public Scanner {
  public:
   TextScanner(const LineStore& store, FileOffset from, std::string needle, bool lineEnds,
-              void (*map)(unsigned char*, std::size_t))
-      : reader_(store, from, needle.size() + 2, needle.size() + 1), needle_(std::move(needle)), lineEnds_(lineEnds) {
+              void (*map)(unsigned char*, std::size_t), std::stop_token stop)
+      : reader_(store, from, needle.size() + 2, needle.size() + 1, std::move(stop)), needle_(std::move(needle)), lineEnds_(lineEnds) {
     reader_.SetMap(map);
     for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
       endsPrefix_[static_cast<unsigned char>(needle_[i])] = true;
@@ -305,8 +311,9 @@ std::optional<std::vector<NibbleMask>> MasksForAlignment(std::string_view patter
 
 class PairScanner : public Scanner {
  public:
-  PairScanner(const LineStore& store, FileOffset from, std::vector<NibbleMask> masks)
-      : reader_(store, from, 0, masks.size()), masks_(std::move(masks)) {
+  PairScanner(const LineStore& store, FileOffset from, std::vector<NibbleMask> masks,
+              std::stop_token stop)
+      : reader_(store, from, 0, masks.size(), std::move(stop)), masks_(std::move(masks)) {
     // The longest run of whole bytes is searched for directly; the rest is checked around it.
     std::size_t best = 0;
     for (std::size_t i = 0; i < masks_.size();) {
@@ -430,7 +437,7 @@ std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view 
 }
 
 std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest& request,
-                                     SearchKind kind, FileOffset from) {
+                                     SearchKind kind, FileOffset from, const std::stop_token& stop) {
   const bool folded = request.caseSensitivity == CaseSensitivity::Insensitive;
   auto foldText = [&](std::string text) {
     if (folded) FoldBytes(reinterpret_cast<unsigned char*>(text.data()), text.size());
@@ -441,19 +448,19 @@ std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest
     if (!run) return nullptr;
     return std::make_unique<TextScanner>(store, from, foldText(std::move(*run)),
                                          store.Mode() == ViewMode::Ascii,
-                                         folded ? &FoldBytes : nullptr);
+                                         folded ? &FoldBytes : nullptr, stop);
   }
   if (store.Mode() != ViewMode::Hex) return nullptr;
   auto merged = std::make_unique<MergedScanner>();
   if (UsesText(kind) && !request.searchText.empty()) {
     merged->Add(std::make_unique<TextScanner>(store, from, foldText(request.searchText), false,
-                                              folded ? &MapToFoldedChars : &MapToChars));
+                                              folded ? &MapToFoldedChars : &MapToChars, stop));
   }
   if (UsesPairs(kind) && !request.hexPattern.empty()) {
     for (int alignment = 0; alignment < 3; ++alignment) {
       if (auto masks = MasksForAlignment(request.hexPattern, alignment)) {
         // With alignment 2 the first byte is free: the match starts at its separator.
-        merged->Add(std::make_unique<PairScanner>(store, from, std::move(*masks)));
+        merged->Add(std::make_unique<PairScanner>(store, from, std::move(*masks), stop));
       }
     }
   }
@@ -465,8 +472,21 @@ LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
   return store.LineOfOffset(offset);
 }
 
+// The line walk without shortcuts, from line `start` to the last.
+std::optional<LineNumber> WalkLines(const LineStore& store, LineNumber start, LineMatcher& matcher,
+                                    const std::stop_token& stop) {
+  std::optional<LineNumber> hit;
+  store.VisitLines(start, store.Count(), [&](LineNumber line, const DisplayLine& display) {
+    if (stop.stop_requested()) return false;
+    hit = matcher.Step(line, display.text, line != start);
+    return !hit;
+  });
+  return hit;
+}
+
 std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRequest& request,
-                                          LineNumber start, SearchKind kind, Scanner& scanner) {
+                                          LineNumber start, SearchKind kind, Scanner& scanner,
+                                          const std::stop_token& stop) {
   const LineCount count = store.Count();
   LineMatcher matcher(request, kind);
   // Lines whose text is not their bytes one for one (edits that move the end of the data),
@@ -499,6 +519,7 @@ std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRe
     if (cursor > start) walker.Carry(store.TextAt(cursor - 1).value_or(std::string()));
     std::optional<LineNumber> hit;
     store.VisitLines(cursor, count, [&](LineNumber line, const DisplayLine& display) {
+      if (stop.stop_requested()) return false;
       hit = walker.Step(line, display.text, line > start);
       return !hit;
     });
@@ -554,16 +575,11 @@ std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const Sear
   start = std::max<LineNumber>(start, 1);
   if (start > store.Count()) return std::nullopt;
   LineMatcher matcher(request, kind);
-  std::optional<LineNumber> hit;
-  store.VisitLines(start, store.Count(), [&](LineNumber line, const DisplayLine& display) {
-    hit = matcher.Step(line, display.text, line != start);
-    return !hit;
-  });
-  return hit;
+  return WalkLines(store, start, matcher, {});
 }
 
 std::optional<LineNumber> FindInLines(const LineStore& store, const SearchRequest& request,
-                                      LineNumber start, SearchKind kind) {
+                                      LineNumber start, SearchKind kind, const std::stop_token& stop) {
   // Line 0 asks for line 1 wherever a line is set.
   start = std::max<LineNumber>(start, 1);
   if (start > store.Count()) return std::nullopt;
@@ -571,10 +587,11 @@ std::optional<LineNumber> FindInLines(const LineStore& store, const SearchReques
                              (!UsesPairs(kind) || request.hexPattern.empty());
   if (nothingToFind) return std::nullopt;
   const FileOffset from = store.StartOfLine(start);
-  if (std::unique_ptr<Scanner> scanner = MakeScanner(store, request, kind, from)) {
-    return FindWithScanner(store, request, start, kind, *scanner);
+  if (std::unique_ptr<Scanner> scanner = MakeScanner(store, request, kind, from, stop)) {
+    return FindWithScanner(store, request, start, kind, *scanner, stop);
   }
-  return FindInLinesOneByOne(store, request, start, kind);
+  LineMatcher matcher(request, kind);
+  return WalkLines(store, start, matcher, stop);
 }
 
 std::string SearchFailureMessage(SearchStart start, const std::string& fileName) {

@@ -126,6 +126,8 @@ void ViewWindow::SetFont(const QFont& font) {
 }
 
 bool ViewWindow::LoadIntoView() {
+  // Workers read the lines the load is about to replace.
+  StopReaders();
   const LineStore& store = document_.Lines();
   const QString name = QString::fromStdString(IsUnpackedTemp() ? "Unpacked: " + document_.Path() : document_.Path());
   // Whatever cannot be read as a file is refused before it is opened: a FIFO or a device
@@ -261,12 +263,12 @@ void ViewWindow::GotoLine() {
 
 void ViewWindow::Search(SearchKind kind) {
   EnsureSetUp();
-  SearchViewer(*this, SearchStart::FromTop, kind);
+  StartSearch(SearchStart::FromTop, kind);
 }
 
 void ViewWindow::RepeatSearch(SearchKind kind) {
   EnsureSetUp();
-  SearchViewer(*this, SearchStart::AfterCurrent, kind);
+  StartSearch(SearchStart::AfterCurrent, kind);
 }
 
 void ViewWindow::SaveHexChanges() {
@@ -345,6 +347,7 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
+  StopReaders();
   if (closed_) return;
   closed_ = true;
   if (diskTimer_ != nullptr) diskTimer_->stop();

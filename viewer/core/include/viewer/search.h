@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -48,10 +49,13 @@ struct SearchRequest {
 // Walks lines `start`...Count() as the viewer's search does, carrying the end of each
 // line into the next so that a match across a line end is found on the line where it
 // starts. Returns the hit line, or nothing. Lines of the wrong shape for the kind (hex
-// kinds over text lines) are read only as far as they go.
+// kinds over text lines) are read only as far as they go. Once `stop` is requested (from
+// any thread) the walk ends within a block or a line and finds nothing; the caller tells
+// that from a hit that is not there by asking the token.
 [[nodiscard]] std::optional<LineNumber> FindInLines(const LineStore& store,
                                                     const SearchRequest& request,
-                                                    LineNumber start, SearchKind kind);
+                                                    LineNumber start, SearchKind kind,
+                                                    const std::stop_token& stop = {});
 
 // The same walk done line by line with no shortcuts; the reference the fast paths of
 // FindInLines are checked against.

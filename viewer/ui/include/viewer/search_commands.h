@@ -6,9 +6,8 @@ namespace lorvane {
 
 class ViewWindow;
 
-// The viewer's side of in-file search, hex saving and the information report; ViewWindow's
-// Search, RepeatSearch, SaveHexChanges and ShowInformation run them.
-void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind);
+// The viewer's side of hex saving and the information report; ViewWindow's SaveHexChanges
+// and ShowInformation run them. Its search is ViewWindow's own (search_commands.cpp).
 void SaveHexChanges(ViewWindow& viewer);
 void ShowFileInformation(ViewWindow& viewer);
 

@@ -6,16 +6,19 @@
 #include "viewer/search.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QTimer;
 
 namespace lorvane {
 
+class Job;
 class LgListBox;
 class LineStore;
 struct Settings;
@@ -61,8 +64,14 @@ class ViewWindow : public QWidget {
   void Execute();
   void GotoLine();
   // Runs the program's search request from the top, or repeats it after the current line.
+  // The search runs as a job under the status dialog; `searchEnded` tells when its result
+  // was shown, or when it was stopped.
   void Search(SearchKind kind);
   void RepeatSearch(SearchKind kind);
+  [[nodiscard]] bool Searching() const;
+  // A job of another window (a comparison) reads this window's lines on its worker: it is
+  // stopped, and waited for, before they change or go away.
+  void ReadBy(Job* job);
   void SaveHexChanges();
   void ShowInformation();
   [[nodiscard]] LineNumber CurrentLine();
@@ -136,6 +145,9 @@ class ViewWindow : public QWidget {
   void updateRecentFiles();
   // An accepted hex edit: the frame enables "&Save File".
   void hexEditAccepted();
+  // A search started by Search or RepeatSearch is over: its hit is current or its box was
+  // shown, or it was cancelled, or the window's closing or a reload stopped it.
+  void searchEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -156,6 +168,10 @@ class ViewWindow : public QWidget {
   enum class EditsOnClose { Ask, Settled };
   void RunClosingProcedure(EditsOnClose edits);
   void DoubleClickAction();
+  void StartSearch(SearchStart start, SearchKind kind);
+  // Stops a running search and the jobs reading this window's lines, and waits for their
+  // workers.
+  void StopReaders();
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -172,6 +188,8 @@ class ViewWindow : public QWidget {
   QTimer* diskTimer_ = nullptr;
   HexConversionOpener conversionOpener_;
   HexLineEditor lineEditor_;
+  Job* search_ = nullptr;
+  std::vector<QPointer<Job>> readers_;
 };
 
 }  // namespace lorvane
