@@ -47,9 +47,10 @@ double BeyondMinimum(double inches, double minimumPt) {
 // progress, and Cancel is the job's stop request.
 class WorkerMonitor final : public PrintMonitor {
  public:
-  explicit WorkerMonitor(JobContext& context) : context_(context) {}
+  WorkerMonitor(JobContext& context, bool shown) : context_(context), shown_(shown) {}
   void SetCaption(std::string_view caption) override {
-    if (caption == last_) return;
+    // Without a dialog there is no one to tell, and no reason to wake the waiting thread.
+    if (!shown_ || caption == last_) return;
     last_ = std::string(caption);
     context_.Progress(-1, last_);
   }
@@ -57,6 +58,7 @@ class WorkerMonitor final : public PrintMonitor {
 
  private:
   JobContext& context_;
+  bool shown_;
   std::string last_;
 };
 
@@ -344,8 +346,9 @@ std::string PrintJob::Print(const PageWork& pages) {
     });
     if (dialog_) QObject::connect(dialog_, &AbortPrintDialog::cancelPressed, &job, &Job::Cancel);
     // The work and everything it touches outlive it: leaving this block joins the thread.
-    stopped = !RunJobAndWait(job, parent_, [this, &pages, &outcome](JobContext& context) {
-      WorkerMonitor monitor(context);
+    const bool shown = dialog_ != nullptr;
+    stopped = !RunJobAndWait(job, parent_, [this, &pages, &outcome, shown](JobContext& context) {
+      WorkerMonitor monitor(context, shown);
       relay_->target = &monitor;
       outcome.end = pages(*text_, monitor);
       relay_->target = nullptr;
