@@ -188,6 +188,7 @@ TEST_F(QtHooksTest, WaitCursorShowsUntilTheOutermostEnd) {
 TEST_F(QtHooksTest, BoxesAndTheWaitCursorAskedForOnAWorkerThreadAreShownOnTheGuiThread) {
   SeenBox seen;
   bool shownOnGuiThread = false;
+  bool cursorWhileWaiting = false;
   // The box comes whenever the worker gets to it; look for it until it is there.
   QTimer look;
   look.setInterval(5);
@@ -196,6 +197,8 @@ TEST_F(QtHooksTest, BoxesAndTheWaitCursorAskedForOnAWorkerThreadAreShownOnTheGui
     if (box == nullptr) return;
     look.stop();
     shownOnGuiThread = box->thread() == QApplication::instance()->thread();
+    // The worker asked for the wait cursor before its box; both come in order.
+    cursorWhileWaiting = QApplication::overrideCursor() != nullptr;
     seen = {box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
             box->standardButtons()};
     box->button(QMessageBox::Yes)->click();
@@ -203,7 +206,6 @@ TEST_F(QtHooksTest, BoxesAndTheWaitCursorAskedForOnAWorkerThreadAreShownOnTheGui
   look.start();
   std::atomic<bool> done{false};
   bool answer = false;
-  bool cursorWhileWaiting = false;
   std::thread worker([&] {
     platform::BeginWait();
     answer = platform::ErrorQuestionBox("From a worker?");
@@ -214,7 +216,6 @@ TEST_F(QtHooksTest, BoxesAndTheWaitCursorAskedForOnAWorkerThreadAreShownOnTheGui
   waited.start();
   while (!done && waited.elapsed() < 10000) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (QApplication::overrideCursor() != nullptr) cursorWhileWaiting = true;
   }
   worker.join();
   EXPECT_TRUE(answer);
