@@ -77,8 +77,10 @@ std::string AsRelativePath(std::string name) {
 
 // A fresh directory of our own for one extraction; empty when none could be made.
 fs::path MakePrivateDirectory() {
-  const fs::path base = TemporaryDirectory();
   std::error_code ec;
+  // Absolute, so that the folder is the same whatever directory the caller stands in.
+  const fs::path base = fs::absolute(TemporaryDirectory(), ec);
+  if (ec) return {};
   fs::create_directories(base, ec);
   std::string pattern = (base / (std::string(kPrivateDirectoryPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
@@ -209,6 +211,7 @@ std::optional<std::string> UnpackingProgram(ArchiveProgram kind) {
 }
 
 bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::string& member) {
+  platform::SetUnpackedFile({});
   const bool zip = kind == ArchiveProgram::Zip;
   const std::optional<std::string> found = UnpackingProgram(kind);
   if (!found) return false;
@@ -220,13 +223,11 @@ bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::s
   }
 
   platform::WaitCursor wait;
-  // The archive is named relative to the directory the caller was in, before the
-  // private directory becomes current.
+  // The program runs in the private directory, so the archive is named by its full path.
   const std::string archivePath = AbsolutePath(archive);
   const fs::path dir = MakePrivateDirectory();
-  std::error_code ec;
-  if (!dir.empty()) fs::current_path(dir, ec);
-  if (dir.empty() || ec) {
+  // The program must be able to write there, in the folder it is started in.
+  if (dir.empty() || ::access(dir.c_str(), W_OK | X_OK) != 0) {
     Stop("Can not use the temporary directory " + TemporaryDirectory().string(), kExtractCaption);
     if (!dir.empty()) RemovePrivateDirectory(dir);
     return false;
@@ -244,11 +245,11 @@ bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::s
          kExtractCaption);
     return false;
   }
-  // Keep the host's windows alive until the program ends. When the host is asked to
-  // quit, the program is stopped and nothing is reported as unpacked.
+  // Wait for the program to end. When whoever runs this call asks it to stop (the host
+  // is closing), the program is stopped and nothing is reported as unpacked.
   platform::ProcessPoll poll;
   for (;;) {
-    if (!platform::PumpMessages()) {
+    if (platform::StopRequested()) {
       platform::StopProcess(pid);
       RemovePrivateDirectory(dir);
       return false;
@@ -270,6 +271,7 @@ bool ExtractMember(ArchiveProgram kind, const std::string& archive, const std::s
     Stop(failure + "no file was unpacked (" + status + ")", kExtractCaption);
     return false;
   }
+  platform::SetUnpackedFile((dir / MemberBaseName(member)).lexically_normal().string());
   return true;
 }
 
@@ -292,10 +294,8 @@ std::optional<std::string> ExpandMsFile(const std::string& source) {
 
   // A directory of its own: the output can never be the source, nor a file of the user's.
   const fs::path dir = MakePrivateDirectory();
-  std::error_code ec;
-  if (!dir.empty()) fs::current_path(dir, ec);
   const fs::path output = dir / base;
-  const int fd = dir.empty() || base.empty() || ec
+  const int fd = dir.empty() || base.empty()
                      ? -1
                      : ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {

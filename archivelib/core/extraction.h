@@ -50,11 +50,13 @@ inline constexpr std::string_view kPrivateDirectoryPrefix = "lorvane-";
 
 // Unpacks one member with the user's program into a fresh private directory below
 // TemporaryDirectory(): writes LORVAZIP.PIF, starts the program there in a session of its
-// own with no input, and keeps the host's windows alive until it has ended. On success
-// the private directory is current and holds exactly one file, the member, named by its
-// base name (MemberBaseName). False after a message box (the program could not start,
-// ended with a non-zero status, or produced no regular file), or without one when the
-// host was asked to quit during the wait; the private directory is then gone again.
+// own with no input, and waits until it has ended. On success the private directory holds
+// exactly one file, the member, named by its base name (MemberBaseName); its full path is
+// platform::UnpackedFile() on the calling thread. The working directory never changes.
+// False after a message box (the program could not start, ended with a non-zero status,
+// or produced no regular file), or without one when platform::StopRequested() came true
+// during the wait; the private directory is then gone again. A host runs this call on a
+// worker thread and answers StopRequested there.
 [[nodiscard]] bool ExtractMember(ArchiveProgram kind, const std::string& archive,
                                  const std::string& member);
 

@@ -52,19 +52,20 @@ Result PrintOnce(const LineStore& lines, int cancelAfterMs) {
       job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     });
   }
-  const JobEnd end = PrintViewerLines(
-      job.Printer(), lines.Count(),
-      [&lines](LineNumber first, LineNumber last_, const LineVisit& visit) {
-        lines.VisitLines(first, last_, [&visit](LineNumber n, const DisplayLine& line) {
-          return visit(n, line.text);
-        });
-      },
-      LinePrintOptions{}, &job);
-  if (pressedAt >= 0 && end == JobEnd::Cancelled) {
+  job.Print([&lines](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(
+        printer, lines.Count(),
+        [&lines](LineNumber first, LineNumber last_, const LineVisit& visit) {
+          lines.VisitLines(first, last_, [&visit](LineNumber n, const DisplayLine& line) {
+            return visit(n, line.text);
+          });
+        },
+        LinePrintOptions{}, &monitor);
+  });
+  if (pressedAt >= 0 && job.End() == JobEnd::Cancelled) {
     result.cancelLatencyMs = static_cast<double>(clock.elapsed() - pressedAt);
   }
-  result.pages = job.Printer().PagesEnded();
-  job.Finish(end == JobEnd::Cancelled);
+  result.pages = job.PagesEnded();
   result.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
   return result;
 }

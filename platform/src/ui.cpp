@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -15,12 +16,11 @@ WaitCursorHandler& CursorHandler() {
   static WaitCursorHandler handler;
   return handler;
 }
-PumpHandler& Pump() {
-  static PumpHandler handler;
-  return handler;
-}
-int waitDepth = 0;
-std::uint64_t boxesShown = 0;
+thread_local StopQuery* stopQuery = nullptr;
+thread_local std::string unpackedFile;
+// Boxes and the wait cursor may be asked for from worker threads too.
+std::atomic<int> waitDepth{0};
+std::atomic<std::uint64_t> boxesShown{0};
 
 }  // namespace
 
@@ -68,12 +68,23 @@ void BeginWait() {
 }
 
 void EndWait() {
-  if (waitDepth == 0) return;
-  if (--waitDepth == 0 && CursorHandler().end) CursorHandler().end();
+  int depth = waitDepth.load();
+  do {
+    if (depth == 0) return;
+  } while (!waitDepth.compare_exchange_weak(depth, depth - 1));
+  if (depth == 1 && CursorHandler().end) CursorHandler().end();
 }
 
-void SetPumpHandler(PumpHandler handler) { Pump() = std::move(handler); }
+StopScope::StopScope(StopQuery query) : query_(std::move(query)), outer_(stopQuery) {
+  stopQuery = &query_;
+}
 
-bool PumpMessages() { return Pump() ? Pump()() : true; }
+StopScope::~StopScope() { stopQuery = outer_; }
+
+bool StopRequested() { return stopQuery != nullptr && *stopQuery && (*stopQuery)(); }
+
+void SetUnpackedFile(std::string path) { unpackedFile = std::move(path); }
+
+std::string UnpackedFile() { return unpackedFile; }
 
 }  // namespace platform

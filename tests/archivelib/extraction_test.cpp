@@ -36,13 +36,18 @@ void ExpectPrivateCopy(const fs::path& path, const fs::path& base, const std::st
 
 class Extraction : public ArchiveLibrary {
  protected:
-  // Unpacks `member`; on success returns the unpacked file (in the current directory).
+  // Unpacks `member`; on success returns the unpacked file, as the library reports it.
   std::optional<fs::path> Extract(bool zip, const fs::path& archive, const std::string& member) {
     const uint8_t ok = zip ? Lib().extractZipFile(archive.c_str(), member.c_str())
                            : Lib().extractLzhFile(archive.c_str(), member.c_str());
-    if (ok != 1) return std::nullopt;
+    if (ok != 1) {
+      EXPECT_EQ(platform::UnpackedFile(), "");
+      return std::nullopt;
+    }
     const std::size_t cut = member.find_last_of('/');
-    return fs::current_path() / (cut == std::string::npos ? member : member.substr(cut + 1));
+    const fs::path file = platform::UnpackedFile();
+    EXPECT_EQ(file.filename(), cut == std::string::npos ? member : member.substr(cut + 1));
+    return file;
   }
   // A folder holding only links to the named programs, to stand for PATH.
   fs::path PathWith(const std::vector<std::string>& programs) {
@@ -74,16 +79,21 @@ TEST_P(ExtractionRow, UnpacksTheMemberAloneIntoAPrivateDirectoryBelowTheTemporar
   fs::current_path(temp_.Path());
   const std::string relative = archive.filename().string();
   BoxRecorder boxes;
-  int pumps = 0;
-  platform::SetPumpHandler([&pumps] {
-    ++pumps;
-    return true;
-  });
-  const std::optional<fs::path> file = Extract(r.zip, relative, r.member);
-  platform::SetPumpHandler({});
+  int asked = 0;
+  std::optional<fs::path> file;
+  {
+    // The wait for the program asks whoever runs the call whether to stop.
+    const platform::StopScope stop([&asked] {
+      ++asked;
+      return false;
+    });
+    file = Extract(r.zip, relative, r.member);
+  }
   ASSERT_TRUE(file.has_value()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().front().text);
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_GT(pumps, 0);
+  EXPECT_GT(asked, 0);
+  // The program ran in its private directory; the caller's working directory stays.
+  EXPECT_EQ(fs::current_path(), temp_.Path());
   ExpectPrivateCopy(*file, out, fs::path(r.member).filename().string());
   EXPECT_TRUE(ReadFile(*file) == ReadFile(tree_ / r.source)) << r.member;
   const std::string pif = ReadFile(windows_ / "LORVAZIP.PIF");
@@ -394,11 +404,13 @@ TEST_F(Extraction, AQuitDuringTheWaitStopsTheProgramAndLeavesNothing) {
   const fs::path out = temp_.Path() / "out";
   WriteSettings("ZipProgram=" + slow.string() + "\nTemporaryDir=" + out.string() + "\n");
   const fs::path archive = Make("q.zip", "zip -q -r @A .");
-  int pumps = 0;
-  platform::SetPumpHandler([&pumps] { return ++pumps < 50; });
+  int asked = 0;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Lib().extractZipFile(archive.c_str(), "readme.txt"), 0);
-  platform::SetPumpHandler({});
+  {
+    const platform::StopScope stop([&asked] { return ++asked >= 50; });
+    EXPECT_EQ(Lib().extractZipFile(archive.c_str(), "readme.txt"), 0);
+  }
+  EXPECT_EQ(platform::UnpackedFile(), "");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   EXPECT_TRUE(Entries(out).empty());
 }
@@ -438,11 +450,12 @@ TEST_P(MsCompressExpansion, MatchesMsexpandByteForByte) {
   WriteSettings("TemporaryDir=" + out.string() + "\n");
   EXPECT_EQ(Lib().isFileAZip(compressed.c_str()), LORVAZIP_KIND_MSCOMPRESS);
   BoxRecorder boxes;
+  const fs::path before = fs::current_path();
   const char* path = Lib().extractMSFile(compressed.c_str());
   ASSERT_NE(path, nullptr);
   ExpectPrivateCopy(path, out, "SETUP.EXE_");
   EXPECT_TRUE(ReadFile(path) == reference);
-  EXPECT_EQ(fs::current_path(), fs::path(path).parent_path());
+  EXPECT_EQ(fs::current_path(), before);
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 

@@ -5,10 +5,12 @@
 #include "list_command.h"
 #include "platform/ui.h"
 #include "program_libraries.h"
+#include "progress/job.h"
 #include "ui_hexconvert.h"
 #include "viewer/cell_character.h"
 #include "viewer/view_globals.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace lorvane {
 namespace {
@@ -182,33 +185,41 @@ void HexConvertDialog::Unpack() {
   if (row < 0 || static_cast<std::size_t>(row) >= memberNames_.size()) return;
   const std::string member = memberNames_[static_cast<std::size_t>(row)];
 
-  std::uint8_t unpacked = 0;
-  if (const ArchiveEntries* archive = LoadedArchive()) {
-    // The archive program runs while the library keeps the windows alive; nothing in this
-    // dialog may start a second library call meanwhile.
-    busy_ = true;
-    setEnabled(false);
-    const char* file = request_.fileName.c_str();
-    const std::uint8_t kind = archive->isFileAZip(file);
-    if (kind == LORVAZIP_KIND_ZIP) unpacked = archive->extractZipFile(file, member.c_str());
-    if (kind == LORVAZIP_KIND_LZH) unpacked = archive->extractLzhFile(file, member.c_str());
+  const ArchiveEntries* archive = LoadedArchive();
+  if (archive == nullptr) {
+    accept();
+    return;
+  }
+  // The archive program runs on a worker thread while the windows go on; nothing in this
+  // dialog may start a second library call meanwhile. Closing the program stops the
+  // job, which stops the program, and nothing is reported unpacked.
+  busy_ = true;
+  setEnabled(false);
+  auto* job = new Job(this);
+  auto unpackedFile = std::make_shared<std::string>();
+  connect(qApp, &QCoreApplication::aboutToQuit, job, &Job::Cancel);
+  connect(job, &Job::finished, this, [this, job, member, unpackedFile](bool stopped) {
+    job->deleteLater();
     setEnabled(true);
     busy_ = false;
-  }
-  if (unpacked == 1) {
-    request_.result = member;
-    // The extraction left its private directory current, holding the member alone under
-    // its base name. The frame gets the full path, so the viewer finds and later deletes
-    // this very file whatever the current directory is by then.
-    std::error_code error;
-    const std::filesystem::path dir = std::filesystem::current_path(error);
-    const std::size_t cut = member.find_last_of("/\\");
-    const std::string base = cut == std::string::npos ? member : member.substr(cut + 1);
-    if (FrameWindow* frame = FrameWindow::Instance(); frame != nullptr && !error) {
-      frame->OpenUnpackedFile((dir / base).string());
+    if (!stopped && !unpackedFile->empty()) {
+      request_.result = member;
+      // The private directory holds the member alone under its base name. The frame gets
+      // the full path, so the viewer finds and later deletes this very file.
+      if (FrameWindow* frame = FrameWindow::Instance()) frame->OpenUnpackedFile(*unpackedFile);
     }
-  }
-  accept();
+    accept();
+  });
+  job->Start([entries = *archive, file = request_.fileName, member, unpackedFile](JobContext& context) {
+    // The library's wait for its program asks this job whether to stop.
+    const platform::StopScope stop([&context] { return context.StopRequested(); });
+    const std::uint8_t kind = entries.isFileAZip(file.c_str());
+    std::uint8_t unpacked = 0;
+    if (kind == LORVAZIP_KIND_ZIP) unpacked = entries.extractZipFile(file.c_str(), member.c_str());
+    if (kind == LORVAZIP_KIND_LZH) unpacked = entries.extractLzhFile(file.c_str(), member.c_str());
+    const std::string path = unpacked == 1 ? platform::UnpackedFile() : std::string();
+    context.Deliver([unpackedFile, path] { *unpackedFile = path; });
+  });
 }
 
 void HexConvertDialog::Close() {

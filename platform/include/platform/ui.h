@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// Message boxes, the wait cursor and the message pump are reached through handlers
-// that the host program installs at start-up (Qt widgets in the viewer, a recording
-// fake in tests). With no handler a box is logged to stderr and answers its default.
+// Message boxes and the wait cursor are reached through handlers that the host program
+// installs at start-up (Qt widgets in the viewer, a recording fake in tests). With no
+// handler a box is logged to stderr and answers its default. A handler may be called
+// from any thread.
 
 enum class BoxIcon { None, Stop, Exclamation, Information, Question };
 enum class BoxButtons { Ok, YesNo, OkCancel, YesNoCancel };
@@ -61,10 +62,27 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Runs the host's pending events once, so a long task inside a handler keeps the
-// windows alive. Returns false when the host has been asked to quit.
-using PumpHandler = std::function<bool()>;
-void SetPumpHandler(PumpHandler handler);
-bool PumpMessages();
+// A long call that a host runs on a worker thread (a library's extraction in a job) asks
+// StopRequested between its steps; whoever runs the call answers for the calling thread,
+// for as long as its StopScope lives. With no scope on the thread, nothing asks to stop.
+using StopQuery = std::function<bool()>;
+class StopScope {
+ public:
+  explicit StopScope(StopQuery query);
+  ~StopScope();
+  StopScope(const StopScope&) = delete;
+  StopScope& operator=(const StopScope&) = delete;
+
+ private:
+  StopQuery query_;
+  StopQuery* outer_;
+};
+[[nodiscard]] bool StopRequested();
+
+// Where the last extraction made on this thread left its file, empty before the first
+// one and after one that failed. The process's working directory is shared by every
+// thread, so an extraction tells its caller here instead of making its folder current.
+void SetUnpackedFile(std::string path);
+[[nodiscard]] std::string UnpackedFile();
 
 }  // namespace platform

@@ -18,6 +18,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -103,7 +110,55 @@ void SetDialogChrome(QDialog& dialog) {
 
 namespace {
 
+// Runs `call` on the GUI thread and returns its result: at once on the GUI thread itself,
+// otherwise as a blocking queued call. A worker whose StopRequested comes true stops
+// waiting and gets `whenStopped`, since the GUI thread may by then be waiting for that
+// worker to end; the call is then dropped, or its result when it has already begun.
+template <class T>
+T OnGuiThread(std::function<T()> call, T whenStopped) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) return call();
+  struct State {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<T> result;
+    bool dropped = false;
+  };
+  auto state = std::make_shared<State>();
+  QMetaObject::invokeMethod(
+      app,
+      [state, call = std::move(call)] {
+        {
+          const std::lock_guard<std::mutex> lock(state->mutex);
+          if (state->dropped) return;
+        }
+        T result = call();
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->result = std::move(result);
+        state->done.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(state->mutex);
+  while (!state->result) {
+    if (StopRequested()) {
+      state->dropped = true;
+      return whenStopped;
+    }
+    state->done.wait_for(lock, std::chrono::milliseconds(10));
+  }
+  return std::move(*state->result);
+}
+
+BoxAnswer ShowQtBoxHere(const MessageBoxRequest& request);
+
 BoxAnswer ShowQtBox(const MessageBoxRequest& request) {
+  const BoxAnswer unasked = request.buttons == BoxButtons::YesNoCancel || request.buttons == BoxButtons::OkCancel
+                                ? BoxAnswer::Cancel
+                                : request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+  return OnGuiThread<BoxAnswer>([request] { return ShowQtBoxHere(request); }, unasked);
+}
+
+BoxAnswer ShowQtBoxHere(const MessageBoxRequest& request) {
   if (request.beep == Beep::Yes) QApplication::beep();
   // The box belongs to the active window, as the old boxes did, so it stays on top of it.
   QMessageBox box(QtIcon(request.icon), QString::fromStdString(request.caption),
@@ -154,16 +209,22 @@ void InstallCaptionFitting() {
 void InstallQtHooks() {
   InstallCaptionFitting();
   SetMessageBoxHandler(ShowQtBox);
-  SetWaitCursorHandler({[] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
-                        [] { QApplication::restoreOverrideCursor(); }});
-  // A long task polls the pump; once the application is quitting it should stop.
-  static bool quitting = false;
-  quitting = false;
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { quitting = true; });
-  SetPumpHandler([] {
-    QCoreApplication::processEvents();
-    return !quitting && !QCoreApplication::closingDown();
-  });
+  SetWaitCursorHandler({[] {
+                          OnGuiThread<bool>(
+                              [] {
+                                QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                                return true;
+                              },
+                              false);
+                        },
+                        [] {
+                          OnGuiThread<bool>(
+                              [] {
+                                QApplication::restoreOverrideCursor();
+                                return true;
+                              },
+                              false);
+                        }});
 }
 
 }  // namespace platform

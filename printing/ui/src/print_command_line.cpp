@@ -144,15 +144,19 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
   options.lineNumbers = request.lineNumbers;
   options.pageNumbers = request.pageNumbers;
   options.mode = settings.viewType;
-  PrintViewerLines(job.Printer(), lines.Count(),
-                   [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
-                     lines.VisitLines(first, last, [&visit](LineNumber n, const DisplayLine& line) {
-                       return visit(n, line.text);
-                     });
-                   },
-                   options, &job);
-  const int pages = job.Printer().PagesEnded();
-  const std::string where = job.Finish(false);
+  // No window shows while the job's thread draws the pages; this one only waits.
+  const std::string where =
+      job.Print([&lines, options](TextPrinter& pages, PrintMonitor& monitor) {
+        return PrintViewerLines(pages, lines.Count(),
+                                [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
+                                  lines.VisitLines(first, last,
+                                                   [&visit](LineNumber n, const DisplayLine& line) {
+                                                     return visit(n, line.text);
+                                                   });
+                                },
+                                options, &monitor);
+      });
+  const int pages = job.PagesEnded();
   if (where.empty()) return 1;
   if (lines.ChangedSinceIndexed()) {
     std::fprintf(stderr, "lorvane --print: %s\n", ChangedWhileReadMessage(request.file).c_str());

@@ -47,9 +47,12 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
   options.lineNumbers = values.lineNumbers;
   options.pageNumbers = values.pageNumbers;
   options.mode = viewer.Lines().Mode();
-  const JobEnd end = PrintViewerLines(job.Printer(), viewer.Lines().Count(),
-                                      WalkerOf(viewer.Lines()), options, &job);
-  ReportWhere(job.Finish(end == JobEnd::Cancelled));
+  // The lines are read where they are, on the job's thread: the job's modal dialog keeps
+  // every command from the viewer until the pages are drawn, so nothing changes them.
+  const LineStore& lines = viewer.Lines();
+  ReportWhere(job.Print([&lines, options](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, lines.Count(), WalkerOf(lines), options, &monitor);
+  }));
 }
 
 }  // namespace
@@ -114,8 +117,10 @@ void PrintSearchListCommand(const SettingsStore& store, QWidget* owner,
   options.last = values.last;
   options.lineNumbers = values.lineNumbers;
   options.pageNumbers = values.pageNumbers;
-  const JobEnd end = PrintSearchList(job.Printer(), lines, options, &job);
-  ReportWhere(job.Finish(end == JobEnd::Cancelled));
+  // The list is the dialog's, which may go on changing; the job prints its own copy.
+  ReportWhere(job.Print([list = lines, options](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintSearchList(printer, list, options, &monitor);
+  }));
 }
 
 }  // namespace lorvane

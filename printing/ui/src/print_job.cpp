@@ -1,13 +1,16 @@
 #include "printing/print_job.h"
 
+#include "job_wait.h"
+
 #include "platform/ui.h"
 #include "printing/direct_print.h"
 #include "printing/page_setup.h"
 #include "printing/pdf_text_surface.h"
 #include "printing/qt_print_surface.h"
+#include "progress/job.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPdfWriter>
@@ -27,8 +30,6 @@ namespace {
 // One job at a time: a second start while one runs is refused.
 bool jobActive = false;
 
-// How often a running job lets the windows repaint and the Cancel button answer.
-constexpr int kPumpIntervalMs = 20;
 // How often at most the cancel dialog's caption and text change while a job runs.
 constexpr int kShowIntervalMs = 250;
 // The resolution the viewer's font is drawn at.
@@ -41,6 +42,47 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 double BeyondMinimum(double inches, double minimumPt) {
   return std::max(0.0, inches - minimumPt / 72.0);
 }
+
+// The pages' side of the job, on the worker: captions go to the dialog as the job's
+// progress, and Cancel is the job's stop request.
+class WorkerMonitor final : public PrintMonitor {
+ public:
+  WorkerMonitor(JobContext& context, bool shown) : context_(context), shown_(shown) {}
+  void SetCaption(std::string_view caption) override {
+    // Without a dialog there is no one to tell, and no reason to wake the waiting thread.
+    if (!shown_ || caption == last_) return;
+    last_ = std::string(caption);
+    context_.Progress(-1, last_);
+  }
+  [[nodiscard]] bool Cancelled() override { return context_.StopRequested(); }
+
+ private:
+  JobContext& context_;
+  bool shown_;
+  std::string last_;
+};
+
+}  // namespace
+
+// What the job's printer reports its captions to: the monitor of the run drawing the
+// pages, none before and after it.
+class PrintJob::Relay final : public PrintMonitor {
+ public:
+  PrintMonitor* target = nullptr;
+  void SetCaption(std::string_view caption) override {
+    if (target) target->SetCaption(caption);
+  }
+  [[nodiscard]] bool Cancelled() override { return target && target->Cancelled(); }
+};
+
+namespace {
+
+// The monitor of a job that never started: there is nothing to show or cancel.
+class IdleMonitor final : public PrintMonitor {
+ public:
+  void SetCaption(std::string_view /*caption*/) override {}
+  [[nodiscard]] bool Cancelled() override { return false; }
+};
 
 }  // namespace
 
@@ -87,13 +129,18 @@ void AbortPrintDialog::SetStatus(const QString& text) { status_->setText(text); 
 
 void AbortPrintDialog::reject() {
   // The dialog stays until the job ends; Cancel and Esc only mark the job.
+  const bool first = !cancelled_;
   cancelled_ = true;
   setWindowTitle(QStringLiteral("Printing Cancelled..."));
+  if (first) emit cancelPressed();
 }
 
 PrintJob::PrintJob(std::string documentName, const PrintSettings& settings, QWidget* parent,
                    JobDialog dialog, std::optional<DefaultPrinter> printer)
-    : documentName_(std::move(documentName)), parent_(parent), dialogKind_(dialog) {
+    : documentName_(std::move(documentName)),
+      parent_(parent),
+      dialogKind_(dialog),
+      relay_(std::make_unique<Relay>()) {
   if (jobActive) {
     ShowPrinterProblem("printing is already active");
   } else {
@@ -102,9 +149,7 @@ PrintJob::PrintJob(std::string documentName, const PrintSettings& settings, QWid
   if (!started_) text_ = std::make_unique<TextPrinter>(nullptr, settings, nullptr);
 }
 
-PrintJob::~PrintJob() {
-  if (!finished_) Finish(true);
-}
+PrintJob::~PrintJob() { Abandon(); }
 
 bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter> printer) {
   if (!printer) printer = GetDefaultPrinter();
@@ -160,13 +205,14 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
     return false;
   }
   jobActive = true;
-  cancelled_ = false;
   if (dialogKind_ == JobDialog::Show) {
     dialog_ = new AbortPrintDialog(parent_);
+    // While the pages are drawn off this thread, no window may take a command that could
+    // change what they are read from.
+    dialog_->setWindowModality(Qt::ApplicationModal);
     shownCaption_ = wantedCaption_ = dialog_->windowTitle().toStdString();
     dialog_->show();
   }
-  sincePump_.start();
   return true;
 }
 
@@ -215,11 +261,17 @@ bool PrintJob::OpenSurface(const PrintSettings& settings, std::string& problem) 
     }
     surface = textSurface_.get();
   }
-  text_ = std::make_unique<TextPrinter>(surface, inside, this);
+  text_ = std::make_unique<TextPrinter>(surface, inside, relay_.get());
   return true;
 }
 
 bool PrintJob::FinishSurface() {
+  const bool written = EndSurface();
+  ReleaseSurface();
+  return written;
+}
+
+bool PrintJob::EndSurface() {
   bool written = true;
   if (textSurface_) written = textSurface_->Finish();
   if (fontSurface_) fontSurface_->Finish();
@@ -229,12 +281,15 @@ bool PrintJob::FinishSurface() {
     outputDevice_->close();
   }
   written = output_.Close() && written;
+  return written;
+}
+
+void PrintJob::ReleaseSurface() {
   text_ = std::make_unique<TextPrinter>(nullptr, PrintSettings{}, nullptr);
   textSurface_.reset();
   fontSurface_.reset();
   writer_.reset();
   outputDevice_.reset();
-  return written;
 }
 
 void PrintJob::SetStatus(const std::string& text) {
@@ -242,8 +297,8 @@ void PrintJob::SetStatus(const std::string& text) {
   ShowPending(false);
 }
 
-void PrintJob::SetCaption(std::string_view caption) {
-  wantedCaption_ = std::string(caption);
+void PrintJob::ShowProgress(const std::string& caption) {
+  wantedCaption_ = caption;
   ShowPending(false);
 }
 
@@ -260,16 +315,6 @@ void PrintJob::ShowPending(bool now) {
   sinceShown_.start();
 }
 
-bool PrintJob::Cancelled() {
-  if (sincePump_.elapsed() >= kPumpIntervalMs) {
-    ShowPending(false);
-    QCoreApplication::processEvents();
-    sincePump_.restart();
-  }
-  if (dialog_ && dialog_->CancelPressed()) cancelled_ = true;
-  return cancelled_;
-}
-
 void PrintJob::Stop() {
   // The spool folder and a cancelled or failed PDF are files of this job's own making.
   output_.Remove();
@@ -280,14 +325,77 @@ void PrintJob::Stop() {
   }
 }
 
-std::string PrintJob::Finish(bool cancelled) {
-  if (finished_) return {};
+std::string PrintJob::Print(const PageWork& pages) {
+  if (!started_ || finished_) {
+    IdleMonitor idle;
+    end_ = pages(*text_, idle);
+    return {};
+  }
+  struct Outcome {
+    JobEnd end = JobEnd::Cancelled;
+    int pages = 0;
+    bool ended = false;
+    bool written = false;
+  };
+  Outcome outcome;
+  bool stopped = false;
+  {
+    Job job(parent_);
+    QObject::connect(&job, &Job::progress, [this](double /*percent*/, const QString& caption) {
+      if (!caption.isEmpty()) ShowProgress(caption.toStdString());
+    });
+    if (dialog_) QObject::connect(dialog_, &AbortPrintDialog::cancelPressed, &job, &Job::Cancel);
+    // The work and everything it touches outlive it: leaving this block joins the thread.
+    const bool shown = dialog_ != nullptr;
+    stopped = !RunJobAndWait(job, parent_, [this, &pages, &outcome, shown](JobContext& context) {
+      WorkerMonitor monitor(context, shown);
+      relay_->target = &monitor;
+      outcome.end = pages(*text_, monitor);
+      relay_->target = nullptr;
+      outcome.pages = text_->PagesEnded();
+      outcome.written = EndSurface();
+      outcome.ended = true;
+    });
+  }
+  end_ = stopped && outcome.end == JobEnd::Completed ? JobEnd::Cancelled : outcome.end;
+  pagesEnded_ = outcome.pages;
+  bool written = outcome.written;
+  if (!outcome.ended) written = EndSurface();
+  ReleaseSurface();
   finished_ = true;
-  if (!started_) return {};
-  cancelled = cancelled || cancelled_;
+  return Conclude(written, end_ != JobEnd::Completed);
+}
+
+void PrintJob::Abandon() {
+  if (finished_) return;
+  finished_ = true;
+  if (!started_) return;
+  FinishSurface();
+  Conclude(true, true);
+}
+
+bool PrintJob::SendToQueue(const std::string& path, std::string& said) {
+  QProcess lp;
+  lp.setProcessChannelMode(QProcess::MergedChannels);
+  QEventLoop wait;
+  bool ended = false;
+  QObject::connect(&lp, &QProcess::finished, &wait, [&] {
+    ended = true;
+    wait.quit();
+  });
+  QObject::connect(&lp, &QProcess::errorOccurred, &wait, [&](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) wait.quit();
+  });
+  lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), Q(printer_.deviceName), QStringLiteral("-t"),
+                                  Q(documentName_), QStringLiteral("--"), Q(path)});
+  if (!ended && lp.state() != QProcess::NotRunning) wait.exec();
+  said = QString::fromLocal8Bit(lp.readAll()).trimmed().toStdString();
+  return ended && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+}
+
+std::string PrintJob::Conclude(bool written, bool cancelled) {
   // The last caption and text asked for are the ones the dialog ends with.
   ShowPending(true);
-  const bool written = FinishSurface();
   jobActive = false;
   const std::string outputPath = output_.Path();
   std::string where;
@@ -299,22 +407,12 @@ std::string PrintJob::Finish(bool cancelled) {
   } else if (!toQueue_) {
     where = "the PDF file " + outputPath;
   } else {
-    QProcess lp;
-    lp.setProcessChannelMode(QProcess::MergedChannels);
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), Q(printer_.deviceName), QStringLiteral("-t"),
-                                    Q(documentName_), QStringLiteral("--"), Q(outputPath)});
-    bool sent = lp.waitForStarted(5000);
-    while (sent && !lp.waitForFinished(50)) {
-      QCoreApplication::processEvents();
-      if (lp.state() == QProcess::NotRunning) break;
-    }
-    sent = sent && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
-    if (sent) {
+    std::string said;
+    if (SendToQueue(outputPath, said)) {
       where = "the printer " + printer_.deviceName;
     } else {
-      const QString said = QString::fromLocal8Bit(lp.readAll()).trimmed();
       ShowPrinterProblem("The printer \"" + printer_.deviceName + "\" did not take the job" +
-                         (said.isEmpty() ? std::string(".") : ": " + said.toStdString()));
+                         (said.empty() ? std::string(".") : ": " + said));
     }
     Stop();
   }

@@ -228,7 +228,7 @@ TEST_F(ArchiveListTest, ALibraryLackingSomeEntryPointsCountsAsNotLoaded) {
 TEST_F(ArchiveListTest, ALibraryPlantedInTheWorkingDirectoryIsNotLoaded) {
   Libraries().Release();
   // The test stands in its own directory; a stand-in library lies there under the real name.
-  ASSERT_EQ(fs::current_path(), dir_);
+  fs::current_path(dir_);
   fs::copy_file(fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so", dir_ / "liblorvazip.so");
   Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
   ASSERT_TRUE(Libraries().IsLoaded(OptionalLibrary::Archive));

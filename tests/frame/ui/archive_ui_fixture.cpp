@@ -77,9 +77,8 @@ void ArchiveUiTest::SetUp() {
   fs::create_directories(windows_);
   fs::create_directories(temp_);
   setenv("LORVANE_WINDIR", windows_.c_str(), 1);
+  // A test that stands in a directory of its own puts it back when it ends.
   oldCwd_ = fs::current_path();
-  // The extraction moves the working directory (the tests check it starts here).
-  fs::current_path(dir_);
   services_.emplace(Services::StartedIn(dir_));
   ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "ZipProgram", "/usr/bin/unzip"));
   ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "LzhProgram", "/usr/bin/lha"));

@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EmptyProgramSettings, ::testing::Values(Kind::Zi
 TEST_F(UnpackSafetyTest, AViewerOpenedByARelativeNameKeepsWorkingAfterAnExtraction) {
   ASSERT_EQ(MakeFile("plain.txt", "plain line\n"), (dir_ / "plain.txt").string());
   const std::string archive = MakeZip("rel.zip", {{"member.txt", "member line\r\n"}});
-  ASSERT_EQ(fs::current_path(), dir_);
+  // The viewers are opened by names relative to the test's own directory.
+  fs::current_path(dir_);
   FrameWindow& frame = MakeFrame();
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, "plain.txt"));
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, "rel.zip"));
@@ -226,7 +227,7 @@ TEST_F(UnpackSafetyTest, AViewerOpenedByARelativeNameKeepsWorkingAfterAnExtracti
   EXPECT_EQ(viewers[1]->FileName(), archive);
 
   ASSERT_TRUE(LoadMember(archive, 0));
-  ASSERT_NE(fs::current_path(), dir_);  // the extraction moved the working directory
+  ASSERT_EQ(fs::current_path(), dir_);  // the extraction leaves the working directory alone
   viewers[0]->Reload(false);
   EXPECT_EQ(viewers[0]->List().GetLineText(1), "plain line");
   std::vector<std::string> rows;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,8 +17,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace lorvane::testing {
 namespace {
@@ -181,11 +185,66 @@ TEST_F(QtHooksTest, WaitCursorShowsUntilTheOutermostEnd) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(QtHooksTest, PumpRunsPendingEvents) {
-  bool ran = false;
-  QTimer::singleShot(0, [&ran] { ran = true; });
-  EXPECT_TRUE(platform::PumpMessages());
-  EXPECT_TRUE(ran);
+TEST_F(QtHooksTest, BoxesAndTheWaitCursorAskedForOnAWorkerThreadAreShownOnTheGuiThread) {
+  SeenBox seen;
+  bool shownOnGuiThread = false;
+  bool cursorWhileWaiting = false;
+  // The box comes whenever the worker gets to it; look for it until it is there.
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    look.stop();
+    shownOnGuiThread = box->thread() == QApplication::instance()->thread();
+    // The worker asked for the wait cursor before its box; both come in order.
+    cursorWhileWaiting = QApplication::overrideCursor() != nullptr;
+    seen = {box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
+            box->standardButtons()};
+    box->button(QMessageBox::Yes)->click();
+  });
+  look.start();
+  std::atomic<bool> done{false};
+  bool answer = false;
+  std::thread worker([&] {
+    platform::BeginWait();
+    answer = platform::ErrorQuestionBox("From a worker?");
+    platform::EndWait();
+    done = true;
+  });
+  QElapsedTimer waited;
+  waited.start();
+  while (!done && waited.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  worker.join();
+  EXPECT_TRUE(answer);
+  EXPECT_TRUE(shownOnGuiThread);
+  EXPECT_EQ(seen.caption, "Lorvane Error");
+  EXPECT_EQ(seen.text, "From a worker?");
+  EXPECT_TRUE(cursorWhileWaiting);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtHooksTest, AWorkerAskedToStopGivesUpWaitingForItsBox) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
+  bool answer = true;
+  std::thread worker([&] {
+    const platform::StopScope scope([&stop] { return stop.load(); });
+    answer = platform::ErrorQuestionBox("Never shown");
+    done = true;
+  });
+  // The GUI thread does not run its events: it is busy (as when it waits for the worker).
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  stop = true;
+  worker.join();
+  EXPECT_FALSE(answer);
+  // The dropped box is never shown.
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -137,9 +137,11 @@ TEST_F(CupsPrinting, SeedsTheQueueAndPrintsThroughTheSchedulerToItsFileDevice) {
   ASSERT_TRUE(job.Started()) << ::testing::PrintToString(BoxTexts());
   LinePrintOptions options;
   options.pageNumbers = true;
-  ASSERT_EQ(PrintViewerLines(job.Printer(), 3, NumberedLineWalker(), options, &job),
-            JobEnd::Completed);
-  EXPECT_EQ(job.Finish(false), "the printer LorvaneQueue");
+  EXPECT_EQ(job.Print([options](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, 3, NumberedLineWalker(), options, &monitor);
+  }),
+            "the printer LorvaneQueue");
+  ASSERT_EQ(job.End(), JobEnd::Completed);
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 
   // The scheduler writes the file device once the job has gone through.

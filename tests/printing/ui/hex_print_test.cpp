@@ -91,9 +91,10 @@ TEST_F(HexBeyondFourGigabytes, PdfPrintPutsEveryByteColumnAtOnePlaceOnEveryLine)
   {
     PrintJob job("Lorvane", PrintSettings{}, nullptr, JobDialog::None);
     charsPerLine = job.Printer().CharsPerLine(job.Printer().LeftMargin());
-    ASSERT_EQ(PrintViewerLines(job.Printer(), store_.Count(), StoreWalker(store_), options, &job),
-              JobEnd::Completed);
-    job.Finish(false);
+    job.Print([this, options](TextPrinter& printer, PrintMonitor& monitor) {
+      return PrintViewerLines(printer, store_.Count(), StoreWalker(store_), options, &monitor);
+    });
+    ASSERT_EQ(job.End(), JobEnd::Completed);
   }
   // The whole wider line fits the page, so nothing of the character field is cut.
   ASSERT_GE(charsPerLine, static_cast<int>(kPrinted[0].size()));

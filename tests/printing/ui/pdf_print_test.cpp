@@ -64,7 +64,7 @@ TEST_F(PrintingTest, NumbersThePagesOfTwoCopiesOneTwoThreeOneTwoThree) {
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0}) - 2;
-  probe.Finish(true);
+  probe.Abandon();
   LinePrintOptions options;
   options.copies = 2;
   options.pageNumbers = true;
@@ -80,7 +80,7 @@ TEST_F(PrintingTest, EjectsAnExtraPageWhenTheLastLineFillsThePage) {
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
-  probe.Finish(true);
+  probe.Abandon();
   ASSERT_EQ(PrintNumberedLines(perPage, LinePrintOptions{}, Margins(0.5), &layout),
             JobEnd::Completed);
   const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -108,10 +108,11 @@ TEST_F(PrintingTest, CutsLinesFiveCharactersShorterWithLineNumbersAndNeverNumber
     options.mode = row.mode;
     options.lineNumbers = row.lineNumbers;
     const std::string longLine(400, 'w');
-    PrintViewerLines(job.Printer(), 1,
-                     [&](LineNumber, LineNumber, const LineVisit& visit) { visit(1, longLine); },
-                     options, &job);
-    job.Finish(false);
+    job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+      return PrintViewerLines(
+          printer, 1, [&](LineNumber, LineNumber, const LineVisit& visit) { visit(1, longLine); },
+          options, &monitor);
+    });
     const std::vector<std::string> pages = PdfPages(PdfPath());
     ASSERT_FALSE(pages.empty());
     // The margin's blanks run into the line number's own: compare from the first mark.
@@ -133,8 +134,10 @@ TEST_F(PrintingTest, PrintsTheSearchListWithItsHeadingsAndTotal) {
   options.last = 3;
   options.lineNumbers = true;
   options.pageNumbers = true;
-  ASSERT_EQ(PrintSearchList(job.Printer(), list, options, &job), JobEnd::Completed);
-  job.Finish(false);
+  job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintSearchList(printer, list, options, &monitor);
+  });
+  ASSERT_EQ(job.End(), JobEnd::Completed);
   const std::vector<std::string> pages = PdfPages(PdfPath());
   ASSERT_EQ(pages.size(), 1u);
   std::vector<std::string> lines;
@@ -176,7 +179,7 @@ TEST_F(PrintingTest, EjectsTheExtraPageInTheViewersFontToo) {
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
-  probe.Finish(true);
+  probe.Abandon();
   ASSERT_EQ(PrintNumberedLines(perPage, LinePrintOptions{}, settings), JobEnd::Completed);
   const std::vector<std::string> pages = PdfPages(PdfPath());
   ASSERT_EQ(pages.size(), 2u);
@@ -205,8 +208,10 @@ TEST_F(PrintingTest, PrintsInThePrintersOwnFontByDefault) {
 TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
   const std::string mine = WriteFile("out.pdf", "the user's own file");
   PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::None);
-  PrintViewerLines(job.Printer(), 2, NumberedLineWalker(), LinePrintOptions{}, &job);
-  EXPECT_EQ(job.Finish(false), "the PDF file " + (dir_ / "out-2.pdf").string());
+  EXPECT_EQ(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, 2, NumberedLineWalker(), LinePrintOptions{}, &monitor);
+  }),
+            "the PDF file " + (dir_ / "out-2.pdf").string());
   EXPECT_EQ(testing_support::ReadFile(mine), "the user's own file");
   EXPECT_EQ(FirstWords(PdfPages((dir_ / "out-2.pdf").string())).at(0), "line 1");
 }
@@ -217,20 +222,50 @@ TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
   QPushButton* cancel = job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"));
   ASSERT_NE(cancel, nullptr);
   QTimer::singleShot(0, cancel, &QPushButton::click);
+  QString title;
+  QObject::connect(job.Dialog(), &QWidget::windowTitleChanged,
+                   [&](const QString& changed) { title = changed; });
   LineNumber asked = 0;
-  const JobEnd end = PrintViewerLines(
-      job.Printer(), 10'000'000,
-      [&](LineNumber first, LineNumber last, const LineVisit& visit) {
-        for (LineNumber n = first; n <= last; ++n) {
-          asked = n;
-          if (!visit(n, "line")) return;
-        }
-      },
-      LinePrintOptions{}, &job);
-  EXPECT_EQ(end, JobEnd::Cancelled);
-  EXPECT_EQ(job.Dialog()->windowTitle(), QStringLiteral("Printing Cancelled..."));
+  EXPECT_EQ(job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(
+        printer, 10'000'000,
+        [&](LineNumber first, LineNumber last, const LineVisit& visit) {
+          for (LineNumber n = first; n <= last; ++n) {
+            asked = n;
+            if (!visit(n, "line")) return;
+          }
+        },
+        LinePrintOptions{}, &monitor);
+  }),
+            "");
+  EXPECT_EQ(job.End(), JobEnd::Cancelled);
+  EXPECT_EQ(title, QStringLiteral("Printing Cancelled..."));
   EXPECT_LT(asked, 10'000'000);
-  EXPECT_EQ(job.Finish(true), "");
+  EXPECT_FALSE(std::filesystem::exists(PdfPath()));
+}
+
+TEST_F(PrintingTest, ClosingTheWindowThatPrintsStopsTheJobAndLeavesNoFile) {
+  QWidget owner;
+  owner.show();
+  PrintJob job("Lorvane", Margins(0), &owner, JobDialog::Show);
+  ASSERT_TRUE(job.Started());
+  QTimer::singleShot(50, &owner, &QWidget::close);
+  LineNumber asked = 0;
+  EXPECT_EQ(job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(
+        printer, 10'000'000,
+        [&](LineNumber first, LineNumber last, const LineVisit& visit) {
+          for (LineNumber n = first; n <= last; ++n) {
+            asked = n;
+            if (!visit(n, "line")) return;
+          }
+        },
+        LinePrintOptions{}, &monitor);
+  }),
+            "");
+  EXPECT_EQ(job.End(), JobEnd::Cancelled);
+  EXPECT_LT(asked, 10'000'000);
+  EXPECT_TRUE(BoxTexts().empty());
   EXPECT_FALSE(std::filesystem::exists(PdfPath()));
 }
 
@@ -241,8 +276,10 @@ TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
   EXPECT_EQ(job.Dialog(), nullptr);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "The printer \"Gone Laser\" is no longer installed. Nothing was printed."}));
-  EXPECT_EQ(PrintViewerLines(job.Printer(), 3, NumberedLineWalker(), LinePrintOptions{}, &job),
-            JobEnd::NotStarted);
+  job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, 3, NumberedLineWalker(), LinePrintOptions{}, &monitor);
+  });
+  EXPECT_EQ(job.End(), JobEnd::NotStarted);
 }
 
 TEST_F(PrintingTest, SaysInWordsWhenThePrinterCannotBeOpenedAndPrintsNothing) {
@@ -264,7 +301,7 @@ TEST_F(PrintingTest, RefusesASecondJobWhileOneIsActive) {
   PrintJob second("Lorvane", Margins(0), nullptr, JobDialog::None);
   EXPECT_FALSE(second.Started());
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"printing is already active"}));
-  first.Finish(true);
+  first.Abandon();
 }
 
 TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEndsOnTheLastOne) {
@@ -278,10 +315,12 @@ TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEnds
   });
   QElapsedTimer timer;
   timer.start();
-  ASSERT_EQ(PrintViewerLines(job.Printer(), 40000, NumberedLineWalker(), LinePrintOptions{}, &job),
-            JobEnd::Completed);
-  const int pages = job.Printer().PagesEnded();
-  ASSERT_FALSE(job.Finish(false).empty());
+  ASSERT_FALSE(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
+                  return PrintViewerLines(printer, 40000, NumberedLineWalker(), LinePrintOptions{},
+                                          &monitor);
+                }).empty());
+  ASSERT_EQ(job.End(), JobEnd::Completed);
+  const int pages = job.PagesEnded();
   const qint64 ms = timer.elapsed();
   ASSERT_GT(pages, 500);
   // Each page asks for "Spooling" and then "Printing"; the title follows four times a

@@ -46,9 +46,10 @@ JobEnd PrintingTest::PrintNumberedLines(int count, const LinePrintOptions& optio
     *layout = Layout{printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(),
                      printer.CharsPerLine(printer.LeftMargin())};
   }
-  const JobEnd end = PrintViewerLines(job.Printer(), count, NumberedLineWalker(), options, &job);
-  job.Finish(end == JobEnd::Cancelled);
-  return end;
+  job.Print([count, options](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, count, NumberedLineWalker(), options, &monitor);
+  });
+  return job.End();
 }
 
 }  // namespace lorvane::testing

@@ -5,8 +5,9 @@ class QWidget;
 
 namespace platform {
 
-// Installs the Qt message box, override cursor and event pump into the platform layer's
-// hooks (platform/ui.h). Call once, after the QApplication exists.
+// Installs the Qt message box and override cursor into the platform layer's hooks
+// (platform/ui.h). Call once, after the QApplication exists. Called from a worker thread,
+// they are run on the GUI thread while the worker waits.
 void InstallQtHooks();
 
 // The width a window needs for its caption: the title's text, the window manager's icon

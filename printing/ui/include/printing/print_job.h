@@ -1,12 +1,14 @@
 #pragma once
 
 #include "printing/print_file.h"
+#include "printing/print_jobs.h"
 #include "printing/printer_profile.h"
 #include "printing/text_printer.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,10 @@ class AbortPrintDialog : public QDialog {
   void SetStatus(const QString& text);
   [[nodiscard]] bool CancelPressed() const { return cancelled_; }
 
+ signals:
+  // Cancel or Esc was pressed, the first time.
+  void cancelPressed();
+
  protected:
   void reject() override;
 
@@ -49,12 +55,16 @@ enum class JobDialog { Show, None };
 // Pages are drawn in the printer's own font (FontType 0) or in the viewer's (1), never
 // nearer the paper's edge than the printer can print. Margins that leave no room for a
 // line, and a page the job cannot write, are told to the user.
-class PrintJob final : public PrintMonitor {
+//
+// The job is made, run and ended on the GUI thread; only its pages are drawn on a worker
+// thread (see Print). While they are, the cancel dialog stands application-modal: no
+// command reaches a window, so whatever the pages are read from stays as it is.
+class PrintJob final {
  public:
   // Prints on `printer`, or on the default printer of WIN.INI when none is given.
   PrintJob(std::string documentName, const PrintSettings& settings, QWidget* parent,
            JobDialog dialog, std::optional<DefaultPrinter> printer = std::nullopt);
-  ~PrintJob() override;
+  ~PrintJob();
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
@@ -62,21 +72,44 @@ class PrintJob final : public PrintMonitor {
   [[nodiscard]] bool Started() const { return started_; }
   // The job did not start because the margins leave no room to print.
   [[nodiscard]] bool Refused() const { return refused_; }
-  [[nodiscard]] TextPrinter& Printer() { return *text_; }
+  // The job's layout, to look at before Print; its pages are drawn only by Print.
+  [[nodiscard]] const TextPrinter& Printer() const { return *text_; }
   void SetStatus(const std::string& text);
   [[nodiscard]] AbortPrintDialog* Dialog() const { return dialog_; }
 
-  void SetCaption(std::string_view caption) override;
-  [[nodiscard]] bool Cancelled() override;
+  // Draws the pages and ends the job. Returns where the output went ("the PDF file ...",
+  // "the printer ..."), empty when nothing was printed; failures are shown.
+  //
+  // `pages` runs on a worker thread, with the job's printer and a monitor that carries
+  // its captions to the cancel dialog and tells it of Cancel; it must read nothing the
+  // GUI thread changes meanwhile. The caller waits in an event loop of its own, as for
+  // a modal dialog, until the document is written and, for a queue, `lp` has ended. A
+  // job that did not start calls `pages` here, on a printer that prints nothing.
+  // When the parent window is closed meanwhile, the job is cancelled.
+  using PageWork = std::function<JobEnd(TextPrinter& printer, PrintMonitor& monitor)>;
+  std::string Print(const PageWork& pages);
+  // How the pages ended, and how many were ended, once Print has returned.
+  [[nodiscard]] JobEnd End() const { return end_; }
+  [[nodiscard]] int PagesEnded() const { return pagesEnded_; }
 
-  // Ends the job after its loop ended as `end`. Returns where the output went ("the PDF
-  // file ...", "the printer ..."), empty when nothing was printed; failures are shown.
-  std::string Finish(bool cancelled);
+  // Ends a job whose pages were never drawn; nothing is printed and no file is left.
+  void Abandon();
 
  private:
   bool Start(const PrintSettings& settings, std::optional<DefaultPrinter> printer);
   bool OpenSurface(const PrintSettings& settings, std::string& problem);
   bool FinishSurface();
+  // Ends the pages and writes the document out (any thread); false when it failed.
+  bool EndSurface();
+  // Lets go of the surfaces, on the thread that made them.
+  void ReleaseSurface();
+  // The end on the GUI thread, once the surface is finished: removes what a cancelled or
+  // failed job made, or hands the document to its queue.
+  std::string Conclude(bool written, bool cancelled);
+  // Hands the document to the CUPS queue with `lp`; waits for its end (not for the
+  // printer) in an event loop. False, with what lp said, when the queue refused it.
+  bool SendToQueue(const std::string& path, std::string& said);
+  void ShowProgress(const std::string& caption);
   void Stop();
   // Shows the caption and status asked for last, when they differ from what the dialog
   // shows and the last change is old enough (or `now`): a title bar redrawn for every
@@ -96,9 +129,10 @@ class PrintJob final : public PrintMonitor {
   // through Qt, which embeds it.
   std::unique_ptr<PdfTextSurface> textSurface_;
   std::unique_ptr<QtPrintSurface> fontSurface_;
+  class Relay;
+  std::unique_ptr<Relay> relay_;
   std::unique_ptr<TextPrinter> text_;
   AbortPrintDialog* dialog_ = nullptr;
-  QElapsedTimer sincePump_;
   QElapsedTimer sinceShown_;
   std::string wantedCaption_;
   std::string shownCaption_;
@@ -107,7 +141,8 @@ class PrintJob final : public PrintMonitor {
   bool started_ = false;
   bool refused_ = false;
   bool finished_ = false;
-  bool cancelled_ = false;
+  JobEnd end_ = JobEnd::NotStarted;
+  int pagesEnded_ = 0;
 };
 
 // Shows a failure of the printer in a box captioned "Printer Error".
