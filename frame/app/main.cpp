@@ -136,10 +136,10 @@ int main(int argc, char** argv) {
   arguments.removeFirst();
   int result = 0;
   {
-    lorvane::InstallArchiveCommands();
-    lorvane::InstallPrintCommands(services.Store());
-    lorvane::InstallDiskSearchCommands(services.Store());
     lorvane::FrameWindow frame(services);
+    lorvane::InstallArchiveCommands(frame);
+    lorvane::InstallDiskSearchCommands(
+        frame, lorvane::SearchListPrinter(services.Store(), services.Viewers().globals));
     lorvane::InstallImageWindows(frame, lorvane::Libraries());
     frame.Start(arguments);
     // The start-up may end the program at once ("&Close Lorvane", a disk search closed

@@ -75,7 +75,6 @@ fs::path MemberFolder(const fs::path& base, const std::string& archive, const st
 
 void ArchiveUiTest::SetUpTestSuite() {
   EnsureApplication();
-  InstallArchiveCommands();
 }
 
 void ArchiveUiTest::SetUp() {
@@ -128,6 +127,7 @@ void ArchiveUiTest::TearDown() {
 
 FrameWindow& ArchiveUiTest::MakeFrame() {
   frame_ = std::make_unique<FrameWindow>(*services_);
+  InstallArchiveCommands(*frame_);
   frame_->resize(800, 600);
   frame_->show();
   QApplication::processEvents();

@@ -77,10 +77,6 @@ class DialogTest : public ::testing::Test {
       Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
     }
     ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
-    static bool installed = false;
-    if (!installed) InstallDiskSearchCommands(services_.Store());
-    installed = true;
-    SearchList::Program().Clear();
     fs::create_directories(root_);
   }
   void TearDown() override {
@@ -89,7 +85,8 @@ class DialogTest : public ::testing::Test {
   }
 
   FileManSearchDialog& Open(SearchMode mode, const std::string& text = "*.*") {
-    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, mode, text, tree_.Start());
+    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, MakeDiskSearchServices(services_.Store(), {}),
+                                                    services_.SearchResults(), mode, text, tree_.Start());
     dialog_->show();
     return *dialog_;
   }
@@ -269,8 +266,8 @@ TEST_F(DialogTest, LoadTakesTheSelectedFileAndSavesTheList) {
   dialog_->Load();
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(dialog_->Result(), (root_ / "pack.zip").string());
-  EXPECT_EQ(SearchList::Program().Lines(), dialog_->Lines());
-  EXPECT_EQ(SearchList::Program().Position(), 2);
+  EXPECT_EQ(services_.SearchResults().Lines(), dialog_->Lines());
+  EXPECT_EQ(services_.SearchResults().Position(), 2);
 }
 
 TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
@@ -278,8 +275,8 @@ TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
   Open(SearchMode::Files);
   Search(*dialog_);
   dialog_->CloseSearch();
-  ASSERT_EQ(SearchList::Program().Lines().size(), 1u);
-  EXPECT_EQ(SearchList::Program().Position(), 0);
+  ASSERT_EQ(services_.SearchResults().Lines().size(), 1u);
+  EXPECT_EQ(services_.SearchResults().Position(), 0);
 
   Open(SearchMode::Files, "NOTHING");
   // The saved list is shown again when the dialog opens.
@@ -287,7 +284,7 @@ TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
   Search(*dialog_);
   EXPECT_TRUE(Shown().empty());
   QTest::keyClick(dialog_.get(), Qt::Key_Escape);
-  EXPECT_EQ(SearchList::Program().Lines().size(), 1u);
+  EXPECT_EQ(services_.SearchResults().Lines().size(), 1u);
   EXPECT_TRUE(dialog_->Result().empty());
 }
 
@@ -355,6 +352,7 @@ TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
 TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) tree_.File(name, "text\n");
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   EXPECT_EQ(frame_->CommandAction(Command::SearchDiskFiles)->isEnabled(), true);
   frame_->RunCommand(Command::NextSearchItem);
@@ -367,7 +365,7 @@ TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   auto* list = Child<QListWidget>("results");
   emit list->itemDoubleClicked(list->item(2));
   EXPECT_EQ(dialog_->Result(), (root_ / "three.txt").string());
-  EXPECT_EQ(SearchList::Program().Position(), 3);
+  EXPECT_EQ(services_.SearchResults().Position(), 3);
 
   frame_->RunCommand(Command::NextSearchItem);
   ASSERT_NE(frame_->ActiveViewer(), nullptr);
@@ -387,6 +385,7 @@ namespace {
 TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpaces) {
   for (const char* name : {"my  file.txt", "my  other <zip>.txt", "plain.txt"}) tree_.File(name, "text\n");
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   Open(SearchMode::Files);
   Search(*dialog_);
@@ -412,8 +411,8 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
   tree_.File("a.txt", "one\ntwo\nthe Needle here\nfour\nneedle again\n");
   tree_.File("b.txt", "needle first\nsecond\n");
   tree_.File("c.txt", "no hit\n");
-  SharedSearchRequest() = SearchRequest{};
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   QTimer::singleShot(0, [this] {
     auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
@@ -429,8 +428,8 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->FileName(), tree_.Start() + "a.txt");
   EXPECT_EQ(viewer->List().CurrentLine(), 3);
-  EXPECT_EQ(SharedSearchRequest().searchText, "NEEDLE");
-  EXPECT_EQ(SharedSearchRequest().caseSensitivity, CaseSensitivity::Insensitive);
+  EXPECT_EQ(services_.Viewers().search.searchText, "NEEDLE");
+  EXPECT_EQ(services_.Viewers().search.caseSensitivity, CaseSensitivity::Insensitive);
   frame_->RunCommand(Command::Repeat);
   EXPECT_EQ(viewer->List().CurrentLine(), 5);
   // Next opens the following hit at its word, too.
@@ -472,8 +471,9 @@ TEST_F(DialogTest, AStartDirectoryThatIsMissingGetsThePathMessage) {
 
 TEST_F(DialogTest, FrameCommandsOpenTheDialogInTheirModesAndOpenWhatItHandsBack) {
   tree_.File("only.txt", "text\n");
-  SharedViewerGlobals().lastFileDir = tree_.Start() + "sub/";
+  services_.Viewers().globals.lastFileDir = tree_.Start() + "sub/";
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   struct Row {
     Command command;

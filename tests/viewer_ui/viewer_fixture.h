@@ -41,6 +41,8 @@ class ViewerTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   Settings settings_;
+  // What the test's viewers have in common, as a services object would hold it.
+  ViewerState shared_;
   std::vector<QPointer<ViewWindow>> viewers_;  // closed viewers delete themselves
   std::vector<platform::MessageBoxRequest> boxes_;
   std::deque<platform::BoxAnswer> answers_;

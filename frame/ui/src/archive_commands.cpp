@@ -51,8 +51,8 @@ void ListActiveArchive(FrameWindow& frame) {
   if (ViewWindow* viewer = frame.ActiveViewer()) ListArchive(*viewer);
 }
 
-void InstallArchiveCommands() {
-  SetArchiveCheckOnOpen([](const std::string& path) { return CheckArchiveOnOpen(path); });
+void InstallArchiveCommands(FrameWindow& frame) {
+  frame.SetArchiveCheck([](const std::string& path) { return CheckArchiveOnOpen(path); });
 }
 
 void ListArchive(ViewWindow& viewer) {

@@ -336,7 +336,7 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
   if (kind == WindowKind::TextFile || kind == WindowKind::UnpackedFile) {
     const ViewKind viewKind =
         kind == WindowKind::UnpackedFile ? ViewKind::UnpackedTemp : ViewKind::OrdinaryFile;
-    auto* viewer = new ViewWindow(path, viewKind, settings_);
+    auto* viewer = new ViewWindow(path, viewKind, settings_, services_.Viewers());
     connect(viewer, &ViewWindow::updateRecentFiles, this, [this] { UpdateRecentFiles(); });
     connect(viewer, &ViewWindow::hexEditAccepted, this, [this] { RefreshEnabledCommands(); });
     viewer->SetHexConversionOpener(OpenHexConversion);

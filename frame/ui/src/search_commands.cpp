@@ -9,29 +9,30 @@ namespace lorvane {
 
 namespace {
 
-SearchKind CurrentKind() { return SharedSearchRequest().kind; }
+SearchRequest& Request(FrameWindow& frame) { return frame.Shared().Viewers().search; }
+SearchKind CurrentKind(FrameWindow& frame) { return Request(frame).kind; }
 
 }  // namespace
 
 // The dialog follows the program's view mode, not that of the active window; the viewers
 // decide from the request whether it was accepted.
 void SearchActiveViewer(FrameWindow& frame) {
-  RunSearchDialog(frame.CurrentSettings().viewType, &frame);
-  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(CurrentKind());
+  RunSearchDialog(frame.CurrentSettings().viewType, Request(frame), &frame);
+  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(CurrentKind(frame));
 }
 
 void RepeatSearchInActiveViewer(FrameWindow& frame) {
-  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->RepeatSearch(CurrentKind());
+  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->RepeatSearch(CurrentKind(frame));
 }
 
 void SearchAllViewers(FrameWindow& frame) {
-  RunSearchDialog(frame.CurrentSettings().viewType, &frame);
-  const SearchKind kind = CurrentKind();
+  RunSearchDialog(frame.CurrentSettings().viewType, Request(frame), &frame);
+  const SearchKind kind = CurrentKind(frame);
   frame.ForEachViewer([kind](ViewWindow& viewer) { viewer.Search(kind); });
 }
 
 void RepeatSearchInAllViewers(FrameWindow& frame) {
-  const SearchKind kind = CurrentKind();
+  const SearchKind kind = CurrentKind(frame);
   frame.ForEachViewer([kind](ViewWindow& viewer) { viewer.RepeatSearch(kind); });
 }
 

@@ -15,7 +15,7 @@
 namespace lorvane {
 
 void SearchViewer(ViewWindow& viewer, SearchStart start, SearchKind kind) {
-  const SearchRequest& request = SharedSearchRequest();
+  const SearchRequest& request = viewer.Shared().search;
   // A new search runs only after its dialog was accepted; a repeat always runs.
   if (start == SearchStart::FromTop && !request.accepted) return;
   LgListBox& list = viewer.List();

@@ -10,8 +10,8 @@ class ViewWindow;
 
 class FrameWindow;
 
-// Installs the archive check of the open-file dialog, once, before the frame is built.
-void InstallArchiveCommands();
+// Installs the archive check of the frame's open-file dialog, before the frame starts.
+void InstallArchiveCommands(FrameWindow& frame);
 
 // "List Contents of Zip,Lzh" on the active viewer, or why it cannot be done.
 void ListActiveArchive(FrameWindow& frame);

@@ -2,7 +2,9 @@
 
 #include "frame/commands.h"
 #include "frame/compare.h"
+#include "disksearch/disk_search_dialog.h"
 #include "frame/services.h"
+#include "frame/startup_dialog.h"
 #include "settings/settings.h"
 
 #include <QList>
@@ -100,6 +102,18 @@ class FrameWindow : public QMainWindow {
   void SetImageSupport(ImageSupport images) { images_ = std::move(images); }
   [[nodiscard]] const ImageSupport& Images() const { return images_; }
 
+  // The check the open dialog hands a chosen file to; none until the archive feature is
+  // installed on this frame.
+  void SetArchiveCheck(std::function<bool(const std::string& path)> check) {
+    archiveCheck_ = std::move(check);
+  }
+
+  // What this frame's disk search dialogs take from the program, and the start-up's disk
+  // searches; none until the disk search feature is installed on this frame.
+  void SetDiskSearch(DiskSearchServices services) { diskSearch_ = std::move(services); }
+  [[nodiscard]] const DiskSearchServices& DiskSearch() const { return diskSearch_; }
+  void SetStartupDiskSearch(StartupDiskSearch search) { startupSearch_ = std::move(search); }
+
   // Replaces the font dialog of Change Font; null gives the dialog back.
   void SetFontChooser(FontChooser chooser);
   // The comparison Continue Compare goes on with.
@@ -163,6 +177,9 @@ class FrameWindow : public QMainWindow {
 
   Services& services_;
   FontChooser fontChooser_;
+  std::function<bool(const std::string& path)> archiveCheck_;
+  DiskSearchServices diskSearch_;
+  StartupDiskSearch startupSearch_;
   ImageSupport images_;
   Comparison comparison_;
   Settings settings_;

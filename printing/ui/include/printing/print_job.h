@@ -20,6 +20,7 @@ namespace lorvane {
 
 class PdfTextSurface;
 class QtPrintSurface;
+struct ViewerGlobals;
 
 // Dialog "AbortPrint": the job's status text (control 3) and Cancel (2). Cancel only
 // marks the job cancelled; the job then stops before its next line.
@@ -51,9 +52,10 @@ enum class JobDialog { Show, None };
 // line, and a page the job cannot write, are told to the user.
 class PrintJob final : public PrintMonitor {
  public:
-  // Prints on `printer`, or on the default printer of WIN.INI when none is given.
-  PrintJob(std::string documentName, const PrintSettings& settings, QWidget* parent,
-           JobDialog dialog, std::optional<DefaultPrinter> printer = std::nullopt);
+  // Prints on `printer`, or on the default printer of WIN.INI when none is given;
+  // `viewerFont` holds the viewers' print font and point size for FontType 1.
+  PrintJob(std::string documentName, const PrintSettings& settings, const ViewerGlobals& viewerFont,
+           QWidget* parent, JobDialog dialog, std::optional<DefaultPrinter> printer = std::nullopt);
   ~PrintJob() override;
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
@@ -84,6 +86,7 @@ class PrintJob final : public PrintMonitor {
   void ShowPending(bool now);
 
   std::string documentName_;
+  const ViewerGlobals& viewerFont_;
   QWidget* parent_;
   JobDialog dialogKind_;
   DefaultPrinter printer_;
