@@ -9,6 +9,7 @@
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
 #include "frame/services.h"
+#include "platform/host.h"
 #include "platform/qt_hooks.h"
 #include "printing/print_commands.h"
 
@@ -87,6 +88,9 @@ int DiskSearchCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the platform layer keeps for this process, the loaded libraries included.
+  platform::Host host;
+  platform::InstallHost(&host);
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include "platform/host.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -7,31 +9,22 @@
 namespace platform {
 namespace {
 
-MessageBoxHandler& BoxHandler() {
-  static MessageBoxHandler handler;
-  return handler;
-}
-WaitCursorHandler& CursorHandler() {
-  static WaitCursorHandler handler;
-  return handler;
-}
+MessageBoxHandler& BoxHandler() { return CurrentHost().messageBox; }
+WaitCursorHandler& CursorHandler() { return CurrentHost().waitCursor; }
 PumpHandler& Pump() {
   static PumpHandler handler;
   return handler;
 }
-int waitDepth = 0;
-std::uint64_t boxesShown = 0;
-
 }  // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(BoxHandler(), std::move(handler));
 }
 
-std::uint64_t MessageBoxesShown() { return boxesShown; }
+std::uint64_t MessageBoxesShown() { return CurrentHost().boxesShown; }
 
 BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
-  ++boxesShown;
+  ++CurrentHost().boxesShown;
   if (BoxHandler()) return BoxHandler()(request);
   std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
   switch (request.buttons) {
@@ -64,12 +57,14 @@ bool QuestionBox(const std::string& text) {
 void SetWaitCursorHandler(WaitCursorHandler handler) { CursorHandler() = std::move(handler); }
 
 void BeginWait() {
-  if (waitDepth++ == 0 && CursorHandler().begin) CursorHandler().begin();
+  Host& host = CurrentHost();
+  if (host.waitDepth++ == 0 && host.waitCursor.begin) host.waitCursor.begin();
 }
 
 void EndWait() {
-  if (waitDepth == 0) return;
-  if (--waitDepth == 0 && CursorHandler().end) CursorHandler().end();
+  Host& host = CurrentHost();
+  if (host.waitDepth == 0) return;
+  if (--host.waitDepth == 0 && host.waitCursor.end) host.waitCursor.end();
 }
 
 void SetPumpHandler(PumpHandler handler) { Pump() = std::move(handler); }

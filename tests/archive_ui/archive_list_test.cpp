@@ -221,7 +221,7 @@ TEST_F(ArchiveListTest, ALibraryLackingSomeEntryPointsCountsAsNotLoaded) {
   frame.RunCommand(Command::ListArchive);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "Libraray LORVAZIP.DLL is not loaded, can not unpack compressed files.");
-  EXPECT_FALSE(CheckArchiveOnOpen(archive));
+  EXPECT_FALSE(CheckArchiveOnOpen(frame, archive));
   Libraries().Release();
 }
 

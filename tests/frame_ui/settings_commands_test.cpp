@@ -219,6 +219,8 @@ TEST_F(FrameTest, TwoFramesWithServicesOfTheirOwnShareNoViewerOrSearchState) {
   FrameWindow& first = MakeFrame();
   Services otherServices = Services::StartedIn(dir_);
   FrameWindow second(otherServices);
+  second.resize(800, 600);
+  second.show();
   const std::string file = MakeTextFile("shared.txt", 5);
   services_->Viewers().search.searchText = "needle";
   otherServices.Viewers().search.searchText = "needle";

@@ -7,8 +7,6 @@
 #include "viewer/file_dialogs.h"
 #include "viewer/view_window.h"
 
-#include <QApplication>
-
 namespace lorvane {
 namespace {
 
@@ -52,7 +50,7 @@ void ListActiveArchive(FrameWindow& frame) {
 }
 
 void InstallArchiveCommands(FrameWindow& frame) {
-  frame.SetArchiveCheck([](const std::string& path) { return CheckArchiveOnOpen(path); });
+  frame.SetArchiveCheck([&frame](const std::string& path) { return CheckArchiveOnOpen(frame, path); });
 }
 
 void ListArchive(ViewWindow& viewer) {
@@ -72,16 +70,14 @@ void ListArchive(ViewWindow& viewer) {
   RunListDialog(&viewer, ListMode::ArchiveList, path, kind, lines.get());
 }
 
-bool CheckArchiveOnOpen(const std::string& path) {
+bool CheckArchiveOnOpen(FrameWindow& frame, const std::string& path) {
   const ArchiveEntries* archive = LoadedArchive();
   if (archive == nullptr) return false;
   const std::uint8_t kind = archive->isFileAZip(path.c_str());
   if (kind == LORVAZIP_KIND_ZIP || kind == LORVAZIP_KIND_LZH) {
     const LineCollectionPtr lines = ListMembers(*archive, kind, path);
     if (lines.Count() < 1) return false;
-    QWidget* parent = FrameWindow::Instance();
-    if (parent == nullptr) parent = QApplication::activeWindow();
-    return !RunListDialog(parent, ListMode::ArchiveOnOpen, path, kind, lines.get()).empty();
+    return !RunListDialog(&frame, ListMode::ArchiveOnOpen, path, kind, lines.get()).empty();
   }
   if (kind == LORVAZIP_KIND_MSCOMPRESS) {
     if (!platform::ErrorQuestionBox("This file was compressed with MS Compress\r\n"
@@ -92,9 +88,7 @@ bool CheckArchiveOnOpen(const std::string& path) {
     const char* expanded = archive->extractMSFile(path.c_str());
     const std::string name = expanded != nullptr ? std::string(expanded) : std::string();
     if (name.empty()) return false;
-    FrameWindow* frame = FrameWindow::Instance();
-    if (frame == nullptr) return false;
-    frame->OpenUnpackedFile(name);
+    frame.OpenUnpackedFile(name);
     return true;
   }
   return false;

@@ -204,7 +204,7 @@ void HexConvertDialog::Unpack() {
     const std::filesystem::path dir = std::filesystem::current_path(error);
     const std::size_t cut = member.find_last_of("/\\");
     const std::string base = cut == std::string::npos ? member : member.substr(cut + 1);
-    if (FrameWindow* frame = FrameWindow::Instance(); frame != nullptr && !error) {
+    if (FrameWindow* frame = FrameOf(this); frame != nullptr && !error) {
       frame->OpenUnpackedFile((dir / base).string());
     }
   }
@@ -218,7 +218,7 @@ void HexConvertDialog::Close() {
 
 void HexConvertDialog::ReturnToOpenFile() {
   if (request_.mode != ListMode::ArchiveOnOpen) return;
-  if (FrameWindow* frame = FrameWindow::Instance()) {
+  if (FrameWindow* frame = FrameOf(this)) {
     frame->RunCommand(Command::OpenFile);
   }
   request_.result.clear();

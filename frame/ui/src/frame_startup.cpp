@@ -56,7 +56,7 @@ bool IsCompareSwitch(const QString& argument) {
 // Files the frame opens by name, not through the open dialog: the command line, the recent
 // files and dropped files. Archives and MS-Compress files meet the archive check first.
 bool FrameWindow::OpenNamedFile(const std::string& path) {
-  if (CheckArchiveOnOpen(path)) return true;
+  if (CheckArchiveOnOpen(*this, path)) return true;
   return OpenFileWindow(path);
 }
 

@@ -145,9 +145,6 @@ class FrameWindow : public QMainWindow {
   [[nodiscard]] HelpWindow* Help() const;
   [[nodiscard]] bool MinimisedFlag() const { return minimised_; }
 
-  // The frame of the running program, or null.
-  [[nodiscard]] static FrameWindow* Instance();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -203,5 +200,9 @@ class FrameWindow : public QMainWindow {
   QPointer<HelpWindow> help_;
   bool minimised_ = false;
 };
+
+// The frame `widget` sits in: the widget itself or the nearest of its parents that is a
+// frame; null for a widget outside every frame.
+[[nodiscard]] FrameWindow* FrameOf(QWidget* widget);
 
 }  // namespace lorvane
