@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
 
 #ifdef LORVANE_HAVE_BINDING
   // The optional libraries are bound before the frame exists, from the frame's settings file.
-  lorvane::BindLibraries(services.Store());
+  lorvane::BindLibraries(services.Libraries(), services.Store());
 #endif
 
   QStringList arguments = QApplication::arguments();
@@ -144,14 +144,14 @@ int main(int argc, char** argv) {
     lorvane::InstallArchiveCommands(frame);
     lorvane::InstallDiskSearchCommands(
         frame, lorvane::SearchListPrinter(services.Store(), services.Viewers().globals));
-    lorvane::InstallImageWindows(frame, lorvane::Libraries());
+    lorvane::InstallImageWindows(frame, services.Libraries());
     frame.Start(arguments);
     // The start-up may end the program at once ("&Close Lorvane", a disk search closed
     // without a choice); the event loop then has nothing to run.
     if (frame.isVisible()) result = QApplication::exec();
   }
 #ifdef LORVANE_HAVE_BINDING
-  lorvane::ReleaseLibraries();
+  services.Libraries().Release();
 #endif
   return result;
 }

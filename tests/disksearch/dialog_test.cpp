@@ -73,10 +73,8 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     App();
     ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StartUpScreen", "False"));
-    if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
-      Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
-    }
-    ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
+    services_.Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+    ASSERT_NE(LoadedArchive(services_.Libraries()), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
     fs::create_directories(root_);
   }
   void TearDown() override {
@@ -85,7 +83,7 @@ class DialogTest : public ::testing::Test {
   }
 
   FileManSearchDialog& Open(SearchMode mode, const std::string& text = "*.*") {
-    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, MakeDiskSearchServices(services_.Store(), {}),
+    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, MakeDiskSearchServices(services_.Store(), services_.Libraries(), {}),
                                                     services_.SearchResults(), mode, text, tree_.Start());
     dialog_->show();
     return *dialog_;

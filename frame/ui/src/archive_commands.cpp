@@ -42,7 +42,7 @@ void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset s
 }
 
 void ListActiveArchive(FrameWindow& frame) {
-  if (LoadedArchive() == nullptr) {
+  if (LoadedArchive(frame.Shared().Libraries()) == nullptr) {
     platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
     return;
   }
@@ -54,7 +54,8 @@ void InstallArchiveCommands(FrameWindow& frame) {
 }
 
 void ListArchive(ViewWindow& viewer) {
-  const ArchiveEntries* archive = LoadedArchive();
+  const FrameWindow* frame = FrameOf(&viewer);
+  const ArchiveEntries* archive = frame != nullptr ? LoadedArchive(frame->Shared().Libraries()) : nullptr;
   if (archive == nullptr) {
     platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
     return;
@@ -71,7 +72,7 @@ void ListArchive(ViewWindow& viewer) {
 }
 
 bool CheckArchiveOnOpen(FrameWindow& frame, const std::string& path) {
-  const ArchiveEntries* archive = LoadedArchive();
+  const ArchiveEntries* archive = LoadedArchive(frame.Shared().Libraries());
   if (archive == nullptr) return false;
   const std::uint8_t kind = archive->isFileAZip(path.c_str());
   if (kind == LORVAZIP_KIND_ZIP || kind == LORVAZIP_KIND_LZH) {

@@ -183,7 +183,8 @@ void HexConvertDialog::Unpack() {
   const std::string member = memberNames_[static_cast<std::size_t>(row)];
 
   std::uint8_t unpacked = 0;
-  if (const ArchiveEntries* archive = LoadedArchive()) {
+  const FrameWindow* frame = FrameOf(this);
+  if (const ArchiveEntries* archive = frame != nullptr ? LoadedArchive(frame->Shared().Libraries()) : nullptr) {
     // The archive program runs while the library keeps the windows alive; nothing in this
     // dialog may start a second library call meanwhile.
     busy_ = true;
@@ -204,8 +205,8 @@ void HexConvertDialog::Unpack() {
     const std::filesystem::path dir = std::filesystem::current_path(error);
     const std::size_t cut = member.find_last_of("/\\");
     const std::string base = cut == std::string::npos ? member : member.substr(cut + 1);
-    if (FrameWindow* frame = FrameOf(this); frame != nullptr && !error) {
-      frame->OpenUnpackedFile((dir / base).string());
+    if (FrameWindow* owner = FrameOf(this); owner != nullptr && !error) {
+      owner->OpenUnpackedFile((dir / base).string());
     }
   }
   accept();

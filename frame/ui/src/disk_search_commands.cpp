@@ -24,8 +24,8 @@ void Step(FrameWindow& frame, SearchListStep step) {
 }
 
 // "List Files in Zip,Lzh": the members of the chosen archive in the list dialog.
-void ListArchiveMembers(QWidget* owner, const std::string& path) {
-  const ArchiveEntries* archive = LoadedArchive();
+void ListArchiveMembers(const LibraryBinding& libraries, QWidget* owner, const std::string& path) {
+  const ArchiveEntries* archive = LoadedArchive(libraries);
   if (archive == nullptr) return;
   const std::uint8_t kind = archive->isFileAZip(path.c_str());
   if (kind == LORVAZIP_KIND_NONE) {
@@ -87,22 +87,26 @@ ArchiveSearch ArchiveSearchThrough(const ArchiveEntries& archive) {
   };
 }
 
-DiskSearchServices MakeDiskSearchServices(const SettingsStore& store, PrintListHandler printList) {
+DiskSearchServices MakeDiskSearchServices(const SettingsStore& store, const LibraryBinding& libraries,
+                                          PrintListHandler printList) {
   DiskSearchServices services;
-  services.archivesLoaded = [] { return LoadedArchive() != nullptr; };
-  services.archiveSearch = [](ArchiveType type, const std::string& path, const std::string& namePattern,
-                              const std::string& extPattern) {
-    const ArchiveEntries* archive = LoadedArchive();
+  services.archivesLoaded = [&libraries] { return LoadedArchive(libraries) != nullptr; };
+  services.archiveSearch = [&libraries](ArchiveType type, const std::string& path,
+                                        const std::string& namePattern, const std::string& extPattern) {
+    const ArchiveEntries* archive = LoadedArchive(libraries);
     return archive != nullptr && ArchiveSearchThrough(*archive)(type, path, namePattern, extPattern);
   };
-  services.listArchive = ListArchiveMembers;
+  services.listArchive = [&libraries](QWidget* owner, const std::string& archive) {
+    ListArchiveMembers(libraries, owner, archive);
+  };
   services.drivePrompt = [store] { return store.OnIfTrue("DrivePrompt", "False"); };
   services.printList = std::move(printList);
   return services;
 }
 
 void InstallDiskSearchCommands(FrameWindow& frame, PrintListHandler printList) {
-  frame.SetDiskSearch(MakeDiskSearchServices(frame.Store(), std::move(printList)));
+  frame.SetDiskSearch(
+      MakeDiskSearchServices(frame.Store(), frame.Shared().Libraries(), std::move(printList)));
 
   // The start-up's searches: the switches and the start-up dialog's two buttons.
   frame.SetStartupDiskSearch([&frame](QWidget* owner, StartupSearch search) {

@@ -7,11 +7,14 @@
 namespace lorvane {
 
 struct ArchiveEntries;
+class LibraryBinding;
 class SettingsStore;
 class FrameWindow;
 
-// What the disk search dialogs of a program with the settings file of `store` take from it.
+// What the disk search dialogs of a program with the settings file of `store` and the
+// library table `libraries` (which must outlive them) take from it.
 [[nodiscard]] DiskSearchServices MakeDiskSearchServices(const SettingsStore& store,
+                                                        const LibraryBinding& libraries,
                                                         PrintListHandler printList);
 
 // Gives `frame` what its disk search dialogs take from the program (the archive library,
