@@ -8,6 +8,7 @@
 #include "printing/print_jobs.h"
 #include "settings/settings.h"
 #include "viewer/document.h"
+#include "viewer/viewer_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,8 @@ Result PrintOnce(const LineStore& lines, int cancelAfterMs) {
   Result result;
   QElapsedTimer clock;
   clock.start();
-  PrintJob job("Lorvane", PrintSettings{}, nullptr, JobDialog::Show);
+  const ViewerGlobals viewerFont;
+  PrintJob job("Lorvane", PrintSettings{}, viewerFont, nullptr, JobDialog::Show);
   if (!job.Started()) return result;
   job.SetStatus("Please wait, printing...");
   // A timer that fires whenever the event loop gets a turn shows how live the windows are.

@@ -39,7 +39,8 @@ constexpr ViewMode kCycle[] = {ViewMode::RawAscii, ViewMode::Hex, ViewMode::Text
 // Median time of each change in the cycle Ascii -> Raw -> Hex -> Text-only -> Ascii.
 void TimeModeChanges(const char* label, const char* path, lorvane::Settings& settings, int rounds) {
   settings.viewType = ViewMode::Ascii;
-  auto* view = new lorvane::ViewWindow(path, lorvane::ViewKind::OrdinaryFile, settings);
+  lorvane::ViewerState shared;
+  auto* view = new lorvane::ViewWindow(path, lorvane::ViewKind::OrdinaryFile, settings, shared);
   view->resize(1000, 800);
   view->show();
   if (!QTest::qWaitForWindowExposed(view)) {

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
 
   QElapsedTimer timer;
   timer.start();
-  auto* view = new lorvane::ViewWindow(argv[1], lorvane::ViewKind::OrdinaryFile, settings);
+  lorvane::ViewerState shared;
+  auto* view = new lorvane::ViewWindow(argv[1], lorvane::ViewKind::OrdinaryFile, settings, shared);
   view->resize(1000, 800);
   view->show();  // the first show loads the file
   const double openMs = Milliseconds(timer);

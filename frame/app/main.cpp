@@ -9,6 +9,7 @@
 #include "frame/dump_command.h"
 #include "frame/frame_window.h"
 #include "frame/services.h"
+#include "platform/host.h"
 #include "platform/qt_hooks.h"
 #include "printing/print_commands.h"
 
@@ -87,6 +88,9 @@ int DiskSearchCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the platform layer keeps for this process, the loaded libraries included.
+  platform::Host host;
+  platform::InstallHost(&host);
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -129,25 +133,25 @@ int main(int argc, char** argv) {
 
 #ifdef LORVANE_HAVE_BINDING
   // The optional libraries are bound before the frame exists, from the frame's settings file.
-  lorvane::BindLibraries(services.Store());
+  lorvane::BindLibraries(services.Libraries(), services.Store());
 #endif
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   int result = 0;
   {
-    lorvane::InstallArchiveCommands();
-    lorvane::InstallPrintCommands(services.Store());
-    lorvane::InstallDiskSearchCommands(services.Store());
     lorvane::FrameWindow frame(services);
-    lorvane::InstallImageWindows(frame, lorvane::Libraries());
+    lorvane::InstallArchiveCommands(frame);
+    lorvane::InstallDiskSearchCommands(
+        frame, lorvane::SearchListPrinter(services.Store(), services.Viewers().globals));
+    lorvane::InstallImageWindows(frame, services.Libraries());
     frame.Start(arguments);
     // The start-up may end the program at once ("&Close Lorvane", a disk search closed
     // without a choice); the event loop then has nothing to run.
     if (frame.isVisible()) result = QApplication::exec();
   }
 #ifdef LORVANE_HAVE_BINDING
-  lorvane::ReleaseLibraries();
+  services.Libraries().Release();
 #endif
   return result;
 }

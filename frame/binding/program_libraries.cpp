@@ -4,20 +4,14 @@
 
 namespace lorvane {
 
-LibraryBinding& Libraries() {
-  static LibraryBinding binding;
-  return binding;
-}
-
-void BindLibraries(const SettingsStore& store) {
+void BindLibraries(LibraryBinding& libraries, const SettingsStore& store) {
   Settings settings;
   store.ReadConstruction(settings);
-  Libraries().Bind(store.ReadLibrarySwitches(),
+  libraries.Bind(store.ReadLibrarySwitches(),
                    settings.IsZelkonEdition() ? Edition::Zelkon : Edition::Full);
 }
 
-const ArchiveEntries* LoadedArchive() {
-  const LibraryBinding& binding = Libraries();
+const ArchiveEntries* LoadedArchive(const LibraryBinding& binding) {
   if (!binding.IsLoaded(OptionalLibrary::Archive)) return nullptr;
   const ArchiveEntries& e = binding.Archive();
   const bool complete = e.isFileAZip != nullptr && e.listZipFile != nullptr && e.listLzhFile != nullptr &&
@@ -26,7 +20,5 @@ const ArchiveEntries* LoadedArchive() {
                         e.extractMSFile != nullptr;
   return complete ? &e : nullptr;
 }
-
-void ReleaseLibraries() { Libraries().Release(); }
 
 }  // namespace lorvane

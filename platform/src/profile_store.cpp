@@ -146,11 +146,6 @@ class DirectoryLock {
 
 ProfileStore::ProfileStore() : empty_(std::make_shared<const ParsedProfile>(std::string())) {}
 
-ProfileStore& ProfileStore::Shared() {
-  static ProfileStore store;
-  return store;
-}
-
 std::uint64_t ProfileStore::DiskReads() const {
   std::lock_guard lock(mutex_);
   return diskReads_;

@@ -36,11 +36,11 @@ struct FileIdentity {
 // cannot be read or written is told to the user once per file, and the program goes on
 // with the defaults.
 //
-// One object serves the process (the libraries read the same files through it); it is
-// safe to use from several threads.
+// The process's host holds the one store (the libraries read the same files through it);
+// it is safe to use from several threads.
 class ProfileStore {
  public:
-  [[nodiscard]] static ProfileStore& Shared();
+  ProfileStore();
 
   // The parsed file, or an empty one when it is missing or cannot be read.
   [[nodiscard]] std::shared_ptr<const ParsedProfile> Read(const std::filesystem::path& path);
@@ -54,7 +54,6 @@ class ProfileStore {
  private:
   enum class Direction { Read, Save };
 
-  ProfileStore();
   // The kept copy of `path` when it is still the file with `identity`.
   [[nodiscard]] std::shared_ptr<const ParsedProfile> Kept(const std::filesystem::path& path,
                                                           const FileIdentity& identity) const;

@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include "platform/host.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -8,19 +10,12 @@
 namespace platform {
 namespace {
 
-MessageBoxHandler& BoxHandler() {
-  static MessageBoxHandler handler;
-  return handler;
-}
-WaitCursorHandler& CursorHandler() {
-  static WaitCursorHandler handler;
-  return handler;
-}
+MessageBoxHandler& BoxHandler() { return CurrentHost().messageBox; }
+WaitCursorHandler& CursorHandler() { return CurrentHost().waitCursor; }
+// The stop question and the unpacked file's path belong to the thread that runs one
+// library call: a job's worker answers them for the call it makes.
 thread_local StopQuery* stopQuery = nullptr;
 thread_local std::string unpackedFile;
-// Boxes and the wait cursor may be asked for from worker threads too.
-std::atomic<int> waitDepth{0};
-std::atomic<std::uint64_t> boxesShown{0};
 
 }  // namespace
 
@@ -28,10 +23,10 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(BoxHandler(), std::move(handler));
 }
 
-std::uint64_t MessageBoxesShown() { return boxesShown; }
+std::uint64_t MessageBoxesShown() { return CurrentHost().boxesShown; }
 
 BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
-  ++boxesShown;
+  ++CurrentHost().boxesShown;
   if (BoxHandler()) return BoxHandler()(request);
   std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
   switch (request.buttons) {
@@ -64,15 +59,17 @@ bool QuestionBox(const std::string& text) {
 void SetWaitCursorHandler(WaitCursorHandler handler) { CursorHandler() = std::move(handler); }
 
 void BeginWait() {
-  if (waitDepth++ == 0 && CursorHandler().begin) CursorHandler().begin();
+  Host& host = CurrentHost();
+  if (host.waitDepth++ == 0 && host.waitCursor.begin) host.waitCursor.begin();
 }
 
 void EndWait() {
-  int depth = waitDepth.load();
+  Host& host = CurrentHost();
+  int depth = host.waitDepth.load();
   do {
     if (depth == 0) return;
-  } while (!waitDepth.compare_exchange_weak(depth, depth - 1));
-  if (depth == 1 && CursorHandler().end) CursorHandler().end();
+  } while (!host.waitDepth.compare_exchange_weak(depth, depth - 1));
+  if (depth == 1 && host.waitCursor.end) host.waitCursor.end();
 }
 
 StopScope::StopScope(StopQuery query) : query_(std::move(query)), outer_(stopQuery) {

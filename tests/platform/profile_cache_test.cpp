@@ -1,6 +1,8 @@
 // A settings file is read from disk once and kept parsed; it is read again only when it
 // has changed on disk, and a write leaves the kept copy current.
+#include "platform/host.h"
 #include "platform/profile.h"
+#include "platform/ui.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,44 @@ TEST(ProfileCache, KeysComeInFileOrderAsSpelledAcrossARepeatedSection) {
   EXPECT_EQ(ReadProfileString(path, "Devices", "MID", "", 256), "5");
   EXPECT_EQ(ReadProfileString(path, "Devices", "Hidden", "none", 256), "none");
   EXPECT_EQ(ReadProfileString(path, "", "Loose", "none", 256), "none");
+}
+
+// What the platform layer keeps lives in the host installed: a host of its own starts with
+// no kept files, no handlers and no boxes counted, and the previous host has its own back
+// once it is installed again.
+TEST(PlatformHost, EachInstalledHostKeepsItsOwnProfilesHandlersAndCounts) {
+  TempDir dir;
+  const std::string path = dir.Write("kept.ini", "[S]\r\nK=v\r\n");
+  ASSERT_EQ(ReadProfileString(path, "S", "K", "", 16), "v");
+  const std::uint64_t readsBefore = ProfileDiskReads();
+  const std::uint64_t boxesBefore = platform::MessageBoxesShown();
+  int outerBoxes = 0;
+  const platform::MessageBoxHandler outerHandler =
+      platform::SetMessageBoxHandler([&outerBoxes](const platform::MessageBoxRequest&) {
+        ++outerBoxes;
+        return platform::BoxAnswer::No;
+      });
+
+  platform::Host inner;
+  platform::Host* const outer = platform::InstallHost(&inner);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(&platform::CurrentHost(), &inner);
+  EXPECT_EQ(ProfileDiskReads(), 0u);
+  EXPECT_EQ(ReadProfileString(path, "S", "K", "", 16), "v");  // not kept here: read from disk
+  EXPECT_EQ(ProfileDiskReads(), 1u);
+  EXPECT_EQ(platform::MessageBoxesShown(), 0u);
+  // No handler in this host: the box answers its default.
+  EXPECT_TRUE(platform::QuestionBox("asked of the inner host"));
+  EXPECT_EQ(platform::MessageBoxesShown(), 1u);
+  EXPECT_EQ(outerBoxes, 0);
+
+  EXPECT_EQ(platform::InstallHost(outer), &inner);
+  EXPECT_EQ(ReadProfileString(path, "S", "K", "", 16), "v");  // still kept by the outer host
+  EXPECT_EQ(ProfileDiskReads(), readsBefore);
+  EXPECT_FALSE(platform::QuestionBox("asked of the outer host"));
+  EXPECT_EQ(outerBoxes, 1);
+  EXPECT_EQ(platform::MessageBoxesShown(), boxesBefore + 1);
+  platform::SetMessageBoxHandler(outerHandler);
 }
 
 }  // namespace

@@ -50,11 +50,6 @@ std::size_t SortedResults::Insert(const SearchHit& hit) {
   return index;
 }
 
-SearchList& SearchList::Program() {
-  static SearchList list;
-  return list;
-}
-
 void SearchList::Replace(std::vector<std::string> lines, std::vector<std::string> paths,
                          std::int64_t position, std::optional<SearchedWord> word) {
   lines_ = std::move(lines);

@@ -24,16 +24,6 @@
 namespace lorvane {
 namespace {
 
-DiskSearchServices& Services() {
-  static DiskSearchServices services;
-  return services;
-}
-
-PrintListHandler& PrintHandler() {
-  static PrintListHandler handler;
-  return handler;
-}
-
 // The template's dialog units, converted with the dialog's font, below the menu bar.
 class Units {
  public:
@@ -56,21 +46,13 @@ class Units {
   int top_ = 0;
 };
 
-bool ArchivesLoaded() {
-  return Services().archivesLoaded && Services().archivesLoaded() && Services().archiveSearch;
-}
-
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-void SetDiskSearchServices(DiskSearchServices services) { Services() = std::move(services); }
-
-void SetPrintListHandler(PrintListHandler handler) { PrintHandler() = std::move(handler); }
-
-std::string RunDiskSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
-                                const std::string& path) {
-  FileManSearchDialog dialog(parent, mode, text, path);
+std::string RunDiskSearchDialog(QWidget* parent, const DiskSearchServices& services, SearchList& list,
+                                SearchMode mode, const std::string& text, const std::string& path) {
+  FileManSearchDialog dialog(parent, services, list, mode, text, path);
   return dialog.Run();
 }
 
@@ -101,8 +83,8 @@ class FileManSearchDialog::Host : public SearchHost {
   bool ArchiveHolds(ArchiveType type, const std::string& path, const std::string& namePattern,
                     const std::string& extPattern) override {
     return job_.Ask<bool>(
-        [type, path, namePattern, extPattern] {
-          return Services().archiveSearch && Services().archiveSearch(type, path, namePattern, extPattern);
+        [search = &dialog_.services_.archiveSearch, type, path, namePattern, extPattern] {
+          return *search && (*search)(type, path, namePattern, extPattern);
         },
         false);
   }
@@ -131,9 +113,9 @@ class FileManSearchDialog::Host : public SearchHost {
   std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
 };
 
-FileManSearchDialog::FileManSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
-                                         const std::string& path)
-    : QDialog(parent), mode_(mode) {
+FileManSearchDialog::FileManSearchDialog(QWidget* parent, DiskSearchServices services, SearchList& list,
+                                         SearchMode mode, const std::string& text, const std::string& path)
+    : QDialog(parent), services_(std::move(services)), savedList_(list), mode_(mode) {
   setObjectName("FILEMANSEARCH");
   // The one dialog worth making larger: its list then shows more lines.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -148,6 +130,10 @@ FileManSearchDialog::~FileManSearchDialog() {
   delete search_;
 }
 
+bool FileManSearchDialog::ArchivesLoaded() const {
+  return services_.archivesLoaded && services_.archivesLoaded() && services_.archiveSearch;
+}
+
 bool FileManSearchDialog::Searching() const { return search_ != nullptr && search_->Running(); }
 
 void FileManSearchDialog::Build() {
@@ -156,9 +142,9 @@ void FileManSearchDialog::Build() {
   print_ = menuBar->addAction("&Print");
   print_->setObjectName("print");
   print_->setData(200);
-  print_->setEnabled(static_cast<bool>(PrintHandler()));
+  print_->setEnabled(static_cast<bool>(services_.printList));
   connect(print_, &QAction::triggered, this, [this] {
-    if (PrintHandler() && !results_.Lines().empty()) PrintHandler()(*this);
+    if (services_.printList && !results_.Lines().empty()) services_.printList(*this);
   });
   menuBar->adjustSize();
   const Units du(font(), menuBar->sizeHint().height());
@@ -278,7 +264,7 @@ void FileManSearchDialog::SetUpForMode(const std::string& text, const std::strin
   }
   field_->setText(QString::fromStdString(text));
   path_->setText(QString::fromStdString(path));
-  const SearchList& saved = SearchList::Program();
+  const SearchList& saved = savedList_;
   if (!saved.Empty()) {
     for (std::size_t i = 0; i < saved.Lines().size(); ++i) AddResult({saved.Lines()[i], saved.Paths()[i]});
     word_ = saved.Word();
@@ -418,7 +404,7 @@ void FileManSearchDialog::StartSearch() {
     emit searchEnded();
   });
   const bool archives = ArchivesLoaded();
-  const bool drivePrompt = Services().drivePrompt && Services().drivePrompt();
+  const bool drivePrompt = services_.drivePrompt && services_.drivePrompt();
   search_->Start([this, criteria, counts, archives, drivePrompt](JobContext& job) {
     SearchCounts found;
     {
@@ -432,7 +418,7 @@ void FileManSearchDialog::StartSearch() {
 void FileManSearchDialog::SaveList() {
   if (results_.Lines().empty()) return;
   const int row = list_->currentRow();
-  SearchList::Program().Replace(results_.Lines(), results_.Paths(), row >= 0 ? row + 1 : 0, word_);
+  savedList_.Replace(results_.Lines(), results_.Paths(), row >= 0 ? row + 1 : 0, word_);
 }
 
 // Ends the dialog with the file of `row` as the result; -1 for none.
@@ -474,8 +460,8 @@ void FileManSearchDialog::ListArchive() {
     platform::ErrorBox("Select a compressed file to list");
     return;
   }
-  if (!Services().listArchive) return;
-  Services().listArchive(this, results_.Paths()[static_cast<std::size_t>(row)]);
+  if (!services_.listArchive) return;
+  services_.listArchive(this, results_.Paths()[static_cast<std::size_t>(row)]);
 }
 
 }  // namespace lorvane

@@ -7,8 +7,6 @@
 #include "viewer/file_dialogs.h"
 #include "viewer/view_window.h"
 
-#include <QApplication>
-
 namespace lorvane {
 namespace {
 
@@ -44,19 +42,20 @@ void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset s
 }
 
 void ListActiveArchive(FrameWindow& frame) {
-  if (LoadedArchive() == nullptr) {
+  if (LoadedArchive(frame.Shared().Libraries()) == nullptr) {
     platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
     return;
   }
   if (ViewWindow* viewer = frame.ActiveViewer()) ListArchive(*viewer);
 }
 
-void InstallArchiveCommands() {
-  SetArchiveCheckOnOpen([](const std::string& path) { return CheckArchiveOnOpen(path); });
+void InstallArchiveCommands(FrameWindow& frame) {
+  frame.SetArchiveCheck([&frame](const std::string& path) { return CheckArchiveOnOpen(frame, path); });
 }
 
 void ListArchive(ViewWindow& viewer) {
-  const ArchiveEntries* archive = LoadedArchive();
+  const FrameWindow* frame = FrameOf(&viewer);
+  const ArchiveEntries* archive = frame != nullptr ? LoadedArchive(frame->Shared().Libraries()) : nullptr;
   if (archive == nullptr) {
     platform::ErrorBox(std::string(NotLoadedMessage(OptionalLibrary::Archive)));
     return;
@@ -72,16 +71,14 @@ void ListArchive(ViewWindow& viewer) {
   RunListDialog(&viewer, ListMode::ArchiveList, path, kind, lines.get());
 }
 
-bool CheckArchiveOnOpen(const std::string& path) {
-  const ArchiveEntries* archive = LoadedArchive();
+bool CheckArchiveOnOpen(FrameWindow& frame, const std::string& path) {
+  const ArchiveEntries* archive = LoadedArchive(frame.Shared().Libraries());
   if (archive == nullptr) return false;
   const std::uint8_t kind = archive->isFileAZip(path.c_str());
   if (kind == LORVAZIP_KIND_ZIP || kind == LORVAZIP_KIND_LZH) {
     const LineCollectionPtr lines = ListMembers(*archive, kind, path);
     if (lines.Count() < 1) return false;
-    QWidget* parent = FrameWindow::Instance();
-    if (parent == nullptr) parent = QApplication::activeWindow();
-    return !RunListDialog(parent, ListMode::ArchiveOnOpen, path, kind, lines.get()).empty();
+    return !RunListDialog(&frame, ListMode::ArchiveOnOpen, path, kind, lines.get()).empty();
   }
   if (kind == LORVAZIP_KIND_MSCOMPRESS) {
     if (!platform::ErrorQuestionBox("This file was compressed with MS Compress\r\n"
@@ -92,9 +89,7 @@ bool CheckArchiveOnOpen(const std::string& path) {
     const char* expanded = archive->extractMSFile(path.c_str());
     const std::string name = expanded != nullptr ? std::string(expanded) : std::string();
     if (name.empty()) return false;
-    FrameWindow* frame = FrameWindow::Instance();
-    if (frame == nullptr) return false;
-    frame->OpenUnpackedFile(name);
+    frame.OpenUnpackedFile(name);
     return true;
   }
   return false;

@@ -185,7 +185,8 @@ void HexConvertDialog::Unpack() {
   if (row < 0 || static_cast<std::size_t>(row) >= memberNames_.size()) return;
   const std::string member = memberNames_[static_cast<std::size_t>(row)];
 
-  const ArchiveEntries* archive = LoadedArchive();
+  const FrameWindow* owner = FrameOf(this);
+  const ArchiveEntries* archive = owner != nullptr ? LoadedArchive(owner->Shared().Libraries()) : nullptr;
   if (archive == nullptr) {
     accept();
     return;
@@ -206,7 +207,7 @@ void HexConvertDialog::Unpack() {
       request_.result = member;
       // The private directory holds the member alone under its base name. The frame gets
       // the full path, so the viewer finds and later deletes this very file.
-      if (FrameWindow* frame = FrameWindow::Instance()) frame->OpenUnpackedFile(*unpackedFile);
+      if (FrameWindow* frame = FrameOf(this)) frame->OpenUnpackedFile(*unpackedFile);
     }
     accept();
   });
@@ -229,7 +230,7 @@ void HexConvertDialog::Close() {
 
 void HexConvertDialog::ReturnToOpenFile() {
   if (request_.mode != ListMode::ArchiveOnOpen) return;
-  if (FrameWindow* frame = FrameWindow::Instance()) {
+  if (FrameWindow* frame = FrameOf(this)) {
     frame->RunCommand(Command::OpenFile);
   }
   request_.result.clear();

@@ -24,8 +24,8 @@ void Step(FrameWindow& frame, SearchListStep step) {
 }
 
 // "List Files in Zip,Lzh": the members of the chosen archive in the list dialog.
-void ListArchiveMembers(QWidget* owner, const std::string& path) {
-  const ArchiveEntries* archive = LoadedArchive();
+void ListArchiveMembers(const LibraryBinding& libraries, QWidget* owner, const std::string& path) {
+  const ArchiveEntries* archive = LoadedArchive(libraries);
   if (archive == nullptr) return;
   const std::uint8_t kind = archive->isFileAZip(path.c_str());
   if (kind == LORVAZIP_KIND_NONE) {
@@ -50,23 +50,24 @@ void ListArchiveMembers(QWidget* owner, const std::string& path) {
 
 void SearchDisk(FrameWindow& frame, SearchMode mode) {
   const std::string path =
-      mode == SearchMode::Directory ? SharedViewerGlobals().lastFileDir : DefaultSearchPath();
-  const std::string file = RunDiskSearchDialog(&frame, mode, "*.*", path);
+      mode == SearchMode::Directory ? frame.Shared().Viewers().globals.lastFileDir : DefaultSearchPath();
+  const std::string file =
+      RunDiskSearchDialog(&frame, frame.DiskSearch(), frame.Shared().SearchResults(), mode, "*.*", path);
   if (!file.empty()) OpenSearchHit(frame, file);
 }
 
 void StepThroughSearchList(FrameWindow& frame, SearchListDirection direction) {
-  Step(frame, direction == SearchListDirection::Next ? SearchList::Program().Next()
-                                                     : SearchList::Program().Previous());
+  SearchList& list = frame.Shared().SearchResults();
+  Step(frame, direction == SearchListDirection::Next ? list.Next() : list.Previous());
 }
 
 bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
   if (!frame.OpenWindow(WindowKind::TextFile, file)) return false;
-  const std::optional<SearchedWord>& word = SearchList::Program().Word();
+  const std::optional<SearchedWord>& word = frame.Shared().SearchResults().Word();
   if (!word) return true;
   // The hit becomes the program's in-file search, as if typed into the search dialog
   // of the current view mode, and the new viewer (now the active one) runs it.
-  SearchRequest& request = SharedSearchRequest();
+  SearchRequest& request = frame.Shared().Viewers().search;
   request.searchText = word->text.substr(0, kMaxSearchText);
   request.caseSensitivity = word->caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
   request.kind = frame.CurrentSettings().viewType == ViewMode::Hex ? SearchKind::HexChars : SearchKind::PlainText;
@@ -86,23 +87,35 @@ ArchiveSearch ArchiveSearchThrough(const ArchiveEntries& archive) {
   };
 }
 
-void InstallDiskSearchCommands(const SettingsStore& store) {
+DiskSearchServices MakeDiskSearchServices(const SettingsStore& store, const LibraryBinding& libraries,
+                                          PrintListHandler printList) {
   DiskSearchServices services;
-  services.archivesLoaded = [] { return LoadedArchive() != nullptr; };
-  services.archiveSearch = [](ArchiveType type, const std::string& path, const std::string& namePattern,
-                              const std::string& extPattern) {
-    const ArchiveEntries* archive = LoadedArchive();
+  services.archivesLoaded = [&libraries] { return LoadedArchive(libraries) != nullptr; };
+  services.archiveSearch = [&libraries](ArchiveType type, const std::string& path,
+                                        const std::string& namePattern, const std::string& extPattern) {
+    const ArchiveEntries* archive = LoadedArchive(libraries);
     return archive != nullptr && ArchiveSearchThrough(*archive)(type, path, namePattern, extPattern);
   };
-  services.listArchive = ListArchiveMembers;
+  services.listArchive = [&libraries](QWidget* owner, const std::string& archive) {
+    ListArchiveMembers(libraries, owner, archive);
+  };
   services.drivePrompt = [store] { return store.OnIfTrue("DrivePrompt", "False"); };
-  SetDiskSearchServices(std::move(services));
+  services.printList = std::move(printList);
+  return services;
+}
+
+void InstallDiskSearchCommands(FrameWindow& frame, PrintListHandler printList) {
+  frame.SetDiskSearch(
+      MakeDiskSearchServices(frame.Store(), frame.Shared().Libraries(), std::move(printList)));
 
   // The start-up's searches: the switches and the start-up dialog's two buttons.
-  SetStartupDiskSearch([](QWidget* owner, StartupSearch search) {
+  frame.SetStartupDiskSearch([&frame](QWidget* owner, StartupSearch search) {
+    SearchList& list = frame.Shared().SearchResults();
     return search == StartupSearch::Files
-               ? RunDiskSearchDialog(owner, SearchMode::Files, "*.*", DefaultSearchPath())
-               : RunDiskSearchDialog(owner, SearchMode::Words, "", DefaultSearchPath());
+               ? RunDiskSearchDialog(owner, frame.DiskSearch(), list, SearchMode::Files, "*.*",
+                                     DefaultSearchPath())
+               : RunDiskSearchDialog(owner, frame.DiskSearch(), list, SearchMode::Words, "",
+                                     DefaultSearchPath());
   });
 }
 

@@ -32,7 +32,8 @@ void FrameWindow::SetFontChooser(FontChooser chooser) {
 }
 
 void FrameWindow::OpenFileCommand() {
-  const std::string chosen = ChooseFile(FileDialogKind::OpenFile, std::string(), store_, this);
+  const std::string chosen =
+      ChooseFileToOpen(std::string(), store_, services_.Viewers().globals, archiveCheck_, this);
   if (chosen.empty() || chosen == "*") return;
   OpenFileWindow(chosen);
 }
@@ -75,7 +76,7 @@ void FrameWindow::ToggleStatusLine() {
 }
 
 void FrameWindow::ChangeFont() {
-  ViewerGlobals& globals = SharedViewerGlobals();
+  ViewerGlobals& globals = services_.Viewers().globals;
   const std::string stored = store_.Text("Font", "");
   if (!stored.empty()) ReadFontSetting(stored, globals.fontDescription);
   const QFont initial =

@@ -56,7 +56,7 @@ bool IsCompareSwitch(const QString& argument) {
 // Files the frame opens by name, not through the open dialog: the command line, the recent
 // files and dropped files. Archives and MS-Compress files meet the archive check first.
 bool FrameWindow::OpenNamedFile(const std::string& path) {
-  if (CheckArchiveOnOpen(path)) return true;
+  if (CheckArchiveOnOpen(*this, path)) return true;
   return OpenFileWindow(path);
 }
 
@@ -106,8 +106,8 @@ void FrameWindow::OpenRecentFile(int index) {
 void FrameWindow::StartUpAction(const QStringList& arguments) {
   if (arguments.isEmpty()) {
     if (!settings_.startUpScreen) return;
-    std::string fileToOpen =
-        ChooseFile(FileDialogKind::OpenFile, " - Press <Cancel> for Startup Options", store_, this);
+    std::string fileToOpen = ChooseFileToOpen(" - Press <Cancel> for Startup Options", store_,
+                                              services_.Viewers().globals, archiveCheck_, this);
     if (fileToOpen == "*") return;
     if (!fileToOpen.empty()) {
       // The open dialog has already offered an archive to the archive check: asking the
@@ -115,7 +115,7 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
       OpenFileWindow(fileToOpen);
       return;
     }
-    StartupDialog dialog(settings_, this);
+    StartupDialog dialog(settings_, startupSearch_, this);
     dialog.exec();
     if (dialog.CloseRequested()) {
       close();
@@ -135,7 +135,7 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
     search = StartupSearch::Words;
   }
   if (search) {
-    const StartupDiskSearch& run = CurrentStartupDiskSearch();
+    const StartupDiskSearch& run = startupSearch_;
     if (!run) {
       std::fprintf(stderr, "lorvane: the disk %s search is not available in this build\n",
                    *search == StartupSearch::Files ? "file" : "word");

@@ -25,18 +25,17 @@
 static void InitFrameResources() { Q_INIT_RESOURCE(frame); }
 
 namespace lorvane {
-namespace {
 
-FrameWindow* liveFrame = nullptr;
-
-}  // namespace
-
-FrameWindow* FrameWindow::Instance() { return liveFrame; }
+FrameWindow* FrameOf(QWidget* widget) {
+  for (; widget != nullptr; widget = widget->parentWidget()) {
+    if (auto* frame = qobject_cast<FrameWindow*>(widget)) return frame;
+  }
+  return nullptr;
+}
 
 FrameWindow::FrameWindow(Services& services, QWidget* parent)
     : QMainWindow(parent), services_(services), store_(services.Store()) {
   InitFrameResources();
-  liveFrame = this;
   setObjectName("LORVANE");
   setWindowTitle("Lorvane");
   setWindowIcon(QIcon(":/frame/lorvane.png"));
@@ -64,7 +63,6 @@ FrameWindow::FrameWindow(Services& services, QWidget* parent)
 }
 
 FrameWindow::~FrameWindow() {
-  if (liveFrame == this) liveFrame = nullptr;
   // Left to themselves the windows would die with the MDI area, after this object's own
   // members, while viewers still use the settings they were given. Take them down first,
   // without calling back into a frame that is going away (closed windows waiting to be
@@ -336,7 +334,7 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
   if (kind == WindowKind::TextFile || kind == WindowKind::UnpackedFile) {
     const ViewKind viewKind =
         kind == WindowKind::UnpackedFile ? ViewKind::UnpackedTemp : ViewKind::OrdinaryFile;
-    auto* viewer = new ViewWindow(path, viewKind, settings_);
+    auto* viewer = new ViewWindow(path, viewKind, settings_, services_.Viewers());
     connect(viewer, &ViewWindow::updateRecentFiles, this, [this] { UpdateRecentFiles(); });
     connect(viewer, &ViewWindow::hexEditAccepted, this, [this] { RefreshEnabledCommands(); });
     viewer->SetHexConversionOpener(OpenHexConversion);

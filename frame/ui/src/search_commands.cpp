@@ -14,7 +14,8 @@ namespace lorvane {
 
 namespace {
 
-SearchKind CurrentKind() { return SharedSearchRequest().kind; }
+SearchRequest& Request(FrameWindow& frame) { return frame.Shared().Viewers().search; }
+SearchKind CurrentKind(FrameWindow& frame) { return Request(frame).kind; }
 
 using ViewerQueue = std::deque<QPointer<ViewWindow>>;
 
@@ -40,7 +41,7 @@ void SearchInTurn(std::shared_ptr<ViewerQueue> queue, bool fromTop, SearchKind k
 void SearchAll(FrameWindow& frame, bool fromTop) {
   auto queue = std::make_shared<ViewerQueue>();
   frame.ForEachViewer([&queue](ViewWindow& viewer) { queue->push_back(&viewer); });
-  SearchInTurn(queue, fromTop, CurrentKind());
+  SearchInTurn(queue, fromTop, CurrentKind(frame));
 }
 
 }  // namespace
@@ -48,16 +49,16 @@ void SearchAll(FrameWindow& frame, bool fromTop) {
 // The dialog follows the program's view mode, not that of the active window; the viewers
 // decide from the request whether it was accepted.
 void SearchActiveViewer(FrameWindow& frame) {
-  RunSearchDialog(frame.CurrentSettings().viewType, &frame);
-  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(CurrentKind());
+  RunSearchDialog(frame.CurrentSettings().viewType, Request(frame), &frame);
+  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(CurrentKind(frame));
 }
 
 void RepeatSearchInActiveViewer(FrameWindow& frame) {
-  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->RepeatSearch(CurrentKind());
+  if (ViewWindow* viewer = frame.ActiveViewer()) viewer->RepeatSearch(CurrentKind(frame));
 }
 
 void SearchAllViewers(FrameWindow& frame) {
-  RunSearchDialog(frame.CurrentSettings().viewType, &frame);
+  RunSearchDialog(frame.CurrentSettings().viewType, Request(frame), &frame);
   SearchAll(frame, true);
 }
 

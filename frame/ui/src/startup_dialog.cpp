@@ -9,21 +9,9 @@
 #include <array>
 
 namespace lorvane {
-namespace {
 
-StartupDiskSearch& InstalledSearch() {
-  static StartupDiskSearch search;
-  return search;
-}
-
-}  // namespace
-
-void SetStartupDiskSearch(StartupDiskSearch search) { InstalledSearch() = std::move(search); }
-
-const StartupDiskSearch& CurrentStartupDiskSearch() { return InstalledSearch(); }
-
-StartupDialog::StartupDialog(const Settings& settings, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::StartupDialog) {
+StartupDialog::StartupDialog(const Settings& settings, StartupDiskSearch search, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::StartupDialog), search_(std::move(search)) {
   ui_->setupUi(this);
   const std::array<std::pair<QPushButton*, QLabel*>, 3> rows = {
       {{ui_->loadFile1Button, ui_->file1Label},
@@ -37,7 +25,7 @@ StartupDialog::StartupDialog(const Settings& settings, QWidget* parent)
     rows[i].second->setText(QString::fromStdString(path));
     connect(rows[i].first, &QPushButton::clicked, this, [this, path] { Choose(path); });
   }
-  const bool canSearch = static_cast<bool>(CurrentStartupDiskSearch());
+  const bool canSearch = static_cast<bool>(search_);
   ui_->fileFindButton->setEnabled(canSearch);
   ui_->wordFindButton->setEnabled(canSearch);
   connect(ui_->fileFindButton, &QPushButton::clicked, this,
@@ -59,9 +47,8 @@ void StartupDialog::Choose(std::string file) {
 }
 
 void StartupDialog::Search(StartupSearch search) {
-  const StartupDiskSearch& run = CurrentStartupDiskSearch();
-  if (!run) return;
-  Choose(run(this, search));
+  if (!search_) return;
+  Choose(search_(this, search));
 }
 
 }  // namespace lorvane

@@ -200,9 +200,11 @@ int CaptionWidth(const QWidget& window) {
 }
 
 void InstallCaptionFitting() {
-  static QPointer<CaptionFitter> fitter;
-  if (fitter) return;
-  fitter = new CaptionFitter(qApp);
+  // The application owns its fitter, found by name: one is enough.
+  constexpr const char* kFitterName = "lorvaneCaptionFitter";
+  if (qApp->findChild<QObject*>(kFitterName, Qt::FindDirectChildrenOnly) != nullptr) return;
+  auto* fitter = new CaptionFitter(qApp);
+  fitter->setObjectName(kFitterName);
   qApp->installEventFilter(fitter);
 }
 

@@ -79,8 +79,7 @@ std::optional<DefaultPrinter> NamedPrinter(const std::string& name) {
 }
 
 // The viewer's font, as the viewer windows would make it, for FontType 1.
-void LoadViewerFont(const SettingsStore& store) {
-  ViewerGlobals& globals = SharedViewerGlobals();
+void LoadViewerFont(const SettingsStore& store, ViewerGlobals& globals) {
   const std::string font = store.Text("Font", "");
   if (font.empty()) {
     globals.printFontDescription = DescribeFont(StockFixedFont());
@@ -100,9 +99,10 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
   }
   // No display is needed: pages are drawn into a PDF document.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "lorvane";
-  static char* argv[] = {name, nullptr};
+  // The application keeps a reference to argc and argv: they live as long as it does.
+  int argc = 1;
+  char name[] = "lorvane";
+  char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
   Settings settings;
@@ -133,9 +133,10 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
     return 1;
   }
   const PrintSettings printSettings = store.ReadPrintSettings();
-  if (printSettings.fontType == 1) LoadViewerFont(store);
+  ViewerGlobals viewerFont;
+  if (printSettings.fontType == 1) LoadViewerFont(store, viewerFont);
 
-  PrintJob job("Lorvane", printSettings, nullptr, JobDialog::None, printer);
+  PrintJob job("Lorvane", printSettings, viewerFont, nullptr, JobDialog::None, printer);
   // The job has said why on stderr; margins that leave no room are the caller's input,
   // refused as the other words that cannot be printed are.
   if (!job.Started()) return job.Refused() ? 2 : 1;

@@ -37,7 +37,7 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
   if (!PrintRequest(RequestForm::Full, values, settings, &viewer)) return;
   settings.lineNumbers = values.lineNumbers;
   settings.pageNumbers = values.pageNumbers;
-  PrintJob job("Lorvane", settings, &viewer, JobDialog::Show);
+  PrintJob job("Lorvane", settings, viewer.Shared().globals, &viewer, JobDialog::Show);
   job.SetStatus("Please wait, printing...");
   LinePrintOptions options;
   options.copies = values.copies;
@@ -57,11 +57,12 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
 
 }  // namespace
 
-void InstallPrintCommands(const SettingsStore& store) {
-  SetPrintListHandler([store](FileManSearchDialog& dialog) {
-    PrintSearchListCommand(store, &dialog, dialog.Lines(), dialog.Mode() == SearchMode::Words,
-                           dialog.FieldText(), dialog.PathText());
-  });
+std::function<void(FileManSearchDialog& dialog)> SearchListPrinter(const SettingsStore& store,
+                                                                   const ViewerGlobals& viewerFont) {
+  return [store, &viewerFont](FileManSearchDialog& dialog) {
+    PrintSearchListCommand(store, viewerFont, &dialog, dialog.Lines(),
+                           dialog.Mode() == SearchMode::Words, dialog.FieldText(), dialog.PathText());
+  };
 }
 
 void PrintViewer(ViewWindow& viewer) {
@@ -92,7 +93,7 @@ void PrintViewer(ViewWindow& viewer) {
   store.WritePrintSettings(settings);
 }
 
-void PrintSearchListCommand(const SettingsStore& store, QWidget* owner,
+void PrintSearchListCommand(const SettingsStore& store, const ViewerGlobals& viewerFont, QWidget* owner,
                             const std::vector<std::string>& lines, bool words,
                             const std::string& field300, const std::string& field303) {
   if (lines.empty()) return;
@@ -107,7 +108,7 @@ void PrintSearchListCommand(const SettingsStore& store, QWidget* owner,
   const bool requested = PrintRequest(RequestForm::Full, values, settings, owner);
   store.WritePrintSettings(settings);
   if (!requested) return;
-  PrintJob job("Lorvane", settings, owner, JobDialog::Show);
+  PrintJob job("Lorvane", settings, viewerFont, owner, JobDialog::Show);
   job.SetStatus("Please wait, Printing Search List");
   SearchListPrint options;
   options.title = SearchListTitle(words);

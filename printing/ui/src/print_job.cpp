@@ -135,9 +135,11 @@ void AbortPrintDialog::reject() {
   if (first) emit cancelPressed();
 }
 
-PrintJob::PrintJob(std::string documentName, const PrintSettings& settings, QWidget* parent,
-                   JobDialog dialog, std::optional<DefaultPrinter> printer)
+PrintJob::PrintJob(std::string documentName, const PrintSettings& settings,
+                   const ViewerGlobals& viewerFont, QWidget* parent, JobDialog dialog,
+                   std::optional<DefaultPrinter> printer)
     : documentName_(std::move(documentName)),
+      viewerFont_(viewerFont),
       parent_(parent),
       dialogKind_(dialog),
       relay_(std::make_unique<Relay>()) {
@@ -241,7 +243,7 @@ bool PrintJob::OpenSurface(const PrintSettings& settings, std::string& problem) 
     writer_->setTitle(Q(documentName_));
     writer_->setCreator(QStringLiteral("Lorvane"));
     writer_->setPageLayout(layout);
-    const PrintFont font = ChoosePrintFont(settings.fontType);
+    const PrintFont font = ChoosePrintFont(settings.fontType, viewerFont_);
     fontSurface_ = std::make_unique<QtPrintSurface>(*writer_, font.font, font.pointSize);
     if (!fontSurface_->Active()) {
       fontSurface_.reset();

@@ -38,10 +38,9 @@ double PrintPointSize(int pointSize) {
   return kPrinterFontPoints;
 }
 
-PrintFont ChoosePrintFont(std::uint8_t fontType) {
+PrintFont ChoosePrintFont(std::uint8_t fontType, const ViewerGlobals& viewerFont) {
   if (fontType == 1) {
-    const ViewerGlobals& globals = SharedViewerGlobals();
-    return PrintFont{MakeFont(globals.printFontDescription), PrintPointSize(globals.pointSize)};
+    return PrintFont{MakeFont(viewerFont.printFontDescription), PrintPointSize(viewerFont.pointSize)};
   }
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::TypeWriter);

@@ -64,14 +64,8 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StartUpScreen", "False"));
-    if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
-      Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
-    }
-    ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
-    static bool installed = false;
-    if (!installed) InstallDiskSearchCommands(services_.Store());
-    installed = true;
-    SearchList::Program().Clear();
+    services_.Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+    ASSERT_NE(LoadedArchive(services_.Libraries()), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
     fs::create_directories(root_);
   }
   void TearDown() override {
@@ -80,7 +74,8 @@ class DialogTest : public ::testing::Test {
   }
 
   FileManSearchDialog& Open(SearchMode mode, const std::string& text = "*.*") {
-    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, mode, text, tree_.Start());
+    dialog_ = std::make_unique<FileManSearchDialog>(nullptr, MakeDiskSearchServices(services_.Store(), services_.Libraries(), {}),
+                                                    services_.SearchResults(), mode, text, tree_.Start());
     dialog_->show();
     return *dialog_;
   }
@@ -260,8 +255,8 @@ TEST_F(DialogTest, LoadTakesTheSelectedFileAndSavesTheList) {
   dialog_->Load();
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(dialog_->Result(), (root_ / "pack.zip").string());
-  EXPECT_EQ(SearchList::Program().Lines(), dialog_->Lines());
-  EXPECT_EQ(SearchList::Program().Position(), 2);
+  EXPECT_EQ(services_.SearchResults().Lines(), dialog_->Lines());
+  EXPECT_EQ(services_.SearchResults().Position(), 2);
 }
 
 TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
@@ -269,8 +264,8 @@ TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
   Open(SearchMode::Files);
   Search(*dialog_);
   dialog_->CloseSearch();
-  ASSERT_EQ(SearchList::Program().Lines().size(), 1u);
-  EXPECT_EQ(SearchList::Program().Position(), 0);
+  ASSERT_EQ(services_.SearchResults().Lines().size(), 1u);
+  EXPECT_EQ(services_.SearchResults().Position(), 0);
 
   Open(SearchMode::Files, "NOTHING");
   // The saved list is shown again when the dialog opens.
@@ -278,7 +273,7 @@ TEST_F(DialogTest, ClosingAfterASearchWithoutHitsKeepsThePreviousList) {
   Search(*dialog_);
   EXPECT_TRUE(Shown().empty());
   QTest::keyClick(dialog_.get(), Qt::Key_Escape);
-  EXPECT_EQ(SearchList::Program().Lines().size(), 1u);
+  EXPECT_EQ(services_.SearchResults().Lines().size(), 1u);
   EXPECT_TRUE(dialog_->Result().empty());
 }
 
@@ -346,6 +341,7 @@ TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
 TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) tree_.File(name, "text\n");
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   EXPECT_EQ(frame_->CommandAction(Command::SearchDiskFiles)->isEnabled(), true);
   frame_->RunCommand(Command::NextSearchItem);
@@ -358,7 +354,7 @@ TEST_F(DialogTest, DoubleClickOpensTheLineAndTheFrameStepsThroughTheList) {
   auto* list = Child<QListWidget>("results");
   emit list->itemDoubleClicked(list->item(2));
   EXPECT_EQ(dialog_->Result(), (root_ / "three.txt").string());
-  EXPECT_EQ(SearchList::Program().Position(), 3);
+  EXPECT_EQ(services_.SearchResults().Position(), 3);
 
   frame_->RunCommand(Command::NextSearchItem);
   ASSERT_NE(frame_->ActiveViewer(), nullptr);
@@ -378,6 +374,7 @@ namespace {
 TEST_F(DialogTest, LoadDoubleClickNextAndPreviousOpenAFileWhoseNameHoldsTwoSpaces) {
   for (const char* name : {"my  file.txt", "my  other <zip>.txt", "plain.txt"}) tree_.File(name, "text\n");
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   Open(SearchMode::Files);
   Search(*dialog_);
@@ -403,8 +400,8 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
   tree_.File("a.txt", "one\ntwo\nthe Needle here\nfour\nneedle again\n");
   tree_.File("b.txt", "needle first\nsecond\n");
   tree_.File("c.txt", "no hit\n");
-  SharedSearchRequest() = SearchRequest{};
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   QTimer::singleShot(0, [this] {
     auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
@@ -415,21 +412,30 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
     dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
     dialog->Load();
   });
+  // A viewer's search runs as a job; the checks below wait for the active viewer's to end.
+  const auto searched = [this] {
+    ViewWindow* active = frame_->ActiveViewer();
+    return active == nullptr || QTest::qWaitFor([active] { return !active->Searching(); }, 10000);
+  };
   frame_->RunCommand(Command::SearchDiskWords);
+  ASSERT_TRUE(searched());
   ViewWindow* viewer = frame_->ActiveViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->FileName(), tree_.Start() + "a.txt");
   EXPECT_EQ(viewer->List().CurrentLine(), 3);
-  EXPECT_EQ(SharedSearchRequest().searchText, "NEEDLE");
-  EXPECT_EQ(SharedSearchRequest().caseSensitivity, CaseSensitivity::Insensitive);
+  EXPECT_EQ(services_.Viewers().search.searchText, "NEEDLE");
+  EXPECT_EQ(services_.Viewers().search.caseSensitivity, CaseSensitivity::Insensitive);
   frame_->RunCommand(Command::Repeat);
+  ASSERT_TRUE(searched());
   EXPECT_EQ(viewer->List().CurrentLine(), 5);
   // Next opens the following hit at its word, too.
   frame_->RunCommand(Command::NextSearchItem);
+  ASSERT_TRUE(searched());
   ASSERT_NE(frame_->ActiveViewer(), viewer);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), tree_.Start() + "b.txt");
   EXPECT_EQ(frame_->ActiveViewer()->List().CurrentLine(), 1);
   frame_->RunCommand(Command::Repeat);
+  ASSERT_TRUE(searched());
   EXPECT_EQ(boxes_.Texts().size(), 1u);  // "not found" after the only hit
   EXPECT_EQ(boxes_.Texts(), Names{SearchFailureMessage(SearchStart::AfterCurrent, tree_.Start() + "b.txt")});
 }
@@ -463,8 +469,9 @@ TEST_F(DialogTest, AStartDirectoryThatIsMissingGetsThePathMessage) {
 
 TEST_F(DialogTest, FrameCommandsOpenTheDialogInTheirModesAndOpenWhatItHandsBack) {
   tree_.File("only.txt", "text\n");
-  SharedViewerGlobals().lastFileDir = tree_.Start() + "sub/";
+  services_.Viewers().globals.lastFileDir = tree_.Start() + "sub/";
   frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
   frame_->show();
   struct Row {
     Command command;

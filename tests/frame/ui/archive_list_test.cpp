@@ -197,7 +197,7 @@ TEST_F(ArchiveListTest, ListContentsOfAFileThatIsNoArchiveSaysSo) {
 
 TEST_F(ArchiveListTest, ListContentsWithoutTheLibraryShowsTheNotLoadedMessage) {
   FrameWindow& frame = ViewFile(MakeArchive(Kind::Zip));
-  Libraries().Release();
+  services_->Libraries().Release();
   auto ran = WhenDialogRuns([](HexConvertDialog& dialog) { dialog.reject(); });
   frame.RunCommand(Command::ListArchive);
   EXPECT_FALSE(*ran);
@@ -211,31 +211,31 @@ TEST_F(ArchiveListTest, ListContentsWithoutTheLibraryShowsTheNotLoadedMessage) {
 TEST_F(ArchiveListTest, ALibraryLackingSomeEntryPointsCountsAsNotLoaded) {
   const std::string archive = MakeArchive(Kind::Zip);
   FrameWindow& frame = ViewFile(archive);
-  Libraries().Release();
+  services_->Libraries().Release();
   const fs::path partial = fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so";
-  Libraries().BindFile(OptionalLibrary::Archive, partial.string());
-  ASSERT_TRUE(Libraries().IsLoaded(OptionalLibrary::Archive));
-  ASSERT_EQ(Libraries().PathOf(OptionalLibrary::Archive), partial.string());
-  EXPECT_EQ(LoadedArchive(), nullptr);
+  services_->Libraries().BindFile(OptionalLibrary::Archive, partial.string());
+  ASSERT_TRUE(services_->Libraries().IsLoaded(OptionalLibrary::Archive));
+  ASSERT_EQ(services_->Libraries().PathOf(OptionalLibrary::Archive), partial.string());
+  EXPECT_EQ(LoadedArchive(services_->Libraries()), nullptr);
 
   frame.RunCommand(Command::ListArchive);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "Libraray LORVAZIP.DLL is not loaded, can not unpack compressed files.");
-  EXPECT_FALSE(CheckArchiveOnOpen(archive));
-  Libraries().Release();
+  EXPECT_FALSE(CheckArchiveOnOpen(frame, archive));
+  services_->Libraries().Release();
 }
 
 TEST_F(ArchiveListTest, ALibraryPlantedInTheWorkingDirectoryIsNotLoaded) {
-  Libraries().Release();
+  services_->Libraries().Release();
   // The test stands in its own directory; a stand-in library lies there under the real name.
   fs::current_path(dir_);
   fs::copy_file(fs::path(LORVANE_BIN_DIR) / "libarchive_ui_partial_lorvazip.so", dir_ / "liblorvazip.so");
-  Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
-  ASSERT_TRUE(Libraries().IsLoaded(OptionalLibrary::Archive));
-  EXPECT_EQ(Libraries().PathOf(OptionalLibrary::Archive),
+  services_->Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+  ASSERT_TRUE(services_->Libraries().IsLoaded(OptionalLibrary::Archive));
+  EXPECT_EQ(services_->Libraries().PathOf(OptionalLibrary::Archive),
             (fs::path(LORVANE_BIN_DIR) / "liblorvazip.so").string());
-  EXPECT_NE(LoadedArchive(), nullptr);
-  Libraries().Release();
+  EXPECT_NE(LoadedArchive(services_->Libraries()), nullptr);
+  services_->Libraries().Release();
   // Not even when the program's own folder has none: the settings folder and the system
   // path come next, never the working directory.
   fs::copy_file(dir_ / "liblorvazip.so", dir_ / "libplanted.so");

@@ -102,7 +102,7 @@ TEST_P(ArchiveOpenTest, ReturnToOpenFileRunsTheOpenFileCommandAndThenTheArchiveO
 
 TEST_P(ArchiveOpenTest, WithoutTheLibraryTheArchiveOpensAsAnOrdinaryFile) {
   const std::string archive = MakeArchive();
-  Libraries().Release();
+  services_->Libraries().Release();
   auto ran = WhenDialogRuns([](HexConvertDialog& dialog) { dialog.reject(); });
   MakeFrame().Start(QStringList{QString::fromStdString(archive)});
   EXPECT_FALSE(*ran);

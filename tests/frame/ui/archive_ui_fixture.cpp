@@ -65,7 +65,6 @@ fs::path MemberFolder(const fs::path& base, const std::string& archive, const st
 }  // namespace
 
 void ArchiveUiTest::SetUpTestSuite() {
-  InstallArchiveCommands();
 }
 
 void ArchiveUiTest::SetUp() {
@@ -86,11 +85,10 @@ void ArchiveUiTest::SetUp() {
   ASSERT_TRUE(platform::WriteProfileString("QUENTARO.INI", "Lorvane", "StatusLine", "False"));
 
   // The library is found by name in the program's directory, where the build puts both.
-  if (!Libraries().IsLoaded(OptionalLibrary::Archive)) {
-    Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
-  }
-  ASSERT_NE(LoadedArchive(), nullptr) << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
-  ASSERT_EQ(fs::path(Libraries().PathOf(OptionalLibrary::Archive)).parent_path(),
+  services_->Libraries().Bind({.viewBmpPcx = false, .viewGif = false, .viewZip = true}, Edition::Full);
+  ASSERT_NE(LoadedArchive(services_->Libraries()), nullptr)
+      << "liblorvazip.so not found beside " << LORVANE_BIN_DIR;
+  ASSERT_EQ(fs::path(services_->Libraries().PathOf(OptionalLibrary::Archive)).parent_path(),
             fs::path(LORVANE_BIN_DIR));
 }
 
@@ -105,6 +103,7 @@ void ArchiveUiTest::TearDown() {
 
 FrameWindow& ArchiveUiTest::MakeFrame() {
   frame_ = std::make_unique<FrameWindow>(*services_);
+  InstallArchiveCommands(*frame_);
   frame_->resize(800, 600);
   frame_->show();
   QApplication::processEvents();
@@ -214,7 +213,7 @@ std::vector<fs::path> ArchiveUiTest::TemporaryEntries() const {
 }
 
 std::vector<std::string> ArchiveUiTest::LibraryLines(const std::string& archive) {
-  const ArchiveEntries* lib = LoadedArchive();
+  const ArchiveEntries* lib = LoadedArchive(services_->Libraries());
   std::vector<std::string> lines;
   if (lib == nullptr) return lines;
   const std::uint8_t kind = lib->isFileAZip(archive.c_str());

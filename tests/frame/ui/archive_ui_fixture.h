@@ -84,7 +84,7 @@ class ArchiveUiTest : public ::testing::Test {
   [[nodiscard]] std::vector<fs::path> TemporaryEntries() const;
 
   // The member lines the archive library lists for `archive`.
-  [[nodiscard]] static std::vector<std::string> LibraryLines(const std::string& archive);
+  [[nodiscard]] std::vector<std::string> LibraryLines(const std::string& archive);
 
   fs::path dir_;
   fs::path windows_;

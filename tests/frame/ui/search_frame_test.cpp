@@ -27,11 +27,6 @@ namespace {
 
 class SearchFrameTest : public FrameTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    SharedSearchRequest() = SearchRequest{};
-  }
-
   // Fills in the search dialog once it opens and presses OK.
   static void AnswerSearchDialog(const QString& text) {
     QTimer::singleShot(0, [text] {
@@ -87,7 +82,7 @@ TEST_F(SearchFrameTest, SearchAllRunsTheDialogThenSearchesEveryViewer) {
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 2u);
   EXPECT_EQ(viewers[1]->List().CurrentLine(), 30);
-  EXPECT_TRUE(SharedSearchRequest().accepted);
+  EXPECT_TRUE(services_->Viewers().search.accepted);
 }
 
 TEST_F(SearchFrameTest, RepeatSearchesTheActiveViewerAfterItsCurrentLine) {

@@ -210,7 +210,42 @@ TEST_F(FrameTest, ChangeFontStoresFourteenFieldsAndThePointSize) {
   EXPECT_EQ(fields[0], "DejaVu Sans Mono");
   EXPECT_EQ(fields[5], "700");
   EXPECT_EQ(ReadSetting("PointSize"), "140");
-  EXPECT_EQ(SharedViewerGlobals().pointSize, 140);
+  EXPECT_EQ(services_->Viewers().globals.pointSize, 140);
+}
+
+// Each frame works from the services it was given: a font chosen in one, a viewer opened in
+// one and the disk search list of one leave the other's as they were.
+TEST_F(FrameTest, TwoFramesWithServicesOfTheirOwnShareNoViewerOrSearchState) {
+  FrameWindow& first = MakeFrame();
+  Services otherServices = Services::StartedIn(dir_);
+  FrameWindow second(otherServices);
+  second.resize(800, 600);
+  second.show();
+  const std::string file = MakeTextFile("shared.txt", 5);
+  services_->Viewers().search.searchText = "needle";
+  otherServices.Viewers().search.searchText = "needle";
+  services_->SearchResults().Replace({"a line"}, {file}, 1);
+
+  ASSERT_TRUE(second.OpenWindow(WindowKind::TextFile, file));
+  second.ForEachViewer([](ViewWindow& viewer) { viewer.EnsureSetUp(); });
+  const int secondPointSize = otherServices.Viewers().globals.pointSize;
+  first.SetFontChooser([](QWidget*, const QFont&) -> std::optional<QFont> {
+    QFont font("DejaVu Sans Mono");
+    font.setPointSize(14);
+    return font;
+  });
+  first.RunCommand(Command::ChangeFont);
+
+  EXPECT_EQ(services_->Viewers().globals.pointSize, 140);
+  EXPECT_EQ(otherServices.Viewers().globals.pointSize, secondPointSize);
+  EXPECT_NE(secondPointSize, 140);
+  // A new viewer forgets the search text of its own frame only.
+  EXPECT_EQ(otherServices.Viewers().search.searchText, "");
+  EXPECT_EQ(services_->Viewers().search.searchText, "needle");
+  EXPECT_EQ(otherServices.Viewers().globals.lastFileDir, dir_.string() + "/");
+  EXPECT_EQ(services_->Viewers().globals.lastFileDir, "");
+  EXPECT_EQ(services_->SearchResults().Lines().size(), 1u);
+  EXPECT_TRUE(otherServices.SearchResults().Empty());
 }
 
 TEST_F(FrameTest, CancelledFontDialogChangesNothing) {

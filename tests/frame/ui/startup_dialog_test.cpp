@@ -16,15 +16,14 @@ namespace {
 
 class StartupTest : public DialogTest {
  protected:
-  void TearDown() override {
-    SetStartupDiskSearch({});
-    DialogTest::TearDown();
-  }
+  // The start-up's disk searches of the frames the test makes.
+  void SetStartupDiskSearch(StartupDiskSearch search) { startupSearch_ = std::move(search); }
 
   // Starts the frame with `arguments`; with none, Cancel in the open dialog brings the
   // start-up dialog, on which `action` runs.
   void StartToStartupDialog(const std::function<void(StartupDialog&)>& action) {
     frame_ = std::make_unique<FrameWindow>(*services_);
+    frame_->SetStartupDiskSearch(startupSearch_);
     const auto opened = WhenModal<QFileDialog>([this, action](QFileDialog& files) {
       EXPECT_EQ(files.windowTitle(), "Lorvane - Press <Cancel> for Startup Options");
       startupShown_ = WhenModal<StartupDialog>(action);
@@ -45,6 +44,7 @@ class StartupTest : public DialogTest {
   }
 
   std::shared_ptr<bool> startupShown_;
+  StartupDiskSearch startupSearch_;
 };
 
 TEST_F(StartupTest, CancelInTheOpenDialogBringsTheStartupDialogAndAnEmptyStartLeavesNoWindow) {
@@ -108,6 +108,7 @@ TEST_F(StartupTest, CloseLorvaneEndsTheProgram) {
 TEST_F(StartupTest, AFileChosenInTheOpenDialogOpens) {
   const std::string path = MakeTextFile("chosen.txt", 4);
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   const auto opened = WhenModal<QFileDialog>([&path](QFileDialog& files) {
     testing_support::PickFile(files, path);
   });
@@ -158,6 +159,7 @@ TEST_P(SearchSwitchTest, RunsOnlyTheSearchAndOpensItsChoice) {
     return found;
   });
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   frame_->Start(Arguments(other));
   EXPECT_EQ(asked, std::vector<StartupSearch>{GetParam().search});
   EXPECT_EQ(OpenFileNames(), std::vector<std::string>{found});
@@ -167,6 +169,7 @@ TEST_P(SearchSwitchTest, RunsOnlyTheSearchAndOpensItsChoice) {
 TEST_P(SearchSwitchTest, EndsTheProgramWhenTheSearchHandsBackNothing) {
   SetStartupDiskSearch([](QWidget*, StartupSearch) { return std::string(); });
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   frame_->Start(Arguments(MakeTextFile("other.txt", 2)));
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
   EXPECT_FALSE(frame_->isVisible());
@@ -174,6 +177,7 @@ TEST_P(SearchSwitchTest, EndsTheProgramWhenTheSearchHandsBackNothing) {
 
 TEST_P(SearchSwitchTest, WithoutADiskSearchOpensNothing) {
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   frame_->Start(Arguments(MakeTextFile("other.txt", 2)));
   EXPECT_EQ(frame_->OpenWindowCount(), 0);
   EXPECT_TRUE(boxes_.empty());
@@ -194,6 +198,7 @@ TEST_F(StartupTest, SeveralFileArgumentsOpenInOrder) {
   const std::string b = MakeTextFile("b.txt", 2);
   const std::string c = MakeTextFile("c.txt", 2);
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b), QString::fromStdString(c)});
   EXPECT_EQ(OpenFileNames(), (std::vector<std::string>{a, b, c}));
   EXPECT_TRUE(boxes_.empty());
@@ -203,6 +208,7 @@ TEST_F(StartupTest, RelativeFileArgumentsOpenUnderTheirFullNames) {
   const std::string a = MakeTextFile("a.txt", 2);
   std::filesystem::create_directory(dir_ / "sub");
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   // Relative names are relative to the directory the program was started from.
   const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
@@ -225,6 +231,7 @@ TEST_P(ArgumentLimitTest, MoreFileArgumentsThanMaxViewsAskInWordsForNamedFiles) 
   const std::vector<std::string> files = {MakeTextFile("a.txt", 2), MakeTextFile("b.txt", 2),
                                           MakeTextFile("c.txt", 2)};
   frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->SetStartupDiskSearch(startupSearch_);
   frame_->Start({QString::fromStdString(files[0]), QString::fromStdString(files[1]),
                  QString::fromStdString(files[2])});
   ASSERT_EQ(boxes_.size(), 1u);

@@ -19,13 +19,10 @@ namespace {
 
 class StartupSearchTest : public DialogTest {
  protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    InstallDiskSearchCommands(services_->Store());
-  }
-  void TearDown() override {
-    SetStartupDiskSearch({});
-    DialogTest::TearDown();
+  // A frame with the disk search installed, as main makes it.
+  void MakeSearchingFrame() {
+    frame_ = std::make_unique<FrameWindow>(*services_);
+    InstallDiskSearchCommands(*frame_, {});
   }
 };
 
@@ -41,7 +38,7 @@ class SearchSwitchDialogTest : public StartupSearchTest,
 
 TEST_P(SearchSwitchDialogTest, ShowsTheDiskSearchAndClosingItEndsTheProgram) {
   const SearchSwitch& row = GetParam();
-  frame_ = std::make_unique<FrameWindow>(*services_);
+  MakeSearchingFrame();
   const auto shown = WhenModal<FileManSearchDialog>([&row](FileManSearchDialog& dialog) {
     EXPECT_EQ(dialog.Mode(), row.mode);
     EXPECT_EQ(dialog.FieldText(), row.field);
@@ -63,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupSearchTest, TheStartupDialogsFileFindLoadsTheFileTheSearchFound) {
   const std::string found = MakeTextFile("needle.txt", 3);
-  frame_ = std::make_unique<FrameWindow>(*services_);
+  MakeSearchingFrame();
   std::shared_ptr<bool> searched;
   const auto opened = WhenModal<QFileDialog>([&](QFileDialog& files) {
     WhenModal<StartupDialog>([&](StartupDialog& startup) {

@@ -57,7 +57,7 @@ class UnpackSafetyTest : public ArchiveUiTest {
       SelectRow(dialog, row);
       Button(dialog, "loadIntoViewerButton").click();
     });
-    const bool opened = CheckArchiveOnOpen(archive);
+    const bool opened = CheckArchiveOnOpen(*frame_, archive);
     EXPECT_TRUE(*ran);
     return opened;
   }
@@ -247,8 +247,9 @@ TEST_F(UnpackSafetyTest, AViewerOpenedByARelativeNameKeepsWorkingAfterAnExtracti
 TEST_F(UnpackSafetyTest, AFifoGetsTheCannotOpenPathAtOnce) {
   const fs::path fifo = dir_ / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(CheckArchiveOnOpen(fifo.string()));
-  MakeFrame().Start(QStringList{QString::fromStdString(fifo.string())});
+  FrameWindow& frame = MakeFrame();
+  EXPECT_FALSE(CheckArchiveOnOpen(frame, fifo.string()));
+  frame.Start(QStringList{QString::fromStdString(fifo.string())});
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "Error loading " + fifo.string() + ": not a regular file");
 }
@@ -256,13 +257,13 @@ TEST_F(UnpackSafetyTest, AFifoGetsTheCannotOpenPathAtOnce) {
 TEST_F(UnpackSafetyTest, ControlBytesInMemberNamesShowAsPlaceholderGlyphs) {
   const std::string archive =
       MakeZip("names.zip", {{"esc\x1b[2Jx.txt", "escape\r\n"}, {"line\nfeed.txt", "feed\r\n"}});
-  MakeFrame();
+  FrameWindow& frame = MakeFrame();
   std::vector<std::string> rows;
   auto ran = WhenDialogRuns([&rows](HexConvertDialog& dialog) {
     rows = Rows(dialog);
     dialog.reject();
   });
-  EXPECT_FALSE(CheckArchiveOnOpen(archive));
+  EXPECT_FALSE(CheckArchiveOnOpen(frame, archive));
   ASSERT_TRUE(*ran);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].substr(0, 14), "esc\xE2\x90\x9B[2Jx.txt");  // U+241B for the escape

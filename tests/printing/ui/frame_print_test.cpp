@@ -29,7 +29,6 @@ void PressPrintWhenShown(int triesLeft = 2000) {
 }
 
 TEST_F(FrameTest, PrintComesAliveWithAViewerAndPrintsTheActiveViewer) {
-  InstallPrintCommands(services_->Store());
   const std::string pdf = (dir_ / "frame.pdf").string();
   platform::WriteSystemProfileString("windows", "device", "PDF File,PDF," + pdf);
   setenv("CUPS_SERVER", (dir_ / "no-scheduler.sock").c_str(), 1);

@@ -89,7 +89,7 @@ TEST_F(HexBeyondFourGigabytes, PdfPrintPutsEveryByteColumnAtOnePlaceOnEveryLine)
   options.last = mark_ + 1;
   int charsPerLine = 0;
   {
-    PrintJob job("Lorvane", PrintSettings{}, nullptr, JobDialog::None);
+    PrintJob job("Lorvane", PrintSettings{}, shared_.globals, nullptr, JobDialog::None);
     charsPerLine = job.Printer().CharsPerLine(job.Printer().LeftMargin());
     job.Print([this, options](TextPrinter& printer, PrintMonitor& monitor) {
       return PrintViewerLines(printer, store_.Count(), StoreWalker(store_), options, &monitor);

@@ -60,7 +60,7 @@ TEST_F(PrintingTest, PutsTheFirstLineAtTheLeftAndTopMargins) {
 TEST_F(PrintingTest, NumbersThePagesOfTwoCopiesOneTwoThreeOneTwoThree) {
   Layout layout;
   // Three pages of lines under their page numbers: each page holds two rows fewer.
-  PrintJob probe("probe", Margins(0), nullptr, JobDialog::None);
+  PrintJob probe("probe", Margins(0), shared_.globals, nullptr, JobDialog::None);
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0}) - 2;
@@ -76,7 +76,7 @@ TEST_F(PrintingTest, NumbersThePagesOfTwoCopiesOneTwoThreeOneTwoThree) {
 
 TEST_F(PrintingTest, EjectsAnExtraPageWhenTheLastLineFillsThePage) {
   Layout layout;
-  PrintJob probe("probe", Margins(0.5), nullptr, JobDialog::None);
+  PrintJob probe("probe", Margins(0.5), shared_.globals, nullptr, JobDialog::None);
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
@@ -102,7 +102,7 @@ TEST_F(PrintingTest, CutsLinesFiveCharactersShorterWithLineNumbersAndNeverNumber
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove(PdfPath());
-    PrintJob job("Lorvane", Margins(1), nullptr, JobDialog::None);
+    PrintJob job("Lorvane", Margins(1), shared_.globals, nullptr, JobDialog::None);
     const int chars = job.Printer().CharsPerLine(job.Printer().LeftMargin());
     LinePrintOptions options;
     options.mode = row.mode;
@@ -125,7 +125,7 @@ TEST_F(PrintingTest, CutsLinesFiveCharactersShorterWithLineNumbersAndNeverNumber
 }
 
 TEST_F(PrintingTest, PrintsTheSearchListWithItsHeadingsAndTotal) {
-  PrintJob job("Lorvane", Margins(0.5), nullptr, JobDialog::None);
+  PrintJob job("Lorvane", Margins(0.5), shared_.globals, nullptr, JobDialog::None);
   std::vector<std::string> list;
   for (int i = 1; i <= 3; ++i) list.push_back("/srv/data/file" + std::to_string(i) + ".txt");
   SearchListPrint options;
@@ -152,7 +152,7 @@ TEST_F(PrintingTest, PrintsTheSearchListWithItsHeadingsAndTotal) {
 }
 
 TEST_F(PrintingTest, PrintsInTheViewersFontWhenTheFontTypeSaysSo) {
-  ViewerGlobals& globals = SharedViewerGlobals();
+  ViewerGlobals& globals = shared_.globals;
   globals.printFontDescription = DescribeFont(StockFixedFont());
   globals.pointSize = 140;
   PrintSettings settings = Margins(0.5);
@@ -170,12 +170,12 @@ TEST_F(PrintingTest, PrintsInTheViewersFontWhenTheFontTypeSaysSo) {
 }
 
 TEST_F(PrintingTest, EjectsTheExtraPageInTheViewersFontToo) {
-  ViewerGlobals& globals = SharedViewerGlobals();
+  ViewerGlobals& globals = shared_.globals;
   globals.printFontDescription = DescribeFont(StockFixedFont());
   globals.pointSize = 120;
   PrintSettings settings = Margins(0.5);
   settings.fontType = 1;
-  PrintJob probe("probe", settings, nullptr, JobDialog::None);
+  PrintJob probe("probe", settings, shared_.globals, nullptr, JobDialog::None);
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
@@ -207,7 +207,7 @@ TEST_F(PrintingTest, PrintsInThePrintersOwnFontByDefault) {
 
 TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
   const std::string mine = WriteFile("out.pdf", "the user's own file");
-  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::None);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
   EXPECT_EQ(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintViewerLines(printer, 2, NumberedLineWalker(), LinePrintOptions{}, &monitor);
   }),
@@ -217,7 +217,7 @@ TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
 }
 
 TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
-  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
   ASSERT_NE(job.Dialog(), nullptr);
   QPushButton* cancel = job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"));
   ASSERT_NE(cancel, nullptr);
@@ -247,7 +247,7 @@ TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
 TEST_F(PrintingTest, ClosingTheWindowThatPrintsStopsTheJobAndLeavesNoFile) {
   QWidget owner;
   owner.show();
-  PrintJob job("Lorvane", Margins(0), &owner, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, &owner, JobDialog::Show);
   ASSERT_TRUE(job.Started());
   QTimer::singleShot(50, &owner, &QWidget::close);
   LineNumber asked = 0;
@@ -271,7 +271,7 @@ TEST_F(PrintingTest, ClosingTheWindowThatPrintsStopsTheJobAndLeavesNoFile) {
 
 TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
   platform::WriteSystemProfileString("windows", "device", "Gone Laser,CUPS,CUPS:");
-  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
   EXPECT_FALSE(job.Started());
   EXPECT_EQ(job.Dialog(), nullptr);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
@@ -285,7 +285,7 @@ TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
 TEST_F(PrintingTest, SaysInWordsWhenThePrinterCannotBeOpenedAndPrintsNothing) {
   const std::string blocker = WriteFile("not-a-folder", "a file");
   UsePdfPrinter(blocker + "/out.pdf");
-  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
   EXPECT_FALSE(job.Started());
   EXPECT_EQ(job.Dialog(), nullptr);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to open the printer \"PDF File\" on " +
@@ -296,16 +296,16 @@ TEST_F(PrintingTest, SaysInWordsWhenThePrinterCannotBeOpenedAndPrintsNothing) {
 }
 
 TEST_F(PrintingTest, RefusesASecondJobWhileOneIsActive) {
-  PrintJob first("Lorvane", Margins(0), nullptr, JobDialog::None);
+  PrintJob first("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
   ASSERT_TRUE(first.Started());
-  PrintJob second("Lorvane", Margins(0), nullptr, JobDialog::None);
+  PrintJob second("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
   EXPECT_FALSE(second.Started());
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"printing is already active"}));
   first.Abandon();
 }
 
 TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEndsOnTheLastOne) {
-  PrintJob job("Lorvane", Margins(0), nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
   ASSERT_NE(job.Dialog(), nullptr);
   int changes = 0;
   QString last;

@@ -149,7 +149,6 @@ TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
   const std::string file = NumberedLines("ten.txt", 10);
   ViewWindow& viewer = OpenViewer(file);
   viewer.List().SetSelection(3, 5);
-  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   QString title;
   WhenModal([&title](QWidget* dialog) {
     title = dialog->windowTitle();
@@ -172,7 +171,6 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
   const std::string file = WriteFile("three.txt", "alpha\nbeta\ngamma\n");
   ViewWindow& viewer = OpenViewer(file);
   settings_.printType = "Direct";
-  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   const std::string port = (dir_ / "port.out").string();
   WhenModal([&port](QWidget* dialog) {
     SetText(dialog, "portEdit", port.c_str());
@@ -189,7 +187,6 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
   const std::string file = WriteFile("one.txt", "alpha\n");
   ViewWindow& viewer = OpenViewer(file);
   settings_.printType = "Direct";
-  InstallPrintCommands(SettingsStore(settings_.settingsPath));
   const std::string folder = dir_.string();
   WhenModal([&folder](QWidget* dialog) {
     SetText(dialog, "portEdit", folder.c_str());

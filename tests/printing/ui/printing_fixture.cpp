@@ -39,7 +39,7 @@ void PrintingTest::UsePdfPrinter(const std::string& path) {
 
 JobEnd PrintingTest::PrintNumberedLines(int count, const LinePrintOptions& options,
                                         const PrintSettings& settings, Layout* layout) {
-  PrintJob job("Lorvane", settings, nullptr, JobDialog::None);
+  PrintJob job("Lorvane", settings, shared_.globals, nullptr, JobDialog::None);
   EXPECT_TRUE(job.Started());
   if (layout) {
     const TextPrinter& printer = job.Printer();

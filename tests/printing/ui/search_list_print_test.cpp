@@ -20,8 +20,10 @@ TEST_F(PrintingTest, PrintListPrintsTheFoundFilesUnderTheirHeadingWithTheTotal) 
   const std::filesystem::path tree = dir_ / "tree";
   std::filesystem::create_directories(tree);
   for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) std::ofstream(tree / name) << name;
-  InstallPrintCommands(SettingsStore(settings_.settingsPath));
-  FileManSearchDialog dialog(nullptr, SearchMode::Directory, "*.txt", tree.string() + "/");
+  DiskSearchServices services;
+  services.printList = SearchListPrinter(SettingsStore(settings_.settingsPath), shared_.globals);
+  SearchList list;
+  FileManSearchDialog dialog(nullptr, services, list, SearchMode::Directory, "*.txt", tree.string() + "/");
   dialog.show();
   ASSERT_TRUE(dialog.PrintAction()->isEnabled());
   dialog.StartSearch();

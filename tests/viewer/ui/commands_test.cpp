@@ -228,12 +228,13 @@ TEST_F(CommandsTest, ChoosingAFileToOpenRemembersItsDirectory) {
     testing_support::PickFile(*dialog, file);
   });
   platform::WriteProfileString(settings_.settingsPath, "Lorvane", "LastDir", dir_.string() + "/");
-  const std::string chosen = ChooseFile(FileDialogKind::OpenFile, {}, SettingsStore(settings_.settingsPath));
+  const std::string chosen =
+      ChooseFileToOpen({}, SettingsStore(settings_.settingsPath), shared_.globals, ArchiveCheck());
   EXPECT_EQ(title, "Lorvane - Open File");
   EXPECT_EQ(startDir, dir_.string());
   EXPECT_EQ(chosen, file);
   EXPECT_EQ(ReadSetting("LastDir"), dir_.string() + "/");
-  EXPECT_EQ(SharedViewerGlobals().lastFileDir, dir_.string() + "/");
+  EXPECT_EQ(shared_.globals.lastFileDir, dir_.string() + "/");
 }
 
 TEST_F(CommandsTest, TheFileDialogShowsItsColumnsWhole) {
@@ -279,18 +280,17 @@ TEST_F(CommandsTest, TheFileDialogShowsItsColumnsWhole) {
 TEST_F(CommandsTest, AnArchiveCheckThatHandlesTheFileAnswersAStar) {
   const std::string file = NumberedLines("pack.zip", 1);
   std::string checked;
-  SetArchiveCheckOnOpen([&checked](const std::string& path) {
+  const ArchiveCheck check = [&checked](const std::string& path) {
     checked = path;
     return true;
-  });
+  };
   WhenModal([&](QWidget* widget) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     testing_support::PickFile(*dialog, file);
   });
-  EXPECT_EQ(ChooseFile(FileDialogKind::OpenFile, " - Pick", SettingsStore(settings_.settingsPath)),
+  EXPECT_EQ(ChooseFileToOpen(" - Pick", SettingsStore(settings_.settingsPath), shared_.globals, check),
             "*");
   EXPECT_EQ(checked, file);
-  SetArchiveCheckOnOpen({});
 }
 
 TEST_F(CommandsTest, CancellingTheFileDialogAnswersNothing) {

@@ -184,7 +184,7 @@ TEST_F(ViewWindowTest, TheTitleIsTheFileNameAndMarksUnpackedFiles) {
   const std::string unpacked = NumberedLines("member.txt", 3);
   EXPECT_EQ(OpenViewer(unpacked, ViewKind::UnpackedTemp).windowTitle().toStdString(),
             "Unpacked: " + unpacked);
-  EXPECT_EQ(SharedViewerGlobals().lastFileDir, dir_.string() + "/");
+  EXPECT_EQ(shared_.globals.lastFileDir, dir_.string() + "/");
 }
 
 TEST_F(ViewWindowTest, SwitchingToHexPutsTheLineHoldingTheSameByteOnTop) {
@@ -272,11 +272,11 @@ TEST_F(ViewWindowTest, ReportPositionAndFetchLineTextAnswerThroughTheExchange) {
 }
 
 TEST_F(ViewWindowTest, ANewViewerForgetsTheSearchTextAndStartsWithATextSearch) {
-  SharedSearchRequest().searchText = "needle";
-  SharedSearchRequest().kind = SearchKind::HexChars;
+  shared_.search.searchText = "needle";
+  shared_.search.kind = SearchKind::HexChars;
   OpenViewer(NumberedLines("f.txt", 3));
-  EXPECT_EQ(SharedSearchRequest().searchText, "");
-  EXPECT_EQ(SharedSearchRequest().kind, SearchKind::PlainText);
+  EXPECT_EQ(shared_.search.searchText, "");
+  EXPECT_EQ(shared_.search.kind, SearchKind::PlainText);
 }
 
 TEST_F(ViewWindowTest, SelectAllSelectsEveryLineWithoutMovingTheCurrentLine) {
@@ -352,11 +352,11 @@ TEST_F(ViewWindowTest, TheFontSettingChoosesTheListFont) {
   EXPECT_EQ(font.family(), "DejaVu Sans Mono");
   EXPECT_EQ(font.pixelSize(), 20);
   EXPECT_TRUE(font.italic());
-  EXPECT_EQ(SharedViewerGlobals().fontDescription.weight, 700);
-  SharedViewerGlobals().fontDescription.height = -30;
+  EXPECT_EQ(shared_.globals.fontDescription.weight, 700);
+  shared_.globals.fontDescription.height = -30;
   viewer.ApplyFont();
   EXPECT_EQ(viewer.List().ListFont().pixelSize(), 30);
-  EXPECT_EQ(SharedViewerGlobals().printFontDescription.height, -30);
+  EXPECT_EQ(shared_.globals.printFontDescription.height, -30);
 }
 
 }  // namespace
@@ -367,7 +367,7 @@ namespace {
 
 TEST_F(ViewWindowTest, TheTitleShowsTheLoadingProgressThenTheFileName) {
   const std::string path = WriteFile("three-blocks.txt", std::string(3 * 8192, 'x'));
-  auto* viewer = new ViewWindow(path, ViewKind::OrdinaryFile, settings_);
+  auto* viewer = new ViewWindow(path, ViewKind::OrdinaryFile, settings_, shared_);
   viewers_.push_back(viewer);
   QStringList titles;
   QObject::connect(viewer, &QWidget::windowTitleChanged,

@@ -81,7 +81,7 @@ std::string ViewerTest::NumberedLines(const std::string& name, int count) const 
 }
 
 ViewWindow& ViewerTest::OpenViewer(const std::string& path, ViewKind kind, int width, int height) {
-  auto* created = new ViewWindow(path, kind, settings_);
+  auto* created = new ViewWindow(path, kind, settings_, shared_);
   viewers_.push_back(created);
   ViewWindow& viewer = *created;
   viewer.resize(width, height);

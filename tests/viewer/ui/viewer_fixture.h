@@ -45,6 +45,8 @@ class ViewerTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   Settings settings_;
+  // What the test's viewers have in common, as a services object would hold it.
+  ViewerState shared_;
   std::vector<QPointer<ViewWindow>> viewers_;  // closed viewers delete themselves
   // Every message box, answered from `answers_` (No or OK when it runs out).
   testing_support::BoxRecorder recorder_{platform::BoxAnswer::No};

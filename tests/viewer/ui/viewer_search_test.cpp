@@ -35,13 +35,12 @@ class ViewerSearchTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    SharedSearchRequest() = SearchRequest{};
   }
 
   // Records an accepted request, as the dialog's OK does.
-  static void Accept(const std::string& text, SearchKind kind = SearchKind::PlainText,
+  void Accept(const std::string& text, SearchKind kind = SearchKind::PlainText,
                      const std::string& pattern = "") {
-    SearchRequest& request = SharedSearchRequest();
+    SearchRequest& request = shared_.search;
     request.searchText = text;
     request.hexPattern = pattern;
     request.kind = kind;
@@ -103,7 +102,7 @@ TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
 
 TEST_F(ViewerSearchTest, SearchDoesNothingUnlessTheDialogWasAccepted) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
-  SharedSearchRequest().searchText = "line 17";
+  shared_.search.searchText = "line 17";
   SearchAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(viewer.List().CurrentLine(), 1);
   EXPECT_TRUE(boxes_.empty());

@@ -549,11 +549,6 @@ SearchKind SearchKindFromNumber(long long number) {
   }
 }
 
-SearchRequest& SharedSearchRequest() {
-  static SearchRequest request;
-  return request;
-}
-
 bool Contains(std::string_view text, std::string_view pattern, CaseSensitivity sensitivity) {
   if (pattern.empty() || pattern.size() > text.size()) return false;
   if (sensitivity == CaseSensitivity::Sensitive) return text.find(pattern) != std::string_view::npos;

@@ -16,11 +16,6 @@ namespace lorvane {
 
 namespace {
 
-ArchiveCheck& InstalledArchiveCheck() {
-  static ArchiveCheck check;
-  return check;
-}
-
 std::string DialogTitle(FileDialogKind kind, const std::string& text) {
   switch (kind) {
     case FileDialogKind::OpenFile: return "Lorvane" + (text.empty() ? std::string(" - Open File") : text);
@@ -59,8 +54,6 @@ void ShowColumnsWhole(QFileDialog& dialog) {
 
 }  // namespace
 
-void SetArchiveCheckOnOpen(ArchiveCheck check) { InstalledArchiveCheck() = std::move(check); }
-
 std::string ChooseFile(FileDialogKind kind, const std::string& text, const SettingsStore& store,
                        QWidget* owner) {
   QFileDialog dialog(owner, QString::fromStdString(DialogTitle(kind, text)),
@@ -86,10 +79,17 @@ std::string ChooseFile(FileDialogKind kind, const std::string& text, const Setti
   if (kind == FileDialogKind::OpenFile) {
     std::size_t slash = chosen.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
-    SharedViewerGlobals().lastFileDir = dir;
     store.Write("LastDir", dir);
-    if (InstalledArchiveCheck() && InstalledArchiveCheck()(chosen)) return "*";
   }
+  return chosen;
+}
+
+std::string ChooseFileToOpen(const std::string& titleSuffix, const SettingsStore& store,
+                             ViewerGlobals& globals, const ArchiveCheck& archiveCheck, QWidget* owner) {
+  const std::string chosen = ChooseFile(FileDialogKind::OpenFile, titleSuffix, store, owner);
+  if (chosen.empty()) return chosen;
+  globals.lastFileDir = chosen.substr(0, chosen.find_last_of('/') + 1);
+  if (archiveCheck && archiveCheck(chosen)) return "*";
   return chosen;
 }
 

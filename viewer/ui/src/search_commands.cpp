@@ -38,7 +38,7 @@ void ShowSearchResult(ViewWindow& viewer, SearchStart start, std::optional<LineN
 bool ViewWindow::Searching() const { return search_ != nullptr; }
 
 void ViewWindow::StartSearch(SearchStart start, SearchKind kind) {
-  const SearchRequest& request = SharedSearchRequest();
+  const SearchRequest& request = Shared().search;
   // A new search runs only after its dialog was accepted; a repeat always runs.
   if (start == SearchStart::FromTop && !request.accepted) return;
   if (Searching() || closed_) return;

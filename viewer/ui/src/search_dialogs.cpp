@@ -120,8 +120,7 @@ void HexSearchDialog::Ok() {
   accept();
 }
 
-void RunSearchDialog(ViewMode mode, QWidget* owner) {
-  SearchRequest& request = SharedSearchRequest();
+void RunSearchDialog(ViewMode mode, SearchRequest& request, QWidget* owner) {
   if (mode == ViewMode::Hex) {
     HexSearchDialog dialog(owner, request);
     dialog.exec();

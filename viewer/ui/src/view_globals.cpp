@@ -97,9 +97,4 @@ HexTabStopArray ComputeHexTabStops(int w, int addressGroups) {
   return stops;
 }
 
-ViewerGlobals& SharedViewerGlobals() {
-  static ViewerGlobals globals;
-  return globals;
-}
-
 }  // namespace lorvane

@@ -49,10 +49,11 @@ void RemoveUnpackedFile(const std::string& path) {
   if (dir.filename().string().rfind("lorvane-", 0) == 0) ::rmdir(dir.c_str());
 }
 
-ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent)
-    : QWidget(parent), document_(AbsoluteFileName(path)), kind_(kind), settings_(settings) {
+ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, ViewerState& shared,
+                       QWidget* parent)
+    : QWidget(parent), document_(AbsoluteFileName(path)), kind_(kind), settings_(settings), shared_(shared) {
   setAttribute(Qt::WA_DeleteOnClose);
-  SharedSearchRequest().searchText.clear();
+  shared_.search.searchText.clear();
   list_ = new LgListBox(this, document_, HorizontalScrollBar::On);
   list_->SetColorSource(&settings_);
   auto* layout = new QVBoxLayout(this);
@@ -94,9 +95,9 @@ void ViewWindow::EnsureSetUp() {
 }
 
 void ViewWindow::SetUp() {
-  ViewerGlobals& globals = SharedViewerGlobals();
+  ViewerGlobals& globals = shared_.globals;
   const SettingsStore store = Store();
-  SharedSearchRequest().kind = SearchKind::PlainText;
+  shared_.search.kind = SearchKind::PlainText;
   list_->SetStatusOverride({});
   list_->SetStatusRow(store.OnIfTrue("StatusLine", "True"));
   list_->SetHexTabStops(settings_.viewType == ViewMode::Hex);
@@ -211,7 +212,7 @@ void ViewWindow::Reload(bool hexTabStops) {
 
 void ViewWindow::ApplyFont() {
   EnsureSetUp();
-  ViewerGlobals& globals = SharedViewerGlobals();
+  ViewerGlobals& globals = shared_.globals;
   globals.printFontDescription = globals.fontDescription;
   SetFont(MakeFont(globals.fontDescription));
   list_->ForceFullPaint();

@@ -58,12 +58,10 @@ struct SearchListStep {
 };
 
 // The result lines of the last disk search that ended with lines in its list, kept for
-// the whole run of the program and walked by the frame's Next and Previous commands.
+// the whole run of the program (the services object holds it) and walked by the frame's
+// Next and Previous commands.
 class SearchList {
  public:
-  // The program's one list.
-  [[nodiscard]] static SearchList& Program();
-
   [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
   // 1-based number of the current line; 0 when none.
   [[nodiscard]] std::int64_t Position() const { return position_; }

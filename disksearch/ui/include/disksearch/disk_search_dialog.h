@@ -26,8 +26,12 @@ namespace lorvane {
 class FileManSearchDialog;
 class Job;
 
-// What the dialog takes from the program around it. The frame installs these once at
-// start-up; without them archives are not looked into and the archive boxes stay greyed.
+// Menu command 200 "&Print" prints the dialog's list.
+using PrintListHandler = std::function<void(FileManSearchDialog& dialog)>;
+
+// What the dialog takes from the program around it; the frame hands them to each dialog
+// it opens. Without them archives are not looked into and the archive boxes stay greyed,
+// and "&Print" stands greyed.
 struct DiskSearchServices {
   // Whether the archive library is loaded now.
   std::function<bool()> archivesLoaded;
@@ -37,23 +41,20 @@ struct DiskSearchServices {
   std::function<void(QWidget* owner, const std::string& archive)> listArchive;
   // The setting "DrivePrompt", read when an all-drives search starts.
   std::function<bool()> drivePrompt;
+  // Printing's handler of "&Print".
+  PrintListHandler printList;
 };
-void SetDiskSearchServices(DiskSearchServices services);
-
-// Menu command 200 "&Print" prints the dialog's list; it stands greyed until printing
-// installs its handler here.
-using PrintListHandler = std::function<void(FileManSearchDialog& dialog)>;
-void SetPrintListHandler(PrintListHandler handler);
 
 // Runs the disk search dialog modally over `parent` in `mode` with the initial texts of
 // the mask (or word) field and the path field, and returns the file the user chose to
-// load, or an empty text. The callers:
+// load, or an empty text. The dialog starts with the lines of `list`, and leaves its own
+// there when it closes with lines in its list. The callers:
 //   frame F4: (Files, "*.*", DefaultSearchPath())     frame F5: (Words, "*.*", DefaultSearchPath())
 //   frame F6: (Directory, "*.*", the last opened file's directory)
 //   start-up dialog: (Files, "*.*", DefaultSearchPath()) and (Words, "", DefaultSearchPath())
-// When the dialog closes with lines in its list, SearchList::Program() holds them.
-[[nodiscard]] std::string RunDiskSearchDialog(QWidget* parent, SearchMode mode, const std::string& text,
-                                              const std::string& path);
+[[nodiscard]] std::string RunDiskSearchDialog(QWidget* parent, const DiskSearchServices& services,
+                                              SearchList& list, SearchMode mode,
+                                              const std::string& text, const std::string& path);
 
 // Dialog "FILEMANSEARCH": collects and checks the criteria, runs the search under a task
 // status dialog and lists the hits, sorted; a hit can be loaded into a viewer, an archive
@@ -62,7 +63,8 @@ class FileManSearchDialog : public QDialog {
   Q_OBJECT
 
  public:
-  FileManSearchDialog(QWidget* parent, SearchMode mode, const std::string& text, const std::string& path);
+  FileManSearchDialog(QWidget* parent, DiskSearchServices services, SearchList& list, SearchMode mode,
+                      const std::string& text, const std::string& path);
   ~FileManSearchDialog() override;
 
   // Runs modally; returns the file name to load, empty when none.
@@ -111,6 +113,7 @@ class FileManSearchDialog : public QDialog {
   void Finish(int row);
   void SetSmallestSize(QSize smallest);
   void FollowSize();
+  [[nodiscard]] bool ArchivesLoaded() const;
 
   // The list grows with the dialog; the line fields widen; what lies below the list moves
   // down, the buttons staying centred.
@@ -122,6 +125,8 @@ class FileManSearchDialog : public QDialog {
   };
   std::vector<Stretch> stretch_;
 
+  DiskSearchServices services_;
+  SearchList& savedList_;
   SearchMode mode_;
   Job* search_ = nullptr;
   SortedResults results_;

@@ -10,8 +10,8 @@ class ViewWindow;
 
 class FrameWindow;
 
-// Installs the archive check of the open-file dialog, once, before the frame is built.
-void InstallArchiveCommands();
+// Installs the archive check of the frame's open-file dialog, before the frame starts.
+void InstallArchiveCommands(FrameWindow& frame);
 
 // "List Contents of Zip,Lzh" on the active viewer, or why it cannot be done.
 void ListActiveArchive(FrameWindow& frame);
@@ -22,8 +22,9 @@ void OpenHexConversion(ViewWindow& viewer, const std::string& path, FileOffset s
 // The check made when the user opens a file. With the archive library loaded, a ZIP or
 // LZH archive with members is offered in the list dialog, and an MS-Compress file, when
 // the user agrees, is expanded into the temporary directory and opened in its place.
-// Returns true when the file was handled that way and must not be opened itself.
-[[nodiscard]] bool CheckArchiveOnOpen(const std::string& path);
+// Returns true when the file was handled that way and must not be opened itself. The list
+// dialog and the expanded file belong to `frame`.
+[[nodiscard]] bool CheckArchiveOnOpen(FrameWindow& frame, const std::string& path);
 
 // ListArchive for one viewer: the members of its file in the list dialog.
 void ListArchive(ViewWindow& viewer);

@@ -1,17 +1,26 @@
 #pragma once
 
 #include "disksearch/criteria.h"
+#include "disksearch/disk_search_dialog.h"
 #include "disksearch/search_command.h"
 
 namespace lorvane {
 
 struct ArchiveEntries;
+class LibraryBinding;
 class SettingsStore;
 class FrameWindow;
 
-// Installs, once, what the disk search dialog takes from the program (the archive library,
-// its list dialog, the setting DrivePrompt) and the start-up's searches.
-void InstallDiskSearchCommands(const SettingsStore& store);
+// What the disk search dialogs of a program with the settings file of `store` and the
+// library table `libraries` (which must outlive them) take from it.
+[[nodiscard]] DiskSearchServices MakeDiskSearchServices(const SettingsStore& store,
+                                                        const LibraryBinding& libraries,
+                                                        PrintListHandler printList);
+
+// Gives `frame` what its disk search dialogs take from the program (the archive library,
+// its list dialog, the setting DrivePrompt, printing's `printList`) and the start-up's
+// searches. Call before the frame starts.
+void InstallDiskSearchCommands(FrameWindow& frame, PrintListHandler printList);
 
 // Search Disk For Files, Search Disk for Words and Search Directory: the dialog, then the
 // chosen file in a viewer.

@@ -2,7 +2,9 @@
 
 #include "frame/commands.h"
 #include "frame/compare.h"
+#include "disksearch/disk_search_dialog.h"
 #include "frame/services.h"
+#include "frame/startup_dialog.h"
 #include "settings/settings.h"
 
 #include <QList>
@@ -100,6 +102,18 @@ class FrameWindow : public QMainWindow {
   void SetImageSupport(ImageSupport images) { images_ = std::move(images); }
   [[nodiscard]] const ImageSupport& Images() const { return images_; }
 
+  // The check the open dialog hands a chosen file to; none until the archive feature is
+  // installed on this frame.
+  void SetArchiveCheck(std::function<bool(const std::string& path)> check) {
+    archiveCheck_ = std::move(check);
+  }
+
+  // What this frame's disk search dialogs take from the program, and the start-up's disk
+  // searches; none until the disk search feature is installed on this frame.
+  void SetDiskSearch(DiskSearchServices services) { diskSearch_ = std::move(services); }
+  [[nodiscard]] const DiskSearchServices& DiskSearch() const { return diskSearch_; }
+  void SetStartupDiskSearch(StartupDiskSearch search) { startupSearch_ = std::move(search); }
+
   // Replaces the font dialog of Change Font; null gives the dialog back.
   void SetFontChooser(FontChooser chooser);
   // The comparison Continue Compare goes on with.
@@ -131,9 +145,6 @@ class FrameWindow : public QMainWindow {
   [[nodiscard]] HelpWindow* Help() const;
   [[nodiscard]] bool MinimisedFlag() const { return minimised_; }
 
-  // The frame of the running program, or null.
-  [[nodiscard]] static FrameWindow* Instance();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -163,6 +174,9 @@ class FrameWindow : public QMainWindow {
 
   Services& services_;
   FontChooser fontChooser_;
+  std::function<bool(const std::string& path)> archiveCheck_;
+  DiskSearchServices diskSearch_;
+  StartupDiskSearch startupSearch_;
   ImageSupport images_;
   Comparison comparison_;
   Settings settings_;
@@ -186,5 +200,9 @@ class FrameWindow : public QMainWindow {
   QPointer<HelpWindow> help_;
   bool minimised_ = false;
 };
+
+// The frame `widget` sits in: the widget itself or the nearest of its parents that is a
+// frame; null for a widget outside every frame.
+[[nodiscard]] FrameWindow* FrameOf(QWidget* widget);
 
 }  // namespace lorvane

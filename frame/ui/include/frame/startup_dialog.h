@@ -17,11 +17,9 @@ struct Settings;
 enum class StartupSearch { Files, Words };
 
 // Runs the disk search dialog owned by `owner` with the start-up's fields and hands back
-// the file the user chose, or empty. Installed by the disk search feature; without one the
-// start-up's disk searches are greyed and their switches refused.
+// the file the user chose, or empty. The disk search feature gives the frame one; without
+// one the start-up's disk searches are greyed and their switches refused.
 using StartupDiskSearch = std::function<std::string(QWidget* owner, StartupSearch search)>;
-void SetStartupDiskSearch(StartupDiskSearch search);
-[[nodiscard]] const StartupDiskSearch& CurrentStartupDiskSearch();
 
 // The dialog "STARTUP": the three recent files, the disk searches, an empty start and the
 // way out. It only decides; the frame opens the file or ends the program afterwards.
@@ -29,7 +27,7 @@ class StartupDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit StartupDialog(const Settings& settings, QWidget* parent = nullptr);
+  StartupDialog(const Settings& settings, StartupDiskSearch search, QWidget* parent = nullptr);
   ~StartupDialog() override;
 
   // The file to open, empty for none.
@@ -42,6 +40,7 @@ class StartupDialog : public QDialog {
   void Search(StartupSearch search);
 
   Ui::StartupDialog* ui_;
+  StartupDiskSearch search_;
   std::string fileToOpen_;
   bool closeRequested_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,15 @@ class QWidget;
 
 namespace lorvane {
 
+class FileManSearchDialog;
 class SettingsStore;
 class ViewWindow;
+struct ViewerGlobals;
 
-// Installs the disk search dialog's Print List (menu command 200). Call once at start-up,
-// before the frame is built.
-void InstallPrintCommands(const SettingsStore& store);
+// The disk search dialog's Print List (menu command 200), for the frame to hand to its
+// dialogs; `viewerFont` is the viewers' print font for FontType 1 and must outlive it.
+[[nodiscard]] std::function<void(FileManSearchDialog& dialog)> SearchListPrinter(
+    const SettingsStore& store, const ViewerGlobals& viewerFont);
 
 // The viewer's print: all lines or the selection, through a printer or directly to a
 // port as the setting "PrintType" says.
@@ -21,7 +25,7 @@ void PrintViewer(ViewWindow& viewer);
 // The disk search dialog's Print List: the result lines with a heading on every page and
 // the total. `words` for a search for words inside files; `field300` and `field303` are
 // the dialog's mask (or word) and search path.
-void PrintSearchListCommand(const SettingsStore& store, QWidget* owner,
+void PrintSearchListCommand(const SettingsStore& store, const ViewerGlobals& viewerFont, QWidget* owner,
                             const std::vector<std::string>& lines, bool words,
                             const std::string& field300, const std::string& field303);
 

@@ -22,6 +22,7 @@ namespace lorvane {
 
 class PdfTextSurface;
 class QtPrintSurface;
+struct ViewerGlobals;
 
 // Dialog "AbortPrint": the job's status text (control 3) and Cancel (2). Cancel only
 // marks the job cancelled; the job then stops before its next line.
@@ -61,9 +62,10 @@ enum class JobDialog { Show, None };
 // command reaches a window, so whatever the pages are read from stays as it is.
 class PrintJob final {
  public:
-  // Prints on `printer`, or on the default printer of WIN.INI when none is given.
-  PrintJob(std::string documentName, const PrintSettings& settings, QWidget* parent,
-           JobDialog dialog, std::optional<DefaultPrinter> printer = std::nullopt);
+  // Prints on `printer`, or on the default printer of WIN.INI when none is given;
+  // `viewerFont` holds the viewers' print font and point size for FontType 1.
+  PrintJob(std::string documentName, const PrintSettings& settings, const ViewerGlobals& viewerFont,
+           QWidget* parent, JobDialog dialog, std::optional<DefaultPrinter> printer = std::nullopt);
   ~PrintJob();
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
@@ -117,6 +119,7 @@ class PrintJob final {
   void ShowPending(bool now);
 
   std::string documentName_;
+  const ViewerGlobals& viewerFont_;
   QWidget* parent_;
   JobDialog dialogKind_;
   DefaultPrinter printer_;

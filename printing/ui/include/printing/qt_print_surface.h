@@ -12,6 +12,8 @@ class QPagedPaintDevice;
 
 namespace lorvane {
 
+struct ViewerGlobals;
+
 // A text job's surface on a printer or a PDF file. Lines are display bytes: each byte is
 // drawn as its Windows-1252 character, control bytes as blanks. The glyph of every byte
 // value is looked up once, so a line is one glyph run with no text shaping.
@@ -57,6 +59,6 @@ struct PrintFont {
 // would be under 4 points, the value itself as whole points (10 points when even that is
 // too small).
 [[nodiscard]] double PrintPointSize(int pointSize);
-[[nodiscard]] PrintFont ChoosePrintFont(std::uint8_t fontType);
+[[nodiscard]] PrintFont ChoosePrintFont(std::uint8_t fontType, const ViewerGlobals& viewerFont);
 
 }  // namespace lorvane

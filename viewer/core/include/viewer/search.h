@@ -38,9 +38,6 @@ struct SearchRequest {
   bool accepted = false;  // the last search dialog was closed with OK
 };
 
-// The program's one search request.
-[[nodiscard]] SearchRequest& SharedSearchRequest();
-
 // Whether `pattern` occurs in `text`. An empty pattern never occurs. Without case
 // sensitivity only the letters a...z are taken as A...Z.
 [[nodiscard]] bool Contains(std::string_view text, std::string_view pattern,

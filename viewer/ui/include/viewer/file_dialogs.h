@@ -12,20 +12,26 @@ namespace lorvane {
 
 class SettingsStore;
 class ViewWindow;
+struct ViewerGlobals;
 
 enum class FileDialogKind : int { OpenFile = 0, SaveFile = 1, BrowseFile = 2 };
 
 // The program's one file dialog. For OpenFile `text` is a title suffix, for the other
-// kinds the initial file name. Returns the chosen name, empty when cancelled, or "*"
-// when the archive check on open took care of the file. Opening remembers the directory
-// in "LastDir" and in the program-wide last file directory.
+// kinds the initial file name. Returns the chosen name, empty when cancelled. Opening
+// remembers the directory in "LastDir".
 [[nodiscard]] std::string ChooseFile(FileDialogKind kind, const std::string& text,
                                      const SettingsStore& store, QWidget* owner = nullptr);
 
-// The archive check on open, installed by the archive feature when its library is loaded:
+// The archive check on open, which the frame has when the archive feature is installed:
 // returns true when it handled the file. Without one no file is handled.
 using ArchiveCheck = std::function<bool(const std::string& path)>;
-void SetArchiveCheckOnOpen(ArchiveCheck check);
+
+// The open dialog of the frame: ChooseFile for OpenFile, which also remembers the
+// directory as the viewers' last file directory and hands the file to `archiveCheck`.
+// Returns "*" when the archive check took care of the file.
+[[nodiscard]] std::string ChooseFileToOpen(const std::string& titleSuffix, const SettingsStore& store,
+                                           ViewerGlobals& globals, const ArchiveCheck& archiveCheck,
+                                           QWidget* owner = nullptr);
 
 // The small viewer commands behind the messages CopyToFile, SaveContents, GotoLine,
 // Execute and CopyToClipboard.

@@ -47,9 +47,9 @@ class HexSearchDialog : public QDialog {
 };
 
 // Runs the search dialog for `mode` (Hex gets the hex dialog, every other mode the text
-// one) on the program's search request. The frame does not look at the outcome: the
+// one) on the viewers' search request. The frame does not look at the outcome: the
 // viewers read the request's accepted flag.
-void RunSearchDialog(ViewMode mode, QWidget* owner);
+void RunSearchDialog(ViewMode mode, SearchRequest& request, QWidget* owner);
 
 // Typed text as the single-byte characters the lines hold (Windows-1252), and back.
 [[nodiscard]] std::string BytesOfTypedText(const QString& text);

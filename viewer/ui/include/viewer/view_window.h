@@ -4,6 +4,7 @@
 #include "viewer/document.h"
 #include "viewer/types.h"
 #include "viewer/search.h"
+#include "viewer/viewer_state.h"
 
 #include <QFont>
 #include <QPointer>
@@ -42,9 +43,11 @@ class ViewWindow : public QWidget {
 
  public:
   // `settings` are the frame's current values; the settings file is settings.settingsPath.
+  // `shared` is what all viewers of the program have in common (fonts, last search).
   // A relative `path` is made absolute at once: an extraction may change the current
   // directory while the window is open.
-  ViewWindow(std::string path, ViewKind kind, Settings& settings, QWidget* parent = nullptr);
+  ViewWindow(std::string path, ViewKind kind, Settings& settings, ViewerState& shared,
+             QWidget* parent = nullptr);
   ~ViewWindow() override;
 
   // The frame's work on this window. Each runs the set-up first if it has not run yet.
@@ -117,6 +120,7 @@ class ViewWindow : public QWidget {
   // viewer keeps unsaved hex edits that the user would not give up.
   [[nodiscard]] ViewMode ShownMode() const;
   [[nodiscard]] Settings& CurrentSettings() { return settings_; }
+  [[nodiscard]] ViewerState& Shared() { return shared_; }
   [[nodiscard]] SettingsStore Store() const;
   // The type code and size of the last load.
   [[nodiscard]] FileTypeCode TypeCode() const;
@@ -177,6 +181,7 @@ class ViewWindow : public QWidget {
   Document document_;
   ViewKind kind_;
   Settings& settings_;
+  ViewerState& shared_;
   LgListBox* list_ = nullptr;
   bool setUp_ = false;
   bool closed_ = false;
