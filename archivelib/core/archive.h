@@ -1,25 +1,10 @@
 #pragma once
 
-#include "base/byte_source.h"
-#include "base/little_endian.h"
+#include "byte_reading.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-
-namespace lorvazip {
-
-// The archive code reads through the program's byte sources and field readers.
-using lorvane::ByteSource;
-using lorvane::FileReads;
-using lorvane::FileSource;
-using lorvane::Le16;
-using lorvane::Le32;
-using lorvane::Le64;
-using lorvane::MemorySource;
-using FileOffset = lorvane::ByteOffset;
-
-}  // namespace lorvazip
 
 namespace lorvazip {
 

@@ -30,6 +30,22 @@ PrintSettings Margins(double inches) {
   return settings;
 }
 
+// Prints ten million lines, far more than a stopped job gets through; `asked` ends as the
+// last line the printing asked for.
+std::string PrintTenMillionLines(PrintJob& job, LineNumber& asked) {
+  return job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(
+        printer, 10'000'000,
+        [&](LineNumber first, LineNumber last, const LineVisit& visit) {
+          for (LineNumber n = first; n <= last; ++n) {
+            asked = n;
+            if (!visit(n, "line")) return;
+          }
+        },
+        LinePrintOptions{}, &monitor);
+  });
+}
+
 TEST_F(PrintingTest, PaginatesAKnownTextByTheMarginsIntoTheExpectedPages) {
   for (const double margin : {0.0, 1.5}) {
     SCOPED_TRACE(margin);
@@ -226,18 +242,7 @@ TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
   QObject::connect(job.Dialog(), &QWidget::windowTitleChanged,
                    [&](const QString& changed) { title = changed; });
   LineNumber asked = 0;
-  EXPECT_EQ(job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(
-        printer, 10'000'000,
-        [&](LineNumber first, LineNumber last, const LineVisit& visit) {
-          for (LineNumber n = first; n <= last; ++n) {
-            asked = n;
-            if (!visit(n, "line")) return;
-          }
-        },
-        LinePrintOptions{}, &monitor);
-  }),
-            "");
+  EXPECT_EQ(PrintTenMillionLines(job, asked), "");
   EXPECT_EQ(job.End(), JobEnd::Cancelled);
   EXPECT_EQ(title, QStringLiteral("Printing Cancelled..."));
   EXPECT_LT(asked, 10'000'000);
@@ -251,18 +256,7 @@ TEST_F(PrintingTest, ClosingTheWindowThatPrintsStopsTheJobAndLeavesNoFile) {
   ASSERT_TRUE(job.Started());
   QTimer::singleShot(50, &owner, &QWidget::close);
   LineNumber asked = 0;
-  EXPECT_EQ(job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(
-        printer, 10'000'000,
-        [&](LineNumber first, LineNumber last, const LineVisit& visit) {
-          for (LineNumber n = first; n <= last; ++n) {
-            asked = n;
-            if (!visit(n, "line")) return;
-          }
-        },
-        LinePrintOptions{}, &monitor);
-  }),
-            "");
+  EXPECT_EQ(PrintTenMillionLines(job, asked), "");
   EXPECT_EQ(job.End(), JobEnd::Cancelled);
   EXPECT_LT(asked, 10'000'000);
   EXPECT_TRUE(BoxTexts().empty());
