@@ -144,38 +144,38 @@ void FrameWindow::BuildMenus() {
     connect(menu, &QMenu::aboutToShow, this, [this] { RefreshEnabledCommands(); });
     menus[position] = menu;
   }
-  for (const CommandSpec& spec : FrameCommands()) {
-    QWidget* owner = spec.menu >= 0 ? static_cast<QWidget*>(menus[static_cast<std::size_t>(spec.menu)])
-                                    : spec.menu == kOnBar ? static_cast<QWidget*>(bar)
-                                                          : static_cast<QWidget*>(this);
-    if (spec.run == nullptr) {
-      menus[static_cast<std::size_t>(spec.menu)]->addSeparator();
+  for (const CommandRow& row : FrameCommands()) {
+    QWidget* owner = row.menu >= 0 ? static_cast<QWidget*>(menus[static_cast<std::size_t>(row.menu)])
+                     : row.menu == kOnBar ? static_cast<QWidget*>(bar)
+                                          : static_cast<QWidget*>(this);
+    if (row.run == nullptr) {
+      menus[static_cast<std::size_t>(row.menu)]->addSeparator();
       continue;
     }
-    auto* action = new QAction(QString::fromUtf8(spec.text.data(),
-                                                 static_cast<qsizetype>(spec.text.size())),
+    auto* action = new QAction(QString::fromUtf8(row.text.data(),
+                                                 static_cast<qsizetype>(row.text.size())),
                                owner);
-    const int number = CommandNumber(spec.command);
+    const int number = CommandNumber(row.command);
     action->setObjectName(QString("cmd_%1").arg(number));
     action->setData(number);
-    action->setCheckable(spec.checkable);
+    action->setCheckable(row.checkable);
     QList<QKeySequence> keys;
-    for (const QString& key : QString::fromUtf8(spec.keys.data(), static_cast<qsizetype>(spec.keys.size()))
+    for (const QString& key : QString::fromUtf8(row.keys.data(), static_cast<qsizetype>(row.keys.size()))
                                   .split(';', Qt::SkipEmptyParts)) {
       keys.append(QKeySequence(key));
     }
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    const auto run = spec.run;
+    const auto run = row.run;
     connect(action, &QAction::triggered, this, [this, run] { run(*this); });
-    if (spec.menu >= 0) {
-      menus[static_cast<std::size_t>(spec.menu)]->addAction(action);
+    if (row.menu >= 0) {
+      menus[static_cast<std::size_t>(row.menu)]->addAction(action);
     } else {
       // The bar's command and the keys without a menu item belong to the frame itself
       // so that their keys work wherever the focus is in it.
       addAction(action);
     }
-    actions_.push_back({spec.command, action, spec.available, spec.reduced});
+    actions_.push_back({row.command, action, row.available, row.reduced});
   }
   for (std::size_t position = 0; position < menus.size(); ++position) {
     if (static_cast<int>(position) == kExecuteEntry) {

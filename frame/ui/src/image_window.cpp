@@ -95,21 +95,21 @@ ImageWindow::~ImageWindow() = default;
 const QImage& ImageWindow::Picture() const { return view_->Picture(); }
 
 void ImageWindow::AddCommands() {
-  struct CommandRow {
+  struct PictureCommand {
     Action action;
     const char* name;
     const char* text;
     QList<QKeySequence> keys;
   };
   // Ctrl+= too: on most keyboards "+" needs Shift, and Ctrl+Shift+= is not Ctrl++.
-  const CommandRow rows[] = {
+  const PictureCommand rows[] = {
       {Action::ZoomIn, "zoomIn", "Zoom &In", {QKeySequence::ZoomIn, QKeySequence("Ctrl+=")}},
       {Action::ZoomOut, "zoomOut", "Zoom &Out", {QKeySequence::ZoomOut}},
       {Action::ActualSize, "actualSize", "&Actual Size", {QKeySequence("Ctrl+0")}},
       {Action::FitToWindow, "fitToWindow", "&Fit to Window", {QKeySequence("Ctrl+F")}},
       {Action::ViewAsText, "viewAsText", "View as &Text", {QKeySequence("Ctrl+T")}},
   };
-  for (const CommandRow& row : rows) {
+  for (const PictureCommand& row : rows) {
     auto* action = new QAction(QString::fromLatin1(row.text), this);
     action->setObjectName(QString::fromLatin1(row.name));
     action->setShortcuts(row.keys);

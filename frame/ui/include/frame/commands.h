@@ -82,7 +82,7 @@ inline constexpr int kKeysOnly = -2;
 
 // One command of the frame: its place and text in the menu, its keys, its work and when
 // that work is available. A row with no work is a separator of its popup.
-struct CommandSpec {
+struct CommandRow {
   Command command;
   int menu;
   std::string_view text;
@@ -97,7 +97,7 @@ struct CommandSpec {
 };
 
 // The commands, popup by popup in menu order, then the keys that have no menu item.
-[[nodiscard]] std::span<const CommandSpec> FrameCommands();
+[[nodiscard]] std::span<const CommandRow> FrameCommands();
 
 // The titles of the menu bar's entries in bar order; the entry of a command on the bar
 // itself (Execute) has its title as its command's text.
