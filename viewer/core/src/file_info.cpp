@@ -42,11 +42,6 @@ constexpr std::string_view kGoneFromDisk = "File no longer found on disk";
 
 std::string_view FileTypeName(FileType type) { return kTypeNames[static_cast<std::size_t>(CodeOf(type))]; }
 
-std::string_view FileTypeName(FileTypeCode code) {
-  const std::optional<FileType> type = FileTypeFromCode(code);
-  return type ? FileTypeName(*type) : std::string_view();
-}
-
 std::optional<FileFacts> FileFactsOnDisk(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

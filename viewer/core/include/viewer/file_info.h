@@ -15,8 +15,6 @@ namespace lorvane {
 
 // The name of a recognised kind of file; empty for Unknown.
 [[nodiscard]] std::string_view FileTypeName(FileType type);
-// The same for the code a viewer window keeps; empty for 0 or a code outside 1...17.
-[[nodiscard]] std::string_view FileTypeName(FileTypeCode code);
 
 // Size and date of a file as the disk holds them now; nothing when it is not there.
 struct FileFacts {
