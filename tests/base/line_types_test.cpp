@@ -123,6 +123,10 @@ TEST(LineTypesTest, OffsetsMoveByBytesAndAreBytesApart) {
   at -= 2;
   EXPECT_EQ(at.value(), 5);
   EXPECT_EQ(lorvane::OffsetAfter(5), at);
+  EXPECT_EQ(at++, FileOffset{5});
+  EXPECT_EQ(++at, FileOffset{7});
+  EXPECT_EQ(at--, FileOffset{7});
+  EXPECT_EQ(--at, FileOffset{5});
   EXPECT_LT(at, start);
 }
 

@@ -4,7 +4,10 @@
 // to an integer or to another without saying so, so a count is never passed where a
 // position is meant. Each holds one 64-bit integer and compiles to plain integer code.
 
+// Qt's moc cannot parse the concepts <compare> brings in, and needs nothing of it.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -130,6 +133,24 @@ class FileOffset {
   constexpr FileOffset& operator-=(FileSize bytes) {
     value_ -= bytes;
     return *this;
+  }
+  constexpr FileOffset& operator++() {
+    ++value_;
+    return *this;
+  }
+  constexpr FileOffset& operator--() {
+    --value_;
+    return *this;
+  }
+  constexpr FileOffset operator++(int) {
+    const FileOffset was = *this;
+    ++value_;
+    return was;
+  }
+  constexpr FileOffset operator--(int) {
+    const FileOffset was = *this;
+    --value_;
+    return was;
   }
   [[nodiscard]] friend constexpr FileOffset operator+(FileOffset at, FileSize bytes) {
     return at += bytes;

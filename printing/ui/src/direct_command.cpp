@@ -21,7 +21,7 @@ namespace lorvane {
 namespace {
 
 // How many lines the port's thread asks the viewer for at a time.
-constexpr LineCount kLinesPerFetch = 4096;
+constexpr LineCount kLinesPerFetch{4096};
 
 // The viewer's lines as the port's thread walks them. The viewer stays live meanwhile (its
 // status dialog only disables it), so its lines are read where they belong, on its own
@@ -29,8 +29,8 @@ constexpr LineCount kLinesPerFetch = 4096;
 LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer) {
   return [&context, viewer](LineNumber first, LineNumber last, const LineVisit& visit) {
     for (LineNumber from = first; from <= last;) {
-      const LineNumber to = std::min<LineNumber>(last, from + kLinesPerFetch - 1);
-      const auto wanted = static_cast<std::size_t>(to - from + 1);
+      const LineNumber to = std::min(last, from + kLinesPerFetch - LineCount{1});
+      const auto wanted = static_cast<std::size_t>((to - from).value() + 1);
       const std::vector<std::string> block = context.Ask<std::vector<std::string>>(
           [viewer, from, to] {
             std::vector<std::string> texts;
@@ -45,9 +45,9 @@ LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer) {
       // Stopped, or the viewer lost lines since: what is left is not there to print.
       if (block.size() != wanted) return;
       for (std::size_t i = 0; i < block.size(); ++i) {
-        if (!visit(from + static_cast<LineNumber>(i), block[i])) return;
+        if (!visit(from + LineCount{static_cast<std::int64_t>(i)}, block[i])) return;
       }
-      from = to + 1;
+      from = to + LineCount{1};
     }
   };
 }
@@ -65,8 +65,8 @@ bool PrintDirectly(ViewWindow& viewer, PrintRequestValues& values, PrintSettings
   DirectPrintOptions options;
   options.copies = values.copies;
   options.selectedLines = values.selectedLines;
-  options.first = values.first;
-  options.last = values.last;
+  options.first = values.first.value_or(options.first);
+  options.last = values.last.value_or(options.last);
   options.mode = viewer.Lines().Mode();
   options.zelkonEdition = viewer.CurrentSettings().IsZelkonEdition();
   const LineCount count = viewer.Lines().Count();

@@ -42,8 +42,8 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintRequestValues& values, PrintSe
   LinePrintOptions options;
   options.copies = values.copies;
   options.selectedLines = values.selectedLines;
-  options.first = values.first;
-  options.last = values.last;
+  options.first = values.first.value_or(options.first);
+  options.last = values.last.value_or(options.last);
   options.lineNumbers = values.lineNumbers;
   options.pageNumbers = values.pageNumbers;
   options.mode = viewer.Lines().Mode();
@@ -71,8 +71,8 @@ void PrintViewer(ViewWindow& viewer) {
   EnsurePrinterSections();
   const LgListBox& list = viewer.List();
   PrintRequestValues values;
-  values.first = 1;
-  values.last = viewer.Lines().Count();
+  values.first = LineNumber{0};
+  values.last = LineAfter(viewer.Lines().Count()) - LineCount{1};
   if (list.SelectionStart() != list.SelectionEnd()) {
     values.title = "Lorvane - Print Selected Text";
     values.selectedLines = true;
@@ -103,8 +103,8 @@ void PrintSearchListCommand(const SettingsStore& store, const ViewerGlobals& vie
   values.title = "Lorvane - Print List of Files matching Search Criteria";
   values.lineNumbersLabel = "Print Line Numbers";
   values.pageNumbersLabel = "Print Page Numbers";
-  values.first = 1;
-  values.last = static_cast<LineNumber>(lines.size());
+  values.first = LineNumber{0};
+  values.last = LineAfter(LineCount{static_cast<std::int64_t>(lines.size())}) - LineCount{1};
   const bool requested = PrintRequest(RequestForm::Full, values, settings, owner);
   store.WritePrintSettings(settings);
   if (!requested) return;
@@ -114,8 +114,8 @@ void PrintSearchListCommand(const SettingsStore& store, const ViewerGlobals& vie
   options.title = SearchListTitle(words);
   options.criteria = SearchListCriteria(words, field300, field303);
   options.copies = values.copies;
-  options.first = values.first;
-  options.last = values.last;
+  options.first = values.first.value_or(options.first);
+  options.last = values.last.value_or(options.last);
   options.lineNumbers = values.lineNumbers;
   options.pageNumbers = values.pageNumbers;
   // The list is the dialog's, which may go on changing; the job prints its own copy.

@@ -138,7 +138,7 @@ TEST_F(CupsPrinting, SeedsTheQueueAndPrintsThroughTheSchedulerToItsFileDevice) {
   LinePrintOptions options;
   options.pageNumbers = true;
   EXPECT_EQ(job.Print([options](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, 3, NumberedLineWalker(), options, &monitor);
+    return PrintViewerLines(printer, LineCount{3}, NumberedLineWalker(), options, &monitor);
   }),
             "the printer LorvaneQueue");
   ASSERT_EQ(job.End(), JobEnd::Completed);

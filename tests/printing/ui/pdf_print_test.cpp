@@ -35,7 +35,7 @@ PrintSettings Margins(double inches) {
 std::string PrintTenMillionLines(PrintJob& job, LineNumber& asked) {
   return job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintViewerLines(
-        printer, 10'000'000,
+        printer, LineCount{10'000'000},
         [&](LineNumber first, LineNumber last, const LineVisit& visit) {
           for (LineNumber n = first; n <= last; ++n) {
             asked = n;
@@ -126,7 +126,7 @@ TEST_F(PrintingTest, CutsLinesFiveCharactersShorterWithLineNumbersAndNeverNumber
     const std::string longLine(400, 'w');
     job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
       return PrintViewerLines(
-          printer, 1, [&](LineNumber, LineNumber, const LineVisit& visit) { visit(1, longLine); },
+          printer, LineCount{1}, [&](LineNumber, LineNumber, const LineVisit& visit) { visit(LineNumber{0}, longLine); },
           options, &monitor);
     });
     const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -147,7 +147,7 @@ TEST_F(PrintingTest, PrintsTheSearchListWithItsHeadingsAndTotal) {
   SearchListPrint options;
   options.title = SearchListTitle(false);
   options.criteria = SearchListCriteria(false, "*.txt", "/srv/data/");
-  options.last = 3;
+  options.last = LineNumber{2};
   options.lineNumbers = true;
   options.pageNumbers = true;
   job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
@@ -225,7 +225,7 @@ TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
   const std::string mine = WriteFile("out.pdf", "the user's own file");
   PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
   EXPECT_EQ(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, 2, NumberedLineWalker(), LinePrintOptions{}, &monitor);
+    return PrintViewerLines(printer, LineCount{2}, NumberedLineWalker(), LinePrintOptions{}, &monitor);
   }),
             "the PDF file " + (dir_ / "out-2.pdf").string());
   EXPECT_EQ(testing_support::ReadFile(mine), "the user's own file");
@@ -241,11 +241,11 @@ TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
   QString title;
   QObject::connect(job.Dialog(), &QWidget::windowTitleChanged,
                    [&](const QString& changed) { title = changed; });
-  LineNumber asked = 0;
+  LineNumber asked{-1};
   EXPECT_EQ(PrintTenMillionLines(job, asked), "");
   EXPECT_EQ(job.End(), JobEnd::Cancelled);
   EXPECT_EQ(title, QStringLiteral("Printing Cancelled..."));
-  EXPECT_LT(asked, 10'000'000);
+  EXPECT_LT(asked, LineNumber{9'999'999});
   EXPECT_FALSE(std::filesystem::exists(PdfPath()));
 }
 
@@ -255,10 +255,10 @@ TEST_F(PrintingTest, ClosingTheWindowThatPrintsStopsTheJobAndLeavesNoFile) {
   PrintJob job("Lorvane", Margins(0), shared_.globals, &owner, JobDialog::Show);
   ASSERT_TRUE(job.Started());
   QTimer::singleShot(50, &owner, &QWidget::close);
-  LineNumber asked = 0;
+  LineNumber asked{-1};
   EXPECT_EQ(PrintTenMillionLines(job, asked), "");
   EXPECT_EQ(job.End(), JobEnd::Cancelled);
-  EXPECT_LT(asked, 10'000'000);
+  EXPECT_LT(asked, LineNumber{9'999'999});
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_FALSE(std::filesystem::exists(PdfPath()));
 }
@@ -271,7 +271,7 @@ TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "The printer \"Gone Laser\" is no longer installed. Nothing was printed."}));
   job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, 3, NumberedLineWalker(), LinePrintOptions{}, &monitor);
+    return PrintViewerLines(printer, LineCount{3}, NumberedLineWalker(), LinePrintOptions{}, &monitor);
   });
   EXPECT_EQ(job.End(), JobEnd::NotStarted);
 }
@@ -310,7 +310,7 @@ TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEnds
   QElapsedTimer timer;
   timer.start();
   ASSERT_FALSE(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
-                  return PrintViewerLines(printer, 40000, NumberedLineWalker(), LinePrintOptions{},
+                  return PrintViewerLines(printer, LineCount{40000}, NumberedLineWalker(), LinePrintOptions{},
                                           &monitor);
                 }).empty());
   ASSERT_EQ(job.End(), JobEnd::Completed);

@@ -39,8 +39,8 @@ class PrintDialogs : public PrintingTest {
     values.title = "Lorvane - Print Request";
     values.lineNumbersLabel = "Print Line Numbers";
     values.pageNumbersLabel = "";
-    values.first = 1;
-    values.last = 10;
+    values.first = LineNumber{0};
+    values.last = LineNumber{9};
     return values;
   }
 };
@@ -68,7 +68,8 @@ TEST_F(PrintDialogs, ShowsThePrinterThePortsAndTheMarginsAndDisablesAnUnlabelled
 
 TEST_F(PrintDialogs, DisablesTheRangeWhenThereIsNone) {
   PrintRequestValues values = Values();
-  values.first = values.last = 0;
+  values.first.reset();
+  values.last.reset();
   PrintSettings settings;
   PrintRequestDialog dialog(RequestForm::Direct, values, settings, nullptr);
   EXPECT_FALSE(Control<QCheckBox>(&dialog, "selectedLinesCheck")->isEnabled());
@@ -96,8 +97,8 @@ TEST_F(PrintDialogs, KeepsTheDialogOpenForAnInvalidRangeAndReadsItsValuesOnPrint
   ASSERT_TRUE(PrintRequest(RequestForm::Full, values, settings, nullptr));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Start and End Line Numbers are Invalid"}));
   EXPECT_EQ(boxes_.at(0).caption, "Lorvane Error");
-  EXPECT_EQ(values.first, 5);
-  EXPECT_EQ(values.last, 7);
+  EXPECT_EQ(values.first, LineNumber{4});
+  EXPECT_EQ(values.last, LineNumber{6});
   EXPECT_EQ(values.copies, 1);  // a copies text that is no number gives one copy
   EXPECT_TRUE(values.selectedLines);
   EXPECT_TRUE(values.lineNumbers);
@@ -148,7 +149,7 @@ TEST_F(PrintDialogs, SetupWithoutADefaultPrinterSaysSo) {
 TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
   const std::string file = NumberedLines("ten.txt", 10);
   ViewWindow& viewer = OpenViewer(file);
-  viewer.List().SetSelection(3, 5);
+  viewer.List().SetSelection(lorvane::LineNumber{2}, lorvane::LineNumber{4});
   QString title;
   WhenModal([&title](QWidget* dialog) {
     title = dialog->windowTitle();

@@ -9,7 +9,7 @@ namespace lorvane::testing {
 LineWalker NumberedLineWalker() {
   return [](LineNumber first, LineNumber last, const LineVisit& visit) {
     for (LineNumber n = first; n <= last; ++n) {
-      if (!visit(n, "line " + std::to_string(n))) return;
+      if (!visit(n, "line " + std::to_string(ShownNumber(n)))) return;
     }
   };
 }
@@ -47,7 +47,7 @@ JobEnd PrintingTest::PrintNumberedLines(int count, const LinePrintOptions& optio
                      printer.CharsPerLine(printer.LeftMargin())};
   }
   job.Print([count, options](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, count, NumberedLineWalker(), options, &monitor);
+    return PrintViewerLines(printer, LineCount{count}, NumberedLineWalker(), options, &monitor);
   });
   return job.End();
 }

@@ -82,7 +82,7 @@ constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;
-constexpr FileOffset kMapWindow = FileOffset{4} << 20;
+constexpr FileSize kMapWindow = FileSize{4} << 20;
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -94,9 +94,9 @@ void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
 
 // The lines of one stretch of a file that starts at a fresh line.
 struct Chunk {
-  FileOffset begin = 0;
-  FileOffset end = 0;
-  FileOffset textEnd = 0;  // where the last line ends, when the stretch ends the file
+  FileOffset begin;
+  FileOffset end;
+  FileOffset textEnd;  // where the last line ends, when the stretch ends the file
   bool lastChunk = false;
   LineIndex starts;
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
@@ -125,11 +125,11 @@ class ChunkIndexer {
     }
     std::size_t i = 0;
     while (i < n) {
-      if (fastAscii_ && base + static_cast<FileOffset>(i) == lineStart_) {
+      if (fastAscii_ && base + static_cast<FileSize>(i) == lineStart_) {
         i = ScanLines(buf, i, n, base);
         if (i >= n) break;
       }
-      if (fastRaw_ && base + static_cast<FileOffset>(i) == lineStart_) i = WrapRaw(buf, i, n, base);
+      if (fastRaw_ && base + static_cast<FileSize>(i) == lineStart_) i = WrapRaw(buf, i, n, base);
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
         const unsigned char byte = buf[i];
@@ -138,7 +138,7 @@ class ChunkIndexer {
           i = SkipZeros(buf, i, n) - 1;
           continue;
         }
-        const FileOffset at = base + static_cast<FileOffset>(i);
+        const FileOffset at = base + static_cast<FileSize>(i);
         TextLineBuilder::Step step = builder_.Feed(byte);
         if (step == TextLineBuilder::Step::EmitBefore) {
           EmitBuilt(at);
@@ -202,10 +202,10 @@ class ChunkIndexer {
   std::size_t WrapRaw(const unsigned char* buf, std::size_t i, std::size_t n, FileOffset base) {
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
     while (n - i > lineLength && (!countTabs_ || std::memchr(buf + i, '\t', lineLength) == nullptr)) {
-      Emit(base + static_cast<FileOffset>(i), lineLength);
+      Emit(base + static_cast<FileSize>(i), lineLength);
       i += lineLength;
     }
-    lineStart_ = base + static_cast<FileOffset>(i);
+    lineStart_ = base + static_cast<FileSize>(i);
     return i;
   }
 
@@ -257,7 +257,7 @@ class ChunkIndexer {
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
     if (tabs == 0) {
       while (n - lineBegin > lineLength) {
-        Emit(base + static_cast<FileOffset>(lineBegin), lineLength);
+        Emit(base + static_cast<FileSize>(lineBegin), lineLength);
         lineBegin += lineLength;
       }
     }
@@ -290,7 +290,7 @@ class ChunkIndexer {
   }
 
   std::size_t Stop(std::size_t lineBegin, FileOffset base) {
-    lineStart_ = base + static_cast<FileOffset>(lineBegin);
+    lineStart_ = base + static_cast<FileSize>(lineBegin);
     return lineBegin;
   }
 
@@ -303,7 +303,7 @@ class ChunkIndexer {
     const std::size_t seg = end - begin;
     const std::size_t width = seg + tabs * tabExtra_;
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
-    const FileOffset pos = base + static_cast<FileOffset>(begin);
+    const FileOffset pos = base + static_cast<FileSize>(begin);
     if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
@@ -311,7 +311,7 @@ class ChunkIndexer {
       for (std::size_t j = 0; j < seg; j += lineLength) {
         const bool last = j + lineLength >= seg;
         const std::size_t len = std::min(lineLength, seg - j);
-        Emit(pos + static_cast<FileOffset>(j), last ? len - cr : len);
+        Emit(pos + static_cast<FileSize>(j), last ? len - cr : len);
       }
     } else {
       return false;
@@ -354,9 +354,9 @@ class ChunkIndexer {
   // which keeps them small. The fast scan writes up to a batch's worth of starts past a run
   // before it hands them over, hence the room beyond one.
   static constexpr std::size_t kStartRun = 4096;
-  static constexpr FileOffset kMaxRunOffset = 0xFFFFFFFF;
+  static constexpr FileSize kMaxRunOffset = 0xFFFFFFFF;
   std::vector<std::uint32_t> starts_ = std::vector<std::uint32_t>(kStartRun + 1 + kScanBatchBytes);
-  FileOffset runOrigin_ = 0;
+  FileOffset runOrigin_;
   ScanBatchFunction scan_ = BestScanBatch();
   std::size_t startCount_ = 0;
   bool fastAscii_ = false;
@@ -372,10 +372,10 @@ class ChunkIndexer {
 bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk, std::atomic<FileSize>& progress,
                     const std::function<void()>& afterRead) {
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
-      std::min<FileOffset>(static_cast<FileOffset>(kReadChunk), chunk.end - chunk.begin)));
+      std::min<FileSize>(static_cast<FileSize>(kReadChunk), chunk.end - chunk.begin)));
   FileOffset pos = chunk.begin;
   while (pos < chunk.end) {
-    const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, chunk.end - pos));
+    const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, chunk.end - pos));
     const ssize_t got = file.ReadAt(buffer.data(), want, pos);
     if (got <= 0 || static_cast<std::size_t>(got) < want) {
       // A read error, or the file shrank while it was being read.
@@ -387,7 +387,7 @@ bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk,
       return false;
     }
     indexer.Feed(buffer.data(), want, pos);
-    pos += static_cast<FileOffset>(want);
+    pos += static_cast<FileSize>(want);
     progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
     if (afterRead) afterRead();
   }
@@ -411,9 +411,9 @@ bool IndexInPlace(const FileHandle& file, ChunkIndexer& indexer, const Chunk& ch
     if (!window.Map(file.Descriptor(), pos, static_cast<std::size_t>(windowEnd - pos))) return giveUp();
     const FileOffset windowBegin = pos;
     while (pos < windowEnd) {
-      const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, windowEnd - pos));
+      const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, windowEnd - pos));
       indexer.Feed(window.Bytes() + (pos - windowBegin), want, pos);
-      pos += static_cast<FileOffset>(want);
+      pos += static_cast<FileSize>(want);
       progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
       if (afterRead) afterRead();
     }
@@ -434,7 +434,7 @@ void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, 
     chunk.starts = LineIndex();
     chunk.longTexts.clear();
     chunk.records.clear();
-    chunk.textEnd = 0;
+    chunk.textEnd = FileOffset{};
   }
   ChunkIndexer indexer(options, chunk);
   if (IndexByReading(file, indexer, chunk, progress, afterRead)) indexer.Complete();
@@ -456,17 +456,17 @@ void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& 
 // Splits [0, size) into stretches that each begin just after a line feed, so that each can
 // be indexed on its own: after a line feed the builder always starts afresh.
 std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, int parts) {
-  std::vector<FileOffset> bounds{0};
+  std::vector<FileOffset> bounds{FileOffset{0}};
   std::vector<unsigned char> probe(64 * 1024);
   for (int k = 1; k < parts; ++k) {
-    const FileOffset target = size * k / parts;
+    const FileOffset target{size * k / parts};
     // A split point is looked for near its target only: a file without line feeds (a disk
     // image) is then not read once more just to find none.
-    const FileOffset limit = std::min(size * (k + 1) / parts, target + kSplitProbe);
+    const FileOffset limit = std::min(FileOffset{size * (k + 1) / parts}, target + kSplitProbe);
     FileOffset pos = std::max(target, bounds.back());
     bool found = false;
     while (pos < limit && !found) {
-      const auto want = static_cast<std::size_t>(std::min<FileOffset>(probe.size(), limit - pos));
+      const auto want = static_cast<std::size_t>(std::min<FileSize>(static_cast<FileSize>(probe.size()), limit - pos));
       const ssize_t got = file.ReadAt(probe.data(), want, pos);
       if (got <= 0) break;
       if (const void* lf = std::memchr(probe.data(), '\n', static_cast<std::size_t>(got))) {
@@ -476,9 +476,9 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, 
         pos += got;
       }
     }
-    if (found && pos < size && pos > bounds.back()) bounds.push_back(pos);
+    if (found && pos < OffsetAfter(size) && pos > bounds.back()) bounds.push_back(pos);
   }
-  bounds.push_back(size);
+  bounds.push_back(OffsetAfter(size));
   return bounds;
 }
 
@@ -519,7 +519,7 @@ class DocumentLoader {
     }
     // One read serves the type signature and the line-end style.
     std::vector<unsigned char> first(kLineEndBlock);
-    const ssize_t firstRead = file->ReadAt(first.data(), first.size(), 0);
+    const ssize_t firstRead = file->ReadAt(first.data(), first.size(), FileOffset{0});
     if (firstRead < 0) {
       result.error = LoadError::ReadFailed;
       return result;
@@ -542,9 +542,9 @@ class DocumentLoader {
     }
 
     if (options.mode == ViewMode::Hex) {
-      contents.count = (size + kHexBytesPerLine - 1) / kHexBytesPerLine;
+      contents.count = LineCount{static_cast<std::int64_t>((size + kHexBytesPerLine - 1) / kHexBytesPerLine)};
       contents.indexedEnd = size;
-      result.maxLineExtent = static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(size - 1))) + 1;
+      result.maxLineExtent = static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(OffsetAfter(size) - 1))) + 1;
       contents.maxLineExtent = result.maxLineExtent;
       store.Take(std::move(contents));
       if (progress) progress(100);
@@ -562,9 +562,9 @@ class DocumentLoader {
     if (options.mode == ViewMode::RawAscii && TextLineBuilder::BytesAreCells(options, true)) {
       // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
       const FileSize lineLength = options.lineLength;
-      contents.count = (size + lineLength - 1) / lineLength;
+      contents.count = LineCount{(size + lineLength - 1) / lineLength};
       contents.index.stride = lineLength;
-      contents.index.end = size;
+      contents.index.end = OffsetAfter(size);
       contents.indexedEnd = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
       contents.maxLineExtent = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
@@ -641,18 +641,18 @@ class DocumentLoader {
       }
     }
     // Hand the stretches over as they are, up to and including the first that failed.
-    LineCount total = 0;
+    LineCount total;
     int extent = 1;
     LineStore::TextIndex& index = contents.index;
     for (Chunk& c : chunks) {
       for (auto& [at, text] : c.longTexts) {
-        index.longLines.emplace(ShownNumber(total + static_cast<LineNumber>(at)), std::move(text));
+        index.longLines.emplace(LineAfter(total) + LineCount{static_cast<std::int64_t>(at)}, std::move(text));
       }
       FoldExtent(extent, c.records);
-      index.pieceFirst.push_back(total);
-      total += static_cast<LineCount>(c.starts.Size());
+      index.pieceFirst.push_back(LineAfter(total));
+      total += LineCount{static_cast<std::int64_t>(c.starts.Size())};
       index.pieces.push_back(std::move(c.starts));
-      contents.indexedEnd = c.end;
+      contents.indexedEnd = c.end.value();
       index.end = c.lastChunk || c.failed ? c.textEnd : c.end;
       if (c.failed) {
         result.error = LoadError::ReadFailed;

@@ -18,7 +18,7 @@ LineStore::~LineStore() = default;
 
 void LineStore::Clear() {
   file_.reset();
-  count_ = 0;
+  count_ = LineCount{};
   indexedEnd_ = 0;
   hexGroups_ = hex_layout::kMinAddressGroups;
   savedLineEnd_ = LineEnd::Lf;
@@ -65,7 +65,7 @@ void LineStore::Take(Contents contents) {
   identity_ = contents.identity;
   fileSize_ = contents.fileSize;
   savedLineEnd_ = contents.savedLineEnd;
-  hexGroups_ = HexAddressGroupsFor(contents.fileSize - 1);
+  hexGroups_ = HexAddressGroupsFor(OffsetAfter(contents.fileSize) - 1);
   count_ = contents.count;
   indexedEnd_ = contents.indexedEnd;
   maxLineExtent_ = contents.maxLineExtent;
@@ -97,62 +97,63 @@ std::size_t LineStore::IndexMemoryBytes() const {
 }
 
 FileOffset LineStore::StartOfLine(LineNumber n) const {
-  if (n < 1 || n > count_) return 0;
-  if (options_.mode == ViewMode::Hex) return (n - 1) * static_cast<FileOffset>(kHexBytesPerLine);
-  return StartAt(n - 1);
+  if (n < LineNumber{0} || n >= LineAfter(count_)) return FileOffset{};
+  if (options_.mode == ViewMode::Hex) return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
+  return StartAt(n);
 }
 
-FileOffset LineStore::StartAt(LineCount index) const {
-  if (index_.stride > 0) return index * index_.stride;
+FileOffset LineStore::StartAt(LineNumber index) const {
+  if (index_.stride > 0) return FileOffset{index.value() * index_.stride};
   // At most a few dozen pieces: a short search, whatever the size of the file.
   const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
   const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
-  return index_.pieces[piece].At(static_cast<std::size_t>(index - index_.pieceFirst[piece]));
+  return index_.pieces[piece].At(static_cast<std::size_t>((index - index_.pieceFirst[piece]).value()));
 }
 
 void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out) const {
-  const LineCount from = first - 1;
   if (options_.mode == ViewMode::Hex || index_.stride > 0) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = StartOfLine(first + static_cast<LineNumber>(k));
+    for (std::size_t k = 0; k < count; ++k) out[k] = StartOfLine(first + LineCount{static_cast<std::int64_t>(k)});
   } else {
     std::size_t done = 0;
     while (done < count) {
-      const LineCount index = from + static_cast<LineCount>(done);
+      const LineNumber index = first + LineCount{static_cast<std::int64_t>(done)};
       const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
       const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
       const LineIndex& lines = index_.pieces[piece];
-      const auto at = static_cast<std::size_t>(index - index_.pieceFirst[piece]);
+      const auto at = static_cast<std::size_t>((index - index_.pieceFirst[piece]).value());
       const std::size_t take = std::min(count - done, lines.Size() - at);
       lines.Starts(at, take, out + done);
       done += take;
     }
   }
-  out[count] = EndOfLine(first + static_cast<LineNumber>(count) - 1);
+  out[count] = EndOfLine(first + LineCount{static_cast<std::int64_t>(count)} - LineCount{1});
 }
 
 FileOffset LineStore::EndOfLine(LineNumber n) const {
+  const LineNumber next = n + LineCount{1};
   if (options_.mode == ViewMode::Hex) {
-    return std::min<FileOffset>(n * static_cast<FileOffset>(kHexBytesPerLine), indexedEnd_);
+    return std::min(FileOffset{next.value() * static_cast<FileSize>(kHexBytesPerLine)}, OffsetAfter(indexedEnd_));
   }
-  return n < count_ ? StartAt(n) : std::min(index_.end, indexedEnd_);
+  return next < LineAfter(count_) ? StartAt(next) : std::min(index_.end, OffsetAfter(indexedEnd_));
 }
 
 LineNumber LineStore::LineOfOffset(FileOffset offset) const {
-  if (count_ == 0) return 0;
-  if (offset < 0) return 1;
+  const LineNumber last = LineAfter(count_) - LineCount{1};
+  if (count_ == LineCount{0}) return LineNumber{0};
+  if (offset < FileOffset{0}) return LineNumber{0};
   if (options_.mode == ViewMode::Hex) {
-    return std::min<LineNumber>(ShownNumber(offset / static_cast<FileOffset>(kHexBytesPerLine)), count_);
+    return std::min(LineNumber{offset.value() / static_cast<FileSize>(kHexBytesPerLine)}, last);
   }
-  if (index_.stride > 0) return std::min<LineNumber>(ShownNumber(offset / index_.stride), count_);
+  if (index_.stride > 0) return std::min(LineNumber{offset.value() / index_.stride}, last);
   // The last line that starts at or before the offset.
-  LineNumber line = 0;
+  LineNumber line{0};
   for (std::size_t k = 0; k < index_.pieces.size(); ++k) {
     const LineIndex& piece = index_.pieces[k];
     if (piece.Empty()) continue;
     if (piece.At(0) > offset) break;
-    line = index_.pieceFirst[k] + static_cast<LineCount>(piece.CountAtOrBefore(offset));
+    line = index_.pieceFirst[k] + LineCount{static_cast<std::int64_t>(piece.CountAtOrBefore(offset))} - LineCount{1};
   }
-  return std::clamp<LineNumber>(line, 1, count_);
+  return std::clamp(line, LineNumber{0}, last);
 }
 
 std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t count) const {
@@ -169,7 +170,7 @@ std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t cou
 }
 
 std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
-  if (n < 1 || n > count_ || !file_) return std::nullopt;
+  if (n < LineNumber{0} || n >= LineAfter(count_) || !file_) return std::nullopt;
   DisplayLine line;
   const FileOffset start = StartOfLine(n);
   if (options_.mode == ViewMode::Hex) {
@@ -185,7 +186,7 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
     line.text = BuildHexLine(start, bytes, got > 0 ? static_cast<std::size_t>(got) : 0, hexGroups_);
     return line;
   }
-  line.offset = ShownNumber(start);
+  line.offset = start;
   if (auto known = index_.longLines.find(n); known != index_.longLines.end()) {
     line.text = known->second;
     return line;
@@ -204,33 +205,30 @@ std::optional<std::string> LineStore::TextAt(LineNumber n) const {
 }
 
 void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const {
-  first = std::max<LineNumber>(first, 1);
-  last = std::min(last, count_);
+  first = std::max(first, LineNumber{0});
+  last = std::min(last, LineAfter(count_) - LineCount{1});
   if (first > last || !file_) return;
   std::vector<unsigned char> buffer;
-  FileOffset bufferStart = 0;
+  FileOffset bufferStart{0};
   std::size_t bufferLength = 0;
   DisplayLine line;
   // Line bounds come from the index a run at a time, which costs far less than one
   // lookup per line.
   constexpr std::size_t kBoundsRun = 4096;
   std::vector<FileOffset> bounds(kBoundsRun + 1);
-  LineNumber boundsFirst = 0;
+  LineNumber boundsFirst{0};
   std::size_t boundsCount = 0;
   for (LineNumber n = first; n <= last; ++n) {
-    if (n >= boundsFirst + static_cast<LineNumber>(boundsCount)) {
+    if (n >= boundsFirst + LineCount{static_cast<std::int64_t>(boundsCount)}) {
       boundsFirst = n;
-      boundsCount = static_cast<std::size_t>(std::min<LineNumber>(kBoundsRun, last - n + 1));
+      boundsCount = static_cast<std::size_t>(
+          std::min<std::int64_t>(kBoundsRun, (last - n).value() + 1));
       LineBounds(n, boundsCount, bounds.data());
     }
-    const auto at = static_cast<std::size_t>(n - boundsFirst);
+    const auto at = static_cast<std::size_t>((n - boundsFirst).value());
     const FileOffset start = bounds[at];
     const FileOffset end = std::max(bounds[at + 1], start);
-    if (options_.mode == ViewMode::Hex) {
-      line.offset = start;
-    } else {
-      line.offset = ShownNumber(start);
-    }
+    line.offset = start;
     const auto edit = options_.mode == ViewMode::Hex ? edits_.find(n) : edits_.end();
     const auto known = options_.mode == ViewMode::Hex ? index_.longLines.end() : index_.longLines.find(n);
     if (edit != edits_.end()) {
@@ -238,11 +236,11 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
     } else if (known != index_.longLines.end()) {
       line.text = known->second;
     } else {
-      if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
+      if (start < bufferStart || end > bufferStart + static_cast<FileSize>(bufferLength)) {
         // Refill from this line on, with room for at least the whole line.
-        const FileOffset want = std::max<FileOffset>(static_cast<FileOffset>(kVisitBlock), end - start);
-        const FileOffset available = std::min(want, indexedEnd_ - start);
-        buffer.resize(static_cast<std::size_t>(std::max<FileOffset>(available, 0)));
+        const FileSize want = std::max<FileSize>(static_cast<FileSize>(kVisitBlock), end - start);
+        const FileSize available = std::min(want, OffsetAfter(indexedEnd_) - start);
+        buffer.resize(static_cast<std::size_t>(std::max<FileSize>(available, 0)));
         const ssize_t got = file_->ReadAt(buffer.data(), buffer.size(), start);
         if (got < static_cast<ssize_t>(buffer.size())) NoteMismatch();
         bufferStart = start;
@@ -262,8 +260,8 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
 }
 
 std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t count) const {
-  if (!file_ || offset < 0 || offset >= indexedEnd_) return 0;
-  count = static_cast<std::size_t>(std::min<FileOffset>(static_cast<FileOffset>(count), indexedEnd_ - offset));
+  if (!file_ || offset < FileOffset{0} || offset >= OffsetAfter(indexedEnd_)) return 0;
+  count = static_cast<std::size_t>(std::min<FileSize>(static_cast<FileSize>(count), OffsetAfter(indexedEnd_) - offset));
   const ssize_t got = file_->ReadAt(buffer, count, offset);
   if (got < static_cast<ssize_t>(count)) NoteMismatch();
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -273,22 +271,22 @@ std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t co
 
 void LineStore::LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_t count) const {
   if (edits_.empty() || count == 0) return;
-  const auto lineBytes = static_cast<FileOffset>(hex_layout::kBytesPerLine);
-  const FileOffset end = offset + static_cast<FileOffset>(count);
-  for (auto edit = edits_.lower_bound(ShownNumber(offset / lineBytes)); edit != edits_.end(); ++edit) {
-    const FileOffset start = (edit->first - 1) * lineBytes;
+  const auto lineBytes = static_cast<FileSize>(hex_layout::kBytesPerLine);
+  const FileOffset end = offset + static_cast<FileSize>(count);
+  for (auto edit = edits_.lower_bound(LineNumber{offset.value() / lineBytes}); edit != edits_.end(); ++edit) {
+    const FileOffset start{edit->first.value() * lineBytes};
     if (start >= end) break;
     // Blank pairs stand for no byte; the file's bytes stay under them.
     const FileOffset from = std::max(start, offset);
-    const FileOffset to = std::min(start + static_cast<FileOffset>(edit->second.count), end);
-    for (FileOffset at = from; at < to; ++at) {
+    const FileOffset to = std::min(start + static_cast<FileSize>(edit->second.count), end);
+    for (FileOffset at = from; at < to; at += 1) {
       bytes[at - offset] = edit->second.bytes[static_cast<std::size_t>(at - start)];
     }
   }
 }
 
 void LineStore::SetEditedBytes(LineNumber n, const HexLineBytes& bytes) {
-  if (n < 1 || n > count_ || options_.mode != ViewMode::Hex) return;
+  if (n < LineNumber{0} || n >= LineAfter(count_) || options_.mode != ViewMode::Hex) return;
   edits_[n] = bytes;
 }
 
@@ -300,7 +298,7 @@ bool LineStore::SetEditedLine(LineNumber n, std::string_view text) {
 }
 
 std::size_t LineStore::LoadedBytesOfLine(LineNumber n) const {
-  if (n < 1 || n > count_ || options_.mode != ViewMode::Hex) return 0;
+  if (n < LineNumber{0} || n >= LineAfter(count_) || options_.mode != ViewMode::Hex) return 0;
   return static_cast<std::size_t>(EndOfLine(n) - StartOfLine(n));
 }
 

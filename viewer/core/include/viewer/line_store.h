@@ -32,11 +32,11 @@ struct HexLineBytes {
   bool operator==(const HexLineBytes&) const = default;
 };
 
-// One display line: the characters shown and where the line begins in the file (the
-// 1-based position of its first byte in the text modes, the 0-based offset in Hex mode).
+// One display line: the characters shown and the 0-based offset in the file of its first
+// byte.
 struct DisplayLine {
   std::string text;
-  FileOffset offset = 0;
+  FileOffset offset;
 };
 
 // The display lines of one viewer. Lines are not stored: the store keeps the open file and,
@@ -54,9 +54,11 @@ class LineStore {
 
   void Clear();
   [[nodiscard]] LineCount Count() const { return count_; }
-  [[nodiscard]] bool Empty() const { return count_ == 0; }
+  [[nodiscard]] bool Empty() const { return count_ == LineCount{0}; }
+  // The last line (before the first when there is none).
+  [[nodiscard]] LineNumber LastLine() const { return LineAfter(count_) - LineCount{1}; }
 
-  // The line numbered n (1-based); nothing when n < 1 or n > Count().
+  // Line n, the first being LineNumber{0}; nothing when n is before it or at or past Count().
   [[nodiscard]] std::optional<DisplayLine> LineAt(LineNumber n) const;
   [[nodiscard]] std::optional<std::string> TextAt(LineNumber n) const;
 
@@ -67,7 +69,7 @@ class LineStore {
   void VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const;
 
   // The line that holds the byte at the 0-based file offset (the last line for an offset
-  // past the end, 0 when empty); used to keep the place across rebuilds.
+  // past the end, the first when empty); used to keep the place across rebuilds.
   [[nodiscard]] LineNumber LineOfOffset(FileOffset offset) const;
   // The 0-based file offset where line n begins.
   [[nodiscard]] FileOffset StartOfLine(LineNumber n) const;
@@ -127,13 +129,12 @@ class LineStore {
 
   // Where the text lines start: either every `stride` bytes (when each byte is one cell
   // and line feeds are content), or the 0-based offsets of each line's first byte in the
-  // pieces the loader indexed side by side; pieceFirst[k] is the 0-based index of piece
-  // k's first line.
+  // pieces the loader indexed side by side; pieceFirst[k] is piece k's first line.
   struct TextIndex {
     FileSize stride = 0;
-    FileOffset end = 0;  // where the last line ends
+    FileOffset end;  // where the last line ends
     std::vector<LineIndex> pieces;
-    std::vector<LineCount> pieceFirst;
+    std::vector<LineNumber> pieceFirst;
     // Text-only lines whose bytes span far more than their text (long runs of dropped
     // bytes) keep their text, so that fetching one never reads megabytes.
     std::unordered_map<LineNumber, std::string> longLines;
@@ -153,7 +154,7 @@ class LineStore {
   struct KeptIndex {
     TextIndex index;
     LineBuildOptions options;
-    LineCount count = 0;
+    LineCount count;
     int maxLineExtent = 1;
   };
 
@@ -165,7 +166,7 @@ class LineStore {
     FileIdentity identity;
     FileSize fileSize = 0;
     LineEnd savedLineEnd = LineEnd::Lf;
-    LineCount count = 0;
+    LineCount count;
     FileSize indexedEnd = 0;
     int maxLineExtent = 1;
     TextIndex index;
@@ -184,12 +185,12 @@ class LineStore {
 
   std::shared_ptr<FileHandle> file_;
   LineBuildOptions options_;
-  LineCount count_ = 0;
+  LineCount count_;
   FileSize indexedEnd_ = 0;
   int hexGroups_ = hex_layout::kMinAddressGroups;
   LineEnd savedLineEnd_ = LineEnd::Lf;
 
-  [[nodiscard]] FileOffset StartAt(LineCount index) const;
+  [[nodiscard]] FileOffset StartAt(LineNumber n) const;
 
   TextIndex index_;
   std::optional<KeptIndex> kept_;
