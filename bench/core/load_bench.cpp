@@ -43,16 +43,17 @@ int main(int argc, char** argv) {
   }
   // Touch the last line so a lazy store cannot hide work.
   const auto last = store.LineAt(lorvane::LineAfter(store.Count()) - lorvane::LineCount{1});
-  std::printf("seconds=%.6f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu index_bytes=%zu\n", seconds,
-              static_cast<long long>(store.Count().value()), ResidentKiB(), before, last ? last->text.size() : 0,
-              store.IndexMemoryBytes());
+  std::printf("seconds=%.6f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu index_bytes=%zu\n",
+              seconds, static_cast<long long>(store.Count().value()), ResidentKiB(), before,
+              last ? last->text.size() : 0, store.IndexMemoryBytes());
   if (argc == 4 && std::strcmp(argv[3], "--back-from-hex") == 0) {
     // The viewer's switch to Hex and back: the second text load should find its index kept.
     lorvane::LineBuildOptions hex = options;
     hex.mode = lorvane::ViewMode::Hex;
     auto timed = [&](const lorvane::LineBuildOptions& o) {
       const auto t0 = std::chrono::steady_clock::now();
-      const bool ok = lorvane::LoadDocument(argv[2], o, store).Ok() && store.LineAt(lorvane::LineAfter(store.Count()) - lorvane::LineCount{1});
+      const bool ok = lorvane::LoadDocument(argv[2], o, store).Ok() &&
+                      store.LineAt(lorvane::LineAfter(store.Count()) - lorvane::LineCount{1});
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       return ok ? s : -1.0;
     };

@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
     kind = lorvane::SearchKind::HexPairs;
   }
   start = std::chrono::steady_clock::now();
-  const auto hit = what == "walk" ? lorvane::FindInLinesOneByOne(store, request, lorvane::LineNumber{0}, kind)
-                                  : lorvane::FindInLines(store, request, lorvane::LineNumber{0}, kind);
+  const auto hit = what == "walk"
+                       ? lorvane::FindInLinesOneByOne(store, request, lorvane::LineNumber{0}, kind)
+                       : lorvane::FindInLines(store, request, lorvane::LineNumber{0}, kind);
   std::printf("load_seconds=%.3f search_seconds=%.3f lines=%lld found=%lld\n", load, Since(start),
               static_cast<long long>(store.Count().value()),
               hit ? static_cast<long long>(lorvane::ShownNumber(*hit)) : 0LL);

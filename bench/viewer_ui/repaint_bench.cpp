@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   });
 
   // Go To Line with the last line's number, as the dialog's answer does.
-  const lorvane::LineNumber lastLine = lorvane::LineAfter(list.ShownLineCount()) - lorvane::LineCount{1};
+  const lorvane::LineNumber lastLine =
+      lorvane::LineAfter(list.ShownLineCount()) - lorvane::LineCount{1};
   timer.restart();
   list.SetCurrentLine(lastLine, lorvane::Selection::Drop);
   list.SetTopLine(lastLine);
@@ -92,11 +93,13 @@ int main(int argc, char** argv) {
   const double gotoMs = Milliseconds(timer);
   const auto lastText = list.Lines().TextAt(lastLine);
   std::printf("go to last     %9.3f ms  line %lld (%s, %zu characters)\n", gotoMs,
-              static_cast<long long>(lorvane::ShownNumber(lastLine)), list.CurrentLine() == lastLine && lastText ? "shown" : "MISSING",
+              static_cast<long long>(lorvane::ShownNumber(lastLine)),
+              list.CurrentLine() == lastLine && lastText ? "shown" : "MISSING",
               lastText ? lastText->size() : 0);
 
   // Place the current line in the middle of the file, switch to Hex and back.
-  list.SetCurrentLine(lorvane::LineFromShown(list.ShownLineCount().value() / 2), lorvane::Selection::Drop);
+  list.SetCurrentLine(lorvane::LineFromShown(list.ShownLineCount().value() / 2),
+                      lorvane::Selection::Drop);
   const auto before = list.Lines().LineAt(list.CurrentLine())->offset;
   settings.viewType = lorvane::ViewMode::Hex;
   timer.restart();
@@ -106,7 +109,8 @@ int main(int argc, char** argv) {
   const auto hexOffset = list.Lines().LineAt(list.CurrentLine())->offset;
   std::printf("to Hex         %9.1f ms  (%.2fx open)  line %lld, offset %lld -> %lld\n", hexMs,
               hexMs / openMs, static_cast<long long>(lorvane::ShownNumber(list.CurrentLine())),
-              static_cast<long long>(lorvane::ShownNumber(before)), static_cast<long long>(hexOffset.value()));
+              static_cast<long long>(lorvane::ShownNumber(before)),
+              static_cast<long long>(hexOffset.value()));
   settings.viewType = lorvane::ViewMode::Ascii;
   timer.restart();
   view->Reload(false);
@@ -114,7 +118,8 @@ int main(int argc, char** argv) {
   const double asciiMs = Milliseconds(timer);
   std::printf("back to Ascii  %9.1f ms  (%.2fx open)  line %lld, offset %lld\n", asciiMs,
               asciiMs / openMs, static_cast<long long>(lorvane::ShownNumber(list.CurrentLine())),
-              static_cast<long long>(lorvane::ShownNumber(list.Lines().LineAt(list.CurrentLine())->offset)));
+              static_cast<long long>(
+                  lorvane::ShownNumber(list.Lines().LineAt(list.CurrentLine())->offset)));
   delete view;
   return 0;
 }

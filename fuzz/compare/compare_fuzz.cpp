@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.result != lines.result || bytes.line != lines.line || bytes.noteA != lines.noteA ||
         bytes.noteB != lines.noteB || bytes.currentB != lines.currentB) {
       std::fprintf(stderr, "by bytes: line %lld, by lines: line %lld\n",
-                   static_cast<long long>(lorvane::ShownNumber(bytes.line)), static_cast<long long>(lorvane::ShownNumber(lines.line)));
+                   static_cast<long long>(lorvane::ShownNumber(bytes.line)),
+                   static_cast<long long>(lorvane::ShownNumber(lines.line)));
       __builtin_trap();
     }
   }

@@ -28,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   });
   std::string written;
-  const bool ok = lorvane::WriteDisplayLines(store, first, last, [&](const char* text, std::size_t n) {
-    written.append(text, n);
-    return true;
-  });
+  const bool ok =
+      lorvane::WriteDisplayLines(store, first, last, [&](const char* text, std::size_t n) {
+        written.append(text, n);
+        return true;
+      });
   if (!ok || written != expected) std::abort();
   return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const lorvane::LoadResult result = lorvane::LoadDocument(ScratchFile(), options, store);
   if (!result.Ok()) std::abort();
   if (options.mode == lorvane::ViewMode::Hex) {
-    if (store.Count() != lorvane::LineCount{static_cast<std::int64_t>((size - 2 + 15) / 16)}) std::abort();
+    if (store.Count() != lorvane::LineCount{static_cast<std::int64_t>((size - 2 + 15) / 16)})
+      std::abort();
     for (lorvane::LineNumber n{0}; n <= store.LastLine(); ++n) {
       if (store.LineAt(n)->text.size() != lorvane::kHexLineLength) std::abort();
     }

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fast = lorvane::FindInLines(store, request, start, kind);
     const auto plain = lorvane::FindInLinesOneByOne(store, request, start, kind);
     if (fast != plain) {
-      std::fprintf(stderr, "FindInLines %lld, line walk %lld\n", fast ? static_cast<long long>(lorvane::ShownNumber(*fast)) : 0LL,
+      std::fprintf(stderr, "FindInLines %lld, line walk %lld\n",
+                   fast ? static_cast<long long>(lorvane::ShownNumber(*fast)) : 0LL,
                    plain ? static_cast<long long>(lorvane::ShownNumber(*plain)) : 0LL);
       __builtin_trap();
     }

@@ -39,13 +39,15 @@ bool BuiltAlike(const LineStore& a, const LineStore& b) {
 
 FileOffset EndOfLine(const LineStore& store, LineNumber n) {
   const LineNumber next = n + LineCount{1};
-  return next < LineAfter(store.Count()) ? store.StartOfLine(next) : OffsetAfter(store.IndexedSize());
+  return next < LineAfter(store.Count()) ? store.StartOfLine(next)
+                                         : OffsetAfter(store.IndexedSize());
 }
 
 std::optional<CompareFailure> CheckLine(const Other& other, LineNumber line,
                                         const std::string& text) {
   const LineNumber compared = line + other.delta;
-  if (compared < LineNumber{0} || compared >= LineAfter(other.count)) return CompareFailure{other.window, compared, true};
+  if (compared < LineNumber{0} || compared >= LineAfter(other.count))
+    return CompareFailure{other.window, compared, true};
   if (other.window->LineText(compared) != text) return CompareFailure{other.window, compared, false};
   return std::nullopt;
 }
@@ -98,7 +100,8 @@ class ByteComparer {
 // lines that start on equal bytes and run over equal bytes have equal texts; only around a
 // differing byte are the texts themselves compared.
 std::optional<LineNumber> FirstDifferenceByBytes(const CompareWindow& reference, const Other& other,
-                                                 LineNumber from, LineNumber& to, ByteComparer& bytes) {
+                                                 LineNumber from, LineNumber& to,
+                                                 ByteComparer& bytes) {
   const LineStore& r = *reference.Store();
   const LineStore& w = *other.window->Store();
   if (from + other.delta < LineNumber{0}) return from;
@@ -144,9 +147,11 @@ std::string CompareOutcome::Message() const {
     case CompareResult::TooFewViewers: return "You must have at least 2 files being viewed!";
     case CompareResult::ReferenceIsImage:
       return "The active window shows an image: make a file viewer window active to compare";
-    case CompareResult::Difference: return "Compare Failed on line " + std::to_string(ShownNumber(line));
+    case CompareResult::Difference:
+      return "Compare Failed on line " + std::to_string(ShownNumber(line));
     case CompareResult::NoDifference: return "Compare - No differences found between all open files";
-    case CompareResult::Cancelled: return "Compare cancelled at line " + std::to_string(ShownNumber(line));
+    case CompareResult::Cancelled:
+      return "Compare cancelled at line " + std::to_string(ShownNumber(line));
   }
   return {};
 }
@@ -216,15 +221,18 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
 
     // A window may end the step early; a difference another window found beyond that
     // point is found again in the next step, after the lines before it.
-    std::optional<LineNumber> stop;
+    // Where the step found a difference; past the reference's last line while it found none.
+    const LineNumber none = lastLine + LineCount{1};
+    LineNumber stop = none;
     for (const Other& other : others) {
       if (!other.byBytes) continue;
-      const std::optional<LineNumber> differs = FirstDifferenceByBytes(*reference, other, first, last, bytes);
-      if (differs && (!stop || *differs < *stop)) stop = differs;
+      const std::optional<LineNumber> differs =
+          FirstDifferenceByBytes(*reference, other, first, last, bytes);
+      if (differs && *differs < stop) stop = *differs;
     }
-    if (stop && *stop > last) stop.reset();
+    if (stop > last) stop = none;
     if (anyByLine) {
-      const LineNumber upTo = stop ? *stop - LineCount{1} : last;
+      const LineNumber upTo = std::min(stop - LineCount{1}, last);
       for (LineNumber line = first; line <= upTo; ++line) {
         const std::string text = reference->LineText(line);
         const bool differs = std::any_of(others.begin(), others.end(), [&](const Other& other) {
@@ -237,13 +245,13 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
       }
     }
 
-    const int percent = Percent(stop ? *stop : last, end);
+    const int percent = Percent(std::min(stop, last), end);
     if (percent != lastPercent) {
       lastPercent = percent;
       progress.ShowPercent(percent);
     }
-    if (stop) {
-      const LineNumber line = *stop;
+    if (stop != none) {
+      const LineNumber line = stop;
       const std::string text = reference->LineText(line);
       for (const Other& other : others) {
         const std::optional<CompareFailure> failure = CheckLine(other, line, text);

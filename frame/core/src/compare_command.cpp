@@ -103,7 +103,8 @@ int RunCompareCommand(const SettingsStore& store, const std::vector<std::string>
       std::fprintf(out, "%s: has no line %lld\n", file->Path().c_str(),
                    static_cast<long long>(ShownNumber(failure.line)));
     } else {
-      std::fprintf(out, "%s: line %lld\n", file->Path().c_str(), static_cast<long long>(ShownNumber(failure.line)));
+      std::fprintf(out, "%s: line %lld\n", file->Path().c_str(),
+                   static_cast<long long>(ShownNumber(failure.line)));
     }
   }
   return outcome.result == CompareResult::NoDifference ? 0 : 1;

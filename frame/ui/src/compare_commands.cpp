@@ -30,7 +30,9 @@ class FrameChild : public CompareWindow {
   [[nodiscard]] QMdiSubWindow* Window() const { return window_; }
 
   bool IsViewer() const override { return viewer_ != nullptr; }
-  LineNumber CurrentLine() const override { return viewer_ ? viewer_->CurrentLine() : LineNumber{0}; }
+  LineNumber CurrentLine() const override {
+    return viewer_ ? viewer_->CurrentLine() : LineNumber{0};
+  }
   LineCount Lines() const override { return viewer_ ? viewer_->LineTotal() : LineCount{0}; }
   std::string LineText(LineNumber line) const override {
     return viewer_ ? viewer_->LineText(line) : std::string();

@@ -108,7 +108,8 @@ DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& wal
   }
   for (int copy = 1; copy <= options.copies; ++copy) {
     if (copy > 1 && !port.Write("\f")) return DirectEnd::WriteFailed;
-    const LineNumber first = options.selectedLines ? std::max(LineNumber{0}, options.first) : LineNumber{0};
+    const LineNumber first =
+        options.selectedLines ? std::max(LineNumber{0}, options.first) : LineNumber{0};
     const LineNumber last = options.selectedLines ? std::min(options.last, end) : end;
     if (first > last) continue;
     walk(first, last, [&](LineNumber, std::string_view text) {

@@ -37,7 +37,8 @@ JobEnd PrintViewerLines(TextPrinter& printer, LineCount lineCount, const LineWal
   for (int copy = 1; copy <= options.copies && !cancelled; ++copy) {
     int page = 1;
     if (options.pageNumbers) PrintPageNumber(printer, page);
-    const LineNumber first = options.selectedLines ? std::max(LineNumber{0}, options.first) : LineNumber{0};
+    const LineNumber first =
+        options.selectedLines ? std::max(LineNumber{0}, options.first) : LineNumber{0};
     const LineNumber end = LineAfter(lineCount) - LineCount{1};
     const LineNumber last = options.selectedLines ? std::min(options.last, end) : end;
     if (first <= last) {
@@ -94,7 +95,8 @@ JobEnd PrintSearchList(TextPrinter& printer, const std::vector<std::string>& lin
   // lines are cut.
   const int charsPerLine =
       printer.CharsPerLine(printer.LeftMargin()) - (options.lineNumbers ? 5 : 0);
-  const LineNumber end = LineAfter(LineCount{static_cast<std::int64_t>(lines.size())}) - LineCount{1};
+  const LineNumber end =
+      LineAfter(LineCount{static_cast<std::int64_t>(lines.size())}) - LineCount{1};
   for (int copy = 1; copy <= options.copies; ++copy) {
     int page = 1;
     heading(page);

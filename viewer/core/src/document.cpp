@@ -466,7 +466,8 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, 
     FileOffset pos = std::max(target, bounds.back());
     bool found = false;
     while (pos < limit && !found) {
-      const auto want = static_cast<std::size_t>(std::min<FileSize>(static_cast<FileSize>(probe.size()), limit - pos));
+      const auto want = static_cast<std::size_t>(
+          std::min<FileSize>(static_cast<FileSize>(probe.size()), limit - pos));
       const ssize_t got = file.ReadAt(probe.data(), want, pos);
       if (got <= 0) break;
       if (const void* lf = std::memchr(probe.data(), '\n', static_cast<std::size_t>(got))) {
@@ -542,9 +543,11 @@ class DocumentLoader {
     }
 
     if (options.mode == ViewMode::Hex) {
-      contents.count = LineCount{static_cast<std::int64_t>((size + kHexBytesPerLine - 1) / kHexBytesPerLine)};
+      contents.count =
+          LineCount{static_cast<std::int64_t>((size + kHexBytesPerLine - 1) / kHexBytesPerLine)};
       contents.indexedEnd = size;
-      result.maxLineExtent = static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(OffsetAfter(size) - 1))) + 1;
+      result.maxLineExtent =
+          static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(OffsetAfter(size) - 1))) + 1;
       contents.maxLineExtent = result.maxLineExtent;
       store.Take(std::move(contents));
       if (progress) progress(100);
@@ -646,7 +649,8 @@ class DocumentLoader {
     LineStore::TextIndex& index = contents.index;
     for (Chunk& c : chunks) {
       for (auto& [at, text] : c.longTexts) {
-        index.longLines.emplace(LineAfter(total) + LineCount{static_cast<std::int64_t>(at)}, std::move(text));
+        index.longLines.emplace(LineAfter(total) + LineCount{static_cast<std::int64_t>(at)},
+                                std::move(text));
       }
       FoldExtent(extent, c.records);
       index.pieceFirst.push_back(LineAfter(total));

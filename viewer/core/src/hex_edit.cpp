@@ -64,7 +64,9 @@ bool HasMixedPair(std::string_view hex) {
 }
 
 // Where hex line n begins in the file.
-FileOffset HexLineStart(LineNumber n) { return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)}; }
+FileOffset HexLineStart(LineNumber n) {
+  return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
+}
 
 // Writes all of `bytes` at `offset`. Hex lines are 16 bytes at offsets that are multiples
 // of 16, so one line never straddles a page: a single pwrite lands in one page of the

@@ -98,7 +98,8 @@ std::size_t LineStore::IndexMemoryBytes() const {
 
 FileOffset LineStore::StartOfLine(LineNumber n) const {
   if (n < LineNumber{0} || n >= LineAfter(count_)) return FileOffset{};
-  if (options_.mode == ViewMode::Hex) return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
+  if (options_.mode == ViewMode::Hex)
+    return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
   return StartAt(n);
 }
 
@@ -107,12 +108,14 @@ FileOffset LineStore::StartAt(LineNumber index) const {
   // At most a few dozen pieces: a short search, whatever the size of the file.
   const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
   const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
-  return index_.pieces[piece].At(static_cast<std::size_t>((index - index_.pieceFirst[piece]).value()));
+  return index_.pieces[piece].At(
+      static_cast<std::size_t>((index - index_.pieceFirst[piece]).value()));
 }
 
 void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out) const {
   if (options_.mode == ViewMode::Hex || index_.stride > 0) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = StartOfLine(first + LineCount{static_cast<std::int64_t>(k)});
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = StartOfLine(first + LineCount{static_cast<std::int64_t>(k)});
   } else {
     std::size_t done = 0;
     while (done < count) {
@@ -132,7 +135,8 @@ void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out)
 FileOffset LineStore::EndOfLine(LineNumber n) const {
   const LineNumber next = n + LineCount{1};
   if (options_.mode == ViewMode::Hex) {
-    return std::min(FileOffset{next.value() * static_cast<FileSize>(kHexBytesPerLine)}, OffsetAfter(indexedEnd_));
+    return std::min(FileOffset{next.value() * static_cast<FileSize>(kHexBytesPerLine)},
+                    OffsetAfter(indexedEnd_));
   }
   return next < LineAfter(count_) ? StartAt(next) : std::min(index_.end, OffsetAfter(indexedEnd_));
 }
@@ -151,7 +155,8 @@ LineNumber LineStore::LineOfOffset(FileOffset offset) const {
     const LineIndex& piece = index_.pieces[k];
     if (piece.Empty()) continue;
     if (piece.At(0) > offset) break;
-    line = index_.pieceFirst[k] + LineCount{static_cast<std::int64_t>(piece.CountAtOrBefore(offset))} - LineCount{1};
+    line = index_.pieceFirst[k] +
+           LineCount{static_cast<std::int64_t>(piece.CountAtOrBefore(offset))} - LineCount{1};
   }
   return std::clamp(line, LineNumber{0}, last);
 }
@@ -221,8 +226,8 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
   for (LineNumber n = first; n <= last; ++n) {
     if (n >= boundsFirst + LineCount{static_cast<std::int64_t>(boundsCount)}) {
       boundsFirst = n;
-      boundsCount = static_cast<std::size_t>(
-          std::min<std::int64_t>(kBoundsRun, (last - n).value() + 1));
+      boundsCount =
+          static_cast<std::size_t>(std::min<std::int64_t>(kBoundsRun, (last - n).value() + 1));
       LineBounds(n, boundsCount, bounds.data());
     }
     const auto at = static_cast<std::size_t>((n - boundsFirst).value());
@@ -261,7 +266,8 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
 
 std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t count) const {
   if (!file_ || offset < FileOffset{0} || offset >= OffsetAfter(indexedEnd_)) return 0;
-  count = static_cast<std::size_t>(std::min<FileSize>(static_cast<FileSize>(count), OffsetAfter(indexedEnd_) - offset));
+  count = static_cast<std::size_t>(
+      std::min<FileSize>(static_cast<FileSize>(count), OffsetAfter(indexedEnd_) - offset));
   const ssize_t got = file_->ReadAt(buffer, count, offset);
   if (got < static_cast<ssize_t>(count)) NoteMismatch();
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -273,7 +279,8 @@ void LineStore::LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_
   if (edits_.empty() || count == 0) return;
   const auto lineBytes = static_cast<FileSize>(hex_layout::kBytesPerLine);
   const FileOffset end = offset + static_cast<FileSize>(count);
-  for (auto edit = edits_.lower_bound(LineNumber{offset.value() / lineBytes}); edit != edits_.end(); ++edit) {
+  for (auto edit = edits_.lower_bound(LineNumber{offset.value() / lineBytes}); edit != edits_.end();
+       ++edit) {
     const FileOffset start{edit->first.value() * lineBytes};
     if (start >= end) break;
     // Blank pairs stand for no byte; the file's bytes stay under them.

@@ -89,7 +89,8 @@ bool MappedWindow::Map(int fd, FileOffset offset, std::size_t length) {
   if (length == 0 || offset < FileOffset{0} || !InstallHandler()) return false;
   const int slot = TakeGuard();
   if (slot < 0) return false;
-  const auto skip = static_cast<std::size_t>(static_cast<std::uintptr_t>(offset.value()) & (pageSize - 1));
+  const auto skip =
+      static_cast<std::size_t>(static_cast<std::uintptr_t>(offset.value()) & (pageSize - 1));
   void* base = ::mmap(nullptr, length + skip, PROT_READ, MAP_SHARED, fd,
                       (offset - static_cast<FileSize>(skip)).value());
   if (base == MAP_FAILED) {

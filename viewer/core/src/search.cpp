@@ -123,7 +123,11 @@ class BlockReader {
  public:
   BlockReader(const LineStore& store, FileOffset from, std::size_t before, std::size_t after,
               std::stop_token stop)
-      : store_(store), end_(OffsetAfter(store.IndexedSize())), before_(before), after_(after), pos_(from),
+      : store_(store),
+        end_(OffsetAfter(store.IndexedSize())),
+        before_(before),
+        after_(after),
+        pos_(from),
         stop_(std::move(stop)) {}
 
   // Makes the block that holds Position() current; false at the end of the file, and
@@ -135,8 +139,7 @@ class BlockReader {
     blockBegin_ = pos_;
     blockEnd_ = std::min(pos_ + static_cast<FileSize>(kScanBlock), end_);
     bufferStart_ = std::max(FileOffset{0}, blockBegin_ - static_cast<FileSize>(before_));
-    const FileOffset bufferEnd =
-        std::min(blockEnd_ + static_cast<FileSize>(after_), end_);
+    const FileOffset bufferEnd = std::min(blockEnd_ + static_cast<FileSize>(after_), end_);
     buffer_.resize(static_cast<std::size_t>(bufferEnd - bufferStart_));
     const std::size_t got = store_.ReadBytes(bufferStart_, buffer_.data(), buffer_.size());
     buffer_.resize(got);
@@ -218,8 +221,8 @@ class TextScanner : public Scanner {
     while (reader_.Load()) {
       const FileOffset blockEnd = reader_.BlockEnd();
       // Occurrences that begin in [pos, blockEnd).
-      const FileOffset searchEnd = std::min(
-          reader_.BufferEnd(), blockEnd + static_cast<FileSize>(needle_.size()) - 1);
+      const FileOffset searchEnd =
+          std::min(reader_.BufferEnd(), blockEnd + static_cast<FileSize>(needle_.size()) - 1);
       FileOffset hit = blockEnd;
       if (searchEnd - pos >= static_cast<FileSize>(needle_.size())) {
         const void* found = memmem(reader_.At(pos), static_cast<std::size_t>(searchEnd - pos),
@@ -468,7 +471,8 @@ std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest
 }
 
 LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
-  if (store.Mode() == ViewMode::Hex) return LineNumber{offset.value() / static_cast<FileSize>(kHexBytesPerLine)};
+  if (store.Mode() == ViewMode::Hex)
+    return LineNumber{offset.value() / static_cast<FileSize>(kHexBytesPerLine)};
   return store.LineOfOffset(offset);
 }
 
@@ -476,11 +480,12 @@ LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
 std::optional<LineNumber> WalkLines(const LineStore& store, LineNumber start, LineMatcher& matcher,
                                     const std::stop_token& stop) {
   std::optional<LineNumber> hit;
-  store.VisitLines(start, LineAfter(store.Count()) - LineCount{1}, [&](LineNumber line, const DisplayLine& display) {
-    if (stop.stop_requested()) return false;
-    hit = matcher.Step(line, display.text, line != start);
-    return !hit;
-  });
+  store.VisitLines(start, LineAfter(store.Count()) - LineCount{1},
+                   [&](LineNumber line, const DisplayLine& display) {
+                     if (stop.stop_requested()) return false;
+                     hit = matcher.Step(line, display.text, line != start);
+                     return !hit;
+                   });
   return hit;
 }
 
@@ -513,7 +518,9 @@ std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRe
   };
   // When the bytes offer candidates on many lines (a short run of common letters), a
   // pass per candidate costs more than reading the lines in order: walk the rest.
-  auto tooDense = [&] { return passes.value() >= 256 && passes.value() * 8 > (cursor - start).value(); };
+  auto tooDense = [&] {
+    return passes.value() >= 256 && passes.value() * 8 > (cursor - start).value();
+  };
   auto walkRest = [&]() -> std::optional<LineNumber> {
     if (cursor > last) return std::nullopt;
     LineMatcher walker(request, kind);

@@ -227,8 +227,9 @@ class DisplayLineWriter {
   std::size_t HexSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
     const int groups = store_.HexAddressGroups();
     const FileOffset begin = store_.StartOfLine(first);
-    const FileOffset end = std::min(FileOffset{(last + LineCount{1}).value() * static_cast<FileSize>(kHexBytesPerLine)},
-                                    OffsetAfter(store_.IndexedSize()));
+    const FileOffset end = std::min(
+        FileOffset{(last + LineCount{1}).value() * static_cast<FileSize>(kHexBytesPerLine)},
+        OffsetAfter(store_.IndexedSize()));
     const auto want = static_cast<std::size_t>(std::max<FileSize>(end - begin, 0));
     std::vector<unsigned char> bytes(want + kHexBytesPerLine);
     const std::size_t got = store_.ReadBytes(begin, bytes.data(), want);
@@ -282,7 +283,8 @@ class DisplayLineWriter {
         if (start < bufferStart || end > bufferStart + static_cast<FileSize>(bufferLength)) {
           // Refill from this line on: the rest of the slice when it is of ordinary size.
           const FileOffset sliceEnd = std::min(bounds[lines], start + kReadBlock);
-          const FileOffset readEnd = std::min(std::max(sliceEnd, end), OffsetAfter(store_.IndexedSize()));
+          const FileOffset readEnd =
+              std::min(std::max(sliceEnd, end), OffsetAfter(store_.IndexedSize()));
           buffer.resize(static_cast<std::size_t>(std::max<FileSize>(readEnd - start, 0)));
           bufferStart = start;
           bufferLength = store_.ReadBytes(start, buffer.data(), buffer.size());
@@ -339,7 +341,8 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
         slice = nextSlice++;
       }
       Slot& slot = ring[slice % ringSize];
-      const LineNumber from = first + LineCount{static_cast<std::int64_t>(slice) * sliceLines.value()};
+      const LineNumber from =
+          first + LineCount{static_cast<std::int64_t>(slice) * sliceLines.value()};
       const LineNumber to = std::min(last, from + sliceLines - LineCount{1});
       std::vector<char> text = std::move(slot.text);
       std::size_t length = 0;
@@ -401,8 +404,10 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
     std::vector<char> text;
     ok = true;
     for (std::size_t slice = 0; ok && slice < slices; ++slice) {
-      const LineNumber from = first + LineCount{static_cast<std::int64_t>(slice) * sliceLines.value()};
-      const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - LineCount{1}), text);
+      const LineNumber from =
+          first + LineCount{static_cast<std::int64_t>(slice) * sliceLines.value()};
+      const std::size_t length =
+          writer.Slice(from, std::min(last, from + sliceLines - LineCount{1}), text);
       ok = sink(text.data(), length);
     }
   }
@@ -423,7 +428,8 @@ bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last
   }
   std::vector<char> text;
   for (LineNumber from = first; from <= last; from += sliceLines) {
-    const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - LineCount{1}), text);
+    const std::size_t length =
+        writer.Slice(from, std::min(last, from + sliceLines - LineCount{1}), text);
     if (!sink(text.data(), length)) return false;
   }
   return true;

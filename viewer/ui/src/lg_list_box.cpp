@@ -67,12 +67,13 @@ std::string LgListBox::GetStatusText() const {
   if (!statusOverride_.empty()) return statusOverride_;
   const std::int64_t offset = ShownOffset();
   char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "Line: %7" PRId64 "  Offset: %7" PRId64
-                "  Size: %8" PRId64 " chars", ShownNumber(currentLine_),
-                offset, static_cast<std::int64_t>(Size()));
+  std::snprintf(buffer, sizeof buffer,
+                "Line: %7" PRId64 "  Offset: %7" PRId64 "  Size: %8" PRId64 " chars",
+                ShownNumber(currentLine_), offset, static_cast<std::int64_t>(Size()));
   std::string text = buffer;
   if (hexTabStops_) {
-    text += " / " + HexAddress(OffsetAfter(Size()), HexAddressGroupsFor(OffsetAfter(Size()))) + " hex";
+    text +=
+        " / " + HexAddress(OffsetAfter(Size()), HexAddressGroupsFor(OffsetAfter(Size()))) + " hex";
   }
   if (!statusNotice_.empty()) text = statusNotice_ + " | " + text;
   return text;
@@ -324,9 +325,15 @@ void LgListBox::OnVerticalAction(int action) {
   bool forward = false;
   bool thumb = false;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: top += LineCount{1}; forward = true; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      top += LineCount{1};
+      forward = true;
+      break;
     case QAbstractSlider::SliderSingleStepSub: top -= LineCount{1}; break;
-    case QAbstractSlider::SliderPageStepAdd: top += LineCount{visibleRows_ - 1}; forward = true; break;
+    case QAbstractSlider::SliderPageStepAdd:
+      top += LineCount{visibleRows_ - 1};
+      forward = true;
+      break;
     case QAbstractSlider::SliderPageStepSub: top -= LineCount{visibleRows_ - 1}; break;
     case QAbstractSlider::SliderToMinimum:
     case QAbstractSlider::SliderToMaximum:
@@ -338,7 +345,8 @@ void LgListBox::OnVerticalAction(int action) {
     if (position <= 1) {
       top = LineNumber{0};
     } else if (position >= vScrollMaximum_) {
-      top = visibleRows_ > lineCount_.value() ? LineNumber{0} : LineAfter(lineCount_) - LineCount{visibleRows_};
+      top = visibleRows_ > lineCount_.value() ? LineNumber{0}
+                                              : LineAfter(lineCount_) - LineCount{visibleRows_};
     } else {
       top = LineFromShown(position * vScrollDivisor_);
     }
@@ -389,9 +397,7 @@ void LgListBox::KeyDown(int key) {
     case Qt::Key_Backspace:
       SetHorizontalOffset(std::max(horizontalOffset_ - 10, 0));
       break;
-    case Qt::Key_Up:
-      SetCurrentLine(currentLine_ - LineCount{1}, Selection::Drop);
-      break;
+    case Qt::Key_Up: SetCurrentLine(currentLine_ - LineCount{1}, Selection::Drop); break;
     case Qt::Key_Down:
       if (currentLine_ < LastLine()) SetCurrentLine(currentLine_ + LineCount{1}, Selection::Drop);
       break;

@@ -64,7 +64,8 @@ SaveOutcome WriteLinesFile(const std::string& requested, const std::string& head
   last = std::min(last, LineAfter(store.Count()) - LineCount{1});
   bool outOfMemory = false;
   try {
-    if (ok && first >= LineNumber{0} && first <= last) ok = WriteDisplayLines(store, first, last, out);
+    if (ok && first >= LineNumber{0} && first <= last)
+      ok = WriteDisplayLines(store, first, last, out);
   } catch (const std::bad_alloc&) {
     ok = false;
     outOfMemory = true;

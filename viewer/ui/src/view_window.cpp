@@ -241,7 +241,8 @@ void ViewWindow::SaveContents() {
 void ViewWindow::ScrollOneLine(bool down) {
   EnsureSetUp();
   const LineNumber n = list_->CurrentLine() + LineCount{down ? 1 : -1};
-  if (n >= LineNumber{0} && n < LineAfter(list_->ShownLineCount())) list_->SetCurrentLine(n, Selection::Drop);
+  if (n >= LineNumber{0} && n < LineAfter(list_->ShownLineCount()))
+    list_->SetCurrentLine(n, Selection::Drop);
 }
 
 void ViewWindow::SelectAll() {

@@ -43,7 +43,8 @@ void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
   if (dialog.exec() != QDialog::Accepted || !dialog.Request().accepted) return;
   const SaveRequest& request = dialog.Request();
   // The dialog may name lines past the end; only the lines the viewer has are written.
-  const LineNumber lastShown = std::min(request.last, LineAfter(viewer.List().ShownLineCount()) - LineCount{1});
+  const LineNumber lastShown =
+      std::min(request.last, LineAfter(viewer.List().ShownLineCount()) - LineCount{1});
   switch (WriteLinesFile(request.fileName, request.heading, viewer.Lines(), request.first,
                          lastShown)) {
     case SaveOutcome::OpenFailed:
@@ -68,8 +69,9 @@ void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
 
 void GotoLine(ViewWindow& viewer) {
   LgListBox& list = viewer.List();
-  InputBoxDialog dialog(&viewer, "Goto Line Number:",
-                        "(Line Range is 1 to " + std::to_string(list.ShownLineCount().value()) + ")");
+  InputBoxDialog dialog(
+      &viewer, "Goto Line Number:",
+      "(Line Range is 1 to " + std::to_string(list.ShownLineCount().value()) + ")");
   const std::string answer = dialog.Run();
   const std::optional<LineNumber> line = ParseLineNumber(answer);
   if (answer.empty() || !line) return;
@@ -117,7 +119,8 @@ void Execute(ViewWindow& viewer) {
 void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   LgListBox& list = viewer.List();
   const LineNumber first = std::max(LineNumber{0}, list.SelectionStart());
-  const LineNumber last = std::min(list.SelectionEnd(), LineAfter(list.ShownLineCount()) - LineCount{1});
+  const LineNumber last =
+      std::min(list.SelectionEnd(), LineAfter(list.ShownLineCount()) - LineCount{1});
   LineNumber copiedLast = first - LineCount{1};
   std::string text;
   {

@@ -53,7 +53,7 @@ enum class CompareResult {
 // A window that differed on the line the comparison stopped at.
 struct CompareFailure {
   const CompareWindow* window = nullptr;
-  LineNumber line;        // its compared line
+  LineNumber line;       // its compared line
   bool missing = false;  // it has no such line (no note is shown for it)
 };
 

@@ -54,8 +54,8 @@ inline constexpr std::size_t kDirectLineLength = 255;
 
 // Writes the lines to the port. `pollCancel` runs before every line; a cancel ends the
 // copy being written (the next copy still begins with its form feed). In the Zelkon
-// edition a selection that starts after the first line is preceded by the first line, and one that ends
-// before the last line is followed by the last line.
+// edition a selection that starts after the first line is preceded by the first line, and one that
+// ends before the last line is followed by the last line.
 DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& walk,
                       const DirectPrintOptions& options, const std::function<bool()>& pollCancel);
 
