@@ -157,7 +157,7 @@ TEST(Compare, CancelMovesEveryViewerBackToTheStartAndSaysWhereItStopped) {
 }
 
 TEST(Compare, LineNumbersBeyondThirtyOneBitsCompareAndReportExactly) {
-  constexpr LineNumber kStart{(std::int64_t{1} << 31) + 4};  // past the signed 32-bit range
+  static constexpr LineNumber kStart{(std::int64_t{1} << 31) + 4};  // past the signed 32-bit range
   constexpr LineCount kCount{std::int64_t{3} << 31};
   FakeWindow a(kCount, [](LineNumber n) { return std::to_string(ShownNumber(n)); });
   FakeWindow b(kCount, [](LineNumber n) {
