@@ -2,6 +2,8 @@
 
 #include "platform/profile.h"
 
+#include <QTest>
+
 #include <cstdlib>
 
 namespace lorvane::testing {
@@ -12,6 +14,18 @@ LineWalker NumberedLineWalker() {
       if (!visit(n, "line " + std::to_string(n))) return;
     }
   };
+}
+
+std::string PrintToEnd(PrintJob& job, PrintJob::PageWork pages) {
+  bool ended = false;
+  std::string where;
+  job.Print(std::move(pages), [&](const std::string& to) {
+    ended = true;
+    where = to;
+  });
+  // The longest job of the tests draws ten million lines before it is stopped.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 600'000));
+  return where;
 }
 
 void PrintingTest::SetUp() {
@@ -39,14 +53,14 @@ void PrintingTest::UsePdfPrinter(const std::string& path) {
 
 JobEnd PrintingTest::PrintNumberedLines(int count, const LinePrintOptions& options,
                                         const PrintSettings& settings, Layout* layout) {
-  PrintJob job("Lorvane", settings, shared_.globals, nullptr, JobDialog::None);
+  PrintJob job("Lorvane", settings, shared_.globals, printing_, nullptr, JobDialog::None);
   EXPECT_TRUE(job.Started());
   if (layout) {
     const TextPrinter& printer = job.Printer();
     *layout = Layout{printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(),
                      printer.CharsPerLine(printer.LeftMargin())};
   }
-  job.Print([count, options](TextPrinter& printer, PrintMonitor& monitor) {
+  PrintToEnd(job, [count, options](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintViewerLines(printer, count, NumberedLineWalker(), options, &monitor);
   });
   return job.End();
