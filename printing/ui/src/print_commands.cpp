@@ -57,11 +57,13 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintService& service, PrintRequest
   options.pageNumbers = values.pageNumbers;
   options.mode = viewer.Lines().Mode();
   // The lines are read where they are, on the job's thread: the job's modal dialog keeps
-  // every command from the viewer until the pages are drawn, so nothing changes them.
+  // every command from the viewer until the pages are drawn, and the viewer stops the
+  // drawing before its lines change or go.
   const LineStore& lines = viewer.Lines();
   PrintAndReport(job, [&lines, options](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintViewerLines(printer, lines.Count(), WalkerOf(lines), options, &monitor);
   });
+  if (Job* worker = job->Worker()) viewer.ReadBy(worker);
 }
 
 }  // namespace

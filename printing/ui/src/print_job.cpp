@@ -134,7 +134,8 @@ void AbortPrintDialog::reject() {
 PrintJob::PrintJob(std::string documentName, const PrintSettings& settings,
                    const ViewerGlobals& viewerFont, PrintService& service, QWidget* parent,
                    JobDialog dialog, std::optional<DefaultPrinter> printer)
-    : documentName_(std::move(documentName)),
+    : QObject(parent),
+      documentName_(std::move(documentName)),
       viewerFont_(viewerFont),
       service_(service),
       parent_(parent),
@@ -156,8 +157,7 @@ PrintJob::~PrintJob() {
     // The queue's lp is not waited for any more; the spool goes with the job.
     lp_.reset();
     Stop();
-    if (dialog_) delete dialog_;
-    dialog_ = nullptr;
+    delete dialog_.data();
   }
 }
 
@@ -343,27 +343,30 @@ void PrintJob::Print(PageWork pages, Ended ended) {
     return;
   }
   printing_ = true;
+  drawing_ = true;
   pages_ = std::move(pages);
   ended_ = std::move(ended);
   // The job has no owner window of its own: closing the parent cancels the print, which
   // still ends (see the watch below) rather than being dropped.
-  job_ = std::make_unique<Job>(nullptr);
-  QObject::connect(job_.get(), &Job::progress, this, [this](double /*percent*/, const QString& caption) {
+  job_ = new Job(nullptr);
+  QObject::connect(job_, &Job::progress, this, [this](double /*percent*/, const QString& caption) {
     if (!caption.isEmpty()) ShowProgress(caption.toStdString());
   });
-  QObject::connect(job_.get(), &Job::finished, this, [this](bool stopped) {
+  QObject::connect(job_, &Job::finished, this, [this](bool stopped) {
     // The job is inside its own signal: it goes once this call is over.
-    job_.release()->deleteLater();
+    job_->deleteLater();
+    job_ = nullptr;
     PagesDrawn(stopped);
   });
-  if (dialog_) QObject::connect(dialog_, &AbortPrintDialog::cancelPressed, job_.get(), &Job::Cancel);
+  // Deleted before its end (by this job, or by whoever owns the lines it reads), it has
+  // stopped its worker and waited for it.
+  QObject::connect(job_, &QObject::destroyed, this, [this] {
+    if (drawing_) PagesDrawn(true);
+  });
+  if (dialog_) QObject::connect(dialog_.data(), &AbortPrintDialog::cancelPressed, job_, &Job::Cancel);
   // The window the pages may be read from is closing: the worker is stopped and waited
   // for before the window can go.
-  closeWatch_ = std::make_unique<CloseWatch>(parent_, [this] {
-    if (!job_) return;
-    job_.reset();
-    PagesDrawn(true);
-  });
+  closeWatch_ = std::make_unique<CloseWatch>(parent_, [this] { StopDrawing(); });
   const bool shown = dialog_ != nullptr;
   job_->Start([this, shown](JobContext& context) {
     WorkerMonitor monitor(context, shown);
@@ -376,7 +379,12 @@ void PrintJob::Print(PageWork pages, Ended ended) {
   });
 }
 
+void PrintJob::StopDrawing() {
+  if (job_) delete job_.data();
+}
+
 void PrintJob::PagesDrawn(bool stopped) {
+  drawing_ = false;
   // The watch may be the caller: it goes later.
   if (closeWatch_) closeWatch_.release()->deleteLater();
   end_ = stopped && outcome_.end == JobEnd::Completed ? JobEnd::Cancelled : outcome_.end;
@@ -389,10 +397,9 @@ void PrintJob::PagesDrawn(bool stopped) {
 }
 
 void PrintJob::Abandon() {
-  if (job_) {
-    // Stops the worker and waits for it: the pages it draws are this job's.
-    job_.reset();
-    PagesDrawn(true);
+  if (drawing_) {
+    // The pages it draws are this job's: it stops them and waits for its worker.
+    StopDrawing();
     return;
   }
   if (finished_) return;

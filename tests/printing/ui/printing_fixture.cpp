@@ -2,7 +2,8 @@
 
 #include "platform/profile.h"
 
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -17,14 +18,20 @@ LineWalker NumberedLineWalker() {
 }
 
 std::string PrintToEnd(PrintJob& job, PrintJob::PageWork pages) {
+  // The test's own loop stands in for the application's: it serves the job's events as
+  // they come, as the program's main loop does.
+  QEventLoop loop;
   bool ended = false;
   std::string where;
   job.Print(std::move(pages), [&](const std::string& to) {
     ended = true;
     where = to;
+    loop.quit();
   });
   // The longest job of the tests draws ten million lines before it is stopped.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 600'000));
+  QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+  if (!ended) loop.exec();
+  EXPECT_TRUE(ended);
   return where;
 }
 

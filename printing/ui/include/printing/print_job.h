@@ -5,9 +5,11 @@
 #include "printing/print_service.h"
 #include "printing/printer_profile.h"
 #include "printing/text_printer.h"
+#include "progress/job.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -22,7 +24,6 @@ class QWidget;
 
 namespace lorvane {
 
-class Job;
 class PdfTextSurface;
 class QtPrintSurface;
 struct ViewerGlobals;
@@ -64,7 +65,8 @@ enum class JobDialog { Show, None };
 // worker thread (see Print). While they are, the cancel dialog stands application-modal:
 // no command reaches a window, so whatever the pages are read from stays as it is. The
 // job holds `service` from its start to its end: a second job of the same service does
-// not start meanwhile.
+// not start meanwhile. It is a child of its parent window: a window that goes while it
+// prints takes the job along, which then stops and waits for its worker.
 class PrintJob final : public QObject {
  public:
   // Prints on `printer`, or on the default printer of WIN.INI when none is given;
@@ -84,7 +86,7 @@ class PrintJob final : public QObject {
   // The job's layout, to look at before Print; its pages are drawn only by Print.
   [[nodiscard]] const TextPrinter& Printer() const { return *text_; }
   void SetStatus(const std::string& text);
-  [[nodiscard]] AbortPrintDialog* Dialog() const { return dialog_; }
+  [[nodiscard]] AbortPrintDialog* Dialog() const { return dialog_.data(); }
 
   // Starts drawing the pages and returns at once. `ended` is called on this thread when
   // the job has ended, with where the output went ("the PDF file ...", "the printer
@@ -102,6 +104,10 @@ class PrintJob final : public QObject {
   void Print(PageWork pages, Ended ended);
   // True from Print until `ended` was called.
   [[nodiscard]] bool Running() const { return printing_; }
+  // The job drawing the pages, while it does. Whoever owns what the pages are read from
+  // may delete it before that changes: the drawing is then stopped and waited for, and
+  // the print ends as cancelled.
+  [[nodiscard]] Job* Worker() const { return job_.data(); }
   // How the pages ended, and how many were ended, once the job has ended.
   [[nodiscard]] JobEnd End() const { return end_; }
   [[nodiscard]] int PagesEnded() const { return pagesEnded_; }
@@ -128,6 +134,8 @@ class PrintJob final : public QObject {
   void ReleaseSurface();
   // The worker has returned, or was stopped and waited for (`stopped`).
   void PagesDrawn(bool stopped);
+  // Deletes the job drawing the pages, which stops its worker and waits for it.
+  void StopDrawing();
   // The end on the GUI thread, once the surface is finished: removes what a cancelled or
   // failed job made, or hands the document to its queue.
   void Conclude(bool written, bool cancelled);
@@ -163,7 +171,8 @@ class PrintJob final : public QObject {
   class Relay;
   std::unique_ptr<Relay> relay_;
   std::unique_ptr<TextPrinter> text_;
-  AbortPrintDialog* dialog_ = nullptr;
+  // A child of the parent window, which may take it along when it goes.
+  QPointer<AbortPrintDialog> dialog_;
   QElapsedTimer sinceShown_;
   std::string wantedCaption_;
   std::string shownCaption_;
@@ -172,14 +181,15 @@ class PrintJob final : public QObject {
   PageWork pages_;
   Ended ended_;
   Outcome outcome_;
-  // Declared after everything the worker touches: it goes first, waiting for the worker.
-  std::unique_ptr<Job> job_;
+  // Deleting it stops the worker and waits for it (see StopDrawing).
+  QPointer<Job> job_;
   std::unique_ptr<QObject> closeWatch_;
   std::unique_ptr<QProcess> lp_;
   bool started_ = false;
   bool refused_ = false;
   bool finished_ = false;
   bool printing_ = false;
+  bool drawing_ = false;  // from Print until PagesDrawn
   JobEnd end_ = JobEnd::NotStarted;
   int pagesEnded_ = 0;
 };
