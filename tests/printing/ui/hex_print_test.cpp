@@ -89,9 +89,9 @@ TEST_F(HexBeyondFourGigabytes, PdfPrintPutsEveryByteColumnAtOnePlaceOnEveryLine)
   options.last = mark_ + LineCount{1};
   int charsPerLine = 0;
   {
-    PrintJob job("Lorvane", PrintSettings{}, shared_.globals, nullptr, JobDialog::None);
+    PrintJob job("Lorvane", PrintSettings{}, shared_.globals, printing_, nullptr, JobDialog::None);
     charsPerLine = job.Printer().CharsPerLine(job.Printer().LeftMargin());
-    job.Print([this, options](TextPrinter& printer, PrintMonitor& monitor) {
+    PrintToEnd(job, [this, options](TextPrinter& printer, PrintMonitor& monitor) {
       return PrintViewerLines(printer, store_.Count(), StoreWalker(store_), options, &monitor);
     });
     ASSERT_EQ(job.End(), JobEnd::Completed);

@@ -5,6 +5,7 @@
 #include "printing/print_commands.h"
 #include "printing/print_dialogs.h"
 #include "printing_fixture.h"
+#include "progress/job.h"
 #include "test_support.h"
 #include "viewer/lg_list_box.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 
 #include <clocale>
@@ -156,7 +158,9 @@ TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
     Control<QCheckBox>(dialog, "lineNumbersCheck")->setChecked(true);
     Press(dialog, "printButton");
   });
-  PrintViewer(viewer);
+  PrintViewer(viewer, printing_);
+  // The pages are drawn after the command has returned; the box comes when the job ends.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !printing_.Active(); }, 60'000));
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print Selected Text"));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Printed to the PDF file " + PdfPath()}));
   const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -178,7 +182,9 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
     SetText(dialog, "copiesEdit", "2");
     Press(dialog, "printButton");
   });
-  PrintViewer(viewer);
+  PrintViewer(viewer, printing_);
+  // The port is written after the command has returned, by a job of the viewer's.
+  ASSERT_TRUE(QTest::qWaitFor([&viewer] { return viewer.findChildren<Job*>().empty(); }, 60'000));
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(testing_support::ReadFile(port),
             "alpha\r\nbeta\r\ngamma\r\n\falpha\r\nbeta\r\ngamma\r\n");
@@ -193,7 +199,7 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
     SetText(dialog, "portEdit", folder.c_str());
     Press(dialog, "printButton");
   });
-  PrintViewer(viewer);
+  PrintViewer(viewer, printing_);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
                                                   " is a directory, not a port or a file"}));
 }
