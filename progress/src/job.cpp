@@ -42,7 +42,9 @@ bool Job::Start(std::function<void(JobContext&)> work) {
   };
   if (wantsStatus_) {
     status_ = std::make_unique<StatusDialog>(statusKind_);
-    if (status_->Open(statusOwner_ ? statusOwner_.data() : owner_.data())) {
+    // Over a wider owner, the focus goes back to this job's own window when it ends.
+    const bool wider = statusOwner_ && statusOwner_ != owner_;
+    if (status_->Open(wider ? statusOwner_.data() : owner_.data(), wider ? owner_.data() : nullptr)) {
       if (!caption_.empty()) status_->SetCaption(caption_);
       if (!text_.empty()) status_->Update(0, text_);
       status_->SetCancelHandler([this] { Cancel(); });

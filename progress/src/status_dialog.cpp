@@ -308,7 +308,7 @@ StatusDialog::~StatusDialog() {
   if (ticking_) Close();
 }
 
-bool StatusDialog::Open(QWidget* owner) {
+bool StatusDialog::Open(QWidget* owner, QWidget* focusBack) {
   if (OpenDialog() != nullptr) return false;
   cancel_ = false;
   owner_ = owner;
@@ -320,7 +320,10 @@ bool StatusDialog::Open(QWidget* owner) {
   WrapMessageBoxes(dialog_);
   dialog_->show();
   if (owner_ != nullptr) {
-    focus_ = QApplication::focusWidget();
+    // The window whose work this is may have been made current a moment ago, with the
+    // focus still on its way to it; giving it to the old holder would make that current.
+    QWidget* inner = focusBack != nullptr ? focusBack->focusWidget() : nullptr;
+    focus_ = focusBack == nullptr ? QApplication::focusWidget() : inner != nullptr ? inner : focusBack;
     owner_->setEnabled(false);
     // Disabling the owner disables its child windows too; this one must stay usable.
     dialog_->setEnabled(true);

@@ -44,8 +44,10 @@ class StatusDialog {
 
   // Shows the dialog of this record's kind over `owner` and disables the owner. False
   // when a status dialog is already open (that dialog and its cancel flag stay as they
-  // are). Clears the cancel flag. `owner` may be null (no window is disabled).
-  [[nodiscard]] bool Open(QWidget* owner);
+  // are). Clears the cancel flag. `owner` may be null (no window is disabled). When the
+  // dialog closes the focus goes back to `focusBack` when given (the window whose work it
+  // shows), else to the widget that had it when the dialog opened.
+  [[nodiscard]] bool Open(QWidget* owner, QWidget* focusBack = nullptr);
   // `percent` 0-100 sets the bar and the percentage (kind Percent only; clamped); a
   // non-empty `text` replaces the message. The text is taken by value: a loop that makes
   // a new text for every call hands it over without a copy.
