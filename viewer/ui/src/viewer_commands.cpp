@@ -73,6 +73,10 @@ void GotoLine(ViewWindow& viewer) {
   const std::string answer = dialog.Run();
   const LineNumber line = ParseLineNumber(answer);
   if (answer.empty() || line <= 0) return;
+  if (line > list.ShownLineCount() && viewer.Indexing()) {
+    viewer.ShowLineWhenIndexed(line);
+    return;
+  }
   list.SetCurrentLine(line, Selection::Drop);
   list.SetTopLine(line);
 }
