@@ -740,11 +740,10 @@ class DocumentLoader {
  public:
   // With `background`, a text file larger than kWholeAtOnce gets only its first stretch
   // indexed here; `background` then says where the rest starts.
-  static LoadResult Load(const std::string& path, const LineBuildOptions& rawOptions,
+  static LoadResult Load(const std::shared_ptr<FileHandle>& file, const LineBuildOptions& rawOptions,
                          LineStore& store, const ProgressSink& progress, BackgroundStart* background) {
     LoadResult result;
     const LineBuildOptions options = rawOptions.Normalized();
-    auto file = std::make_shared<FileHandle>(path);
     struct stat st {};
     if (!file->IsOpen() || ::fstat(file->Descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) {
       result.error = LoadError::CannotOpen;
@@ -965,7 +964,7 @@ LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress) {
   try {
-    return DocumentLoader::Load(path, options, store, progress, nullptr);
+    return DocumentLoader::Load(std::make_shared<FileHandle>(path), options, store, progress, nullptr);
   } catch (const std::bad_alloc&) {
     // Whatever ran out, the store is left empty and consistent, and the viewer usable.
     store.Clear();
@@ -983,6 +982,7 @@ Document::~Document() { StopIndexing(); }
 void Document::Close() {
   StopIndexing();
   lines_.Clear();
+  file_.reset();
 }
 
 LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& progress) {
@@ -1001,13 +1001,22 @@ LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink
   BackgroundStart background;
   LoadResult result;
   try {
-    result = DocumentLoader::Load(path_, options, lines_, progress, inBackground ? &background : nullptr);
+    auto file = std::make_shared<FileHandle>(path_);
+    result = DocumentLoader::Load(file, options, lines_, progress, inBackground ? &background : nullptr);
+    // The document holds the file its lines read through: the new one once they took it,
+    // the one before when the new one could not even be read.
+    if (lines_.ReadsFrom(file.get())) {
+      file_ = std::move(file);
+    } else if (!lines_.ReadsFrom(file_.get())) {
+      file_.reset();
+    }
   } catch (const std::bad_alloc&) {
     lines_.Clear();
+    file_.reset();
     result.error = LoadError::OutOfMemory;
   }
   if (result.Ok() && background.file) {
-    indexing_ = std::make_unique<IndexJob>(background.file, background.options, background.size, background.from,
+    indexing_ = std::make_unique<IndexJob>(file_, background.options, background.size, background.from,
                                            background.extent, lines_);
     indexResult_ = result;
   }
@@ -1041,8 +1050,8 @@ void Document::StopIndexing() {
 }
 
 LineCount Document::IndexAppended() {
-  if (Indexing() || lines_.File() == nullptr) return lines_.Count();
-  const std::shared_ptr<const FileHandle> file = lines_.File();
+  if (Indexing() || !file_) return lines_.Count();
+  const FileHandle* file = file_.get();
   struct stat st {};
   if (file->InMemory() || ::fstat(file->Descriptor(), &st) != 0 || st.st_size <= lines_.IndexedSize()) {
     return lines_.Count();

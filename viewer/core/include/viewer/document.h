@@ -73,9 +73,10 @@ struct EditsSaveResult {
   [[nodiscard]] bool Complete() const { return written && unwritten.empty(); }
 };
 
-// One open file as a viewer shows it: its name, the stamp it had on disk when it was read,
-// its lines (with the hex edits laid over them), its size and kind, and whether the edits
-// are unsaved. A window shows a Document; it keeps none of this itself.
+// One open file as a viewer shows it: its name, the open file itself, the stamp it had on
+// disk when it was read, its lines (the line index, read through the document's file, with
+// the hex edits laid over them), its size and kind, and whether the edits are unsaved. A
+// window shows a Document; it keeps none of this itself.
 class Document {
  public:
   Document();
@@ -85,6 +86,8 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   [[nodiscard]] const std::string& Path() const { return path_; }
+  // The open file its lines are read through (null before a load and after Close).
+  [[nodiscard]] const std::shared_ptr<FileHandle>& File() const { return file_; }
   [[nodiscard]] LineStore& Lines() { return lines_; }
   [[nodiscard]] const LineStore& Lines() const { return lines_; }
   [[nodiscard]] FileSize Size() const { return size_; }
@@ -149,6 +152,7 @@ class Document {
   std::optional<DiskStamp> stamp_;
   bool modified_ = false;
   std::optional<LoadResult> indexResult_;
+  std::shared_ptr<FileHandle> file_;
   // Declared after the lines it writes into, so that it goes first.
   std::unique_ptr<IndexJob> indexing_;
 

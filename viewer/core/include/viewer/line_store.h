@@ -205,8 +205,9 @@ class LineStore {
     int maxLineExtent = 1;
   };
 
-  // What a load hands the store once it has read a file: the open file, what its lines were
-  // built with, and their index (empty in Hex and for lines of one fixed length).
+  // What a load hands the store once it has read a file: the open file (the document's, which
+  // the store only reads through), what its lines were built with, and their index (empty
+  // in Hex and for lines of one fixed length).
   struct Contents {
     std::shared_ptr<FileHandle> file;
     LineBuildOptions options;
@@ -241,7 +242,8 @@ class LineStore {
   };
   [[nodiscard]] FileOffset ResumeOffset() const;
   LineCount TakeGrowth(Growth growth);
-  [[nodiscard]] std::shared_ptr<const FileHandle> File() const { return file_; }
+  // Whether the lines are read through this file.
+  [[nodiscard]] bool ReadsFrom(const FileHandle* file) const { return file != nullptr && file_.get() == file; }
   [[nodiscard]] bool HasPieces() const { return options_.mode != ViewMode::Hex && index_.stride == 0; }
 
  private:
