@@ -55,8 +55,9 @@ int OpenInBackground(const char* path, bool cold) {
   }
   while (document.Indexing()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   const double whole = Since(start);
-  std::printf("first_screen_seconds=%.6f whole_seconds=%.6f lines=%lld shown_chars=%zu peak_kib=%ld\n", firstScreen,
-              whole, static_cast<long long>(document.Lines().Count()), shown, ResidentKiB());
+  std::printf("first_screen_seconds=%.6f whole_seconds=%.6f lines=%lld shown_chars=%zu peak_kib=%ld index_bytes=%zu\n",
+              firstScreen, whole, static_cast<long long>(document.Lines().Count()), shown, ResidentKiB(),
+              document.Lines().IndexMemoryBytes());
   return 0;
 }
 
