@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using lorvane::Document;
@@ -214,6 +215,25 @@ TEST(BackgroundIndex, StoppingOrClosingMidWayLeavesAConsistentPrefix) {
   WaitForIndex(document);
   EXPECT_EQ(document.Lines().Mode(), ViewMode::TextOnly);
   EXPECT_EQ(document.Lines().IndexedSize(), static_cast<FileOffset>(text.size()));
+}
+
+TEST(BackgroundIndex, AFileCutShortWhileItIsIndexedIsSaidToHaveChanged) {
+  TempDir dir;
+  const std::string text = RepeatedText(std::size_t{200} << 20);
+  const std::string path = dir.Write("shrinking.log", text);
+  Document document(path);
+  ASSERT_TRUE(document.Open(Options(ViewMode::Ascii)).Ok());
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(text.size() / 2)), 0);
+  WaitForIndex(document);
+  const std::optional<lorvane::LoadResult> ended = document.TakeIndexResult();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->error, LoadError::Changed);
+  // Only bytes the file really held.
+  EXPECT_LE(document.Lines().IndexedSize(), static_cast<FileOffset>(text.size() / 2));
+  // The lines before the cut are what the file held there.
+  LineStore before;
+  ASSERT_TRUE(lorvane::LoadDocument(dir.Write("before.log", text), Options(ViewMode::Ascii), before).Ok());
+  for (LineNumber n : {LineNumber{1}, LineNumber{1000}}) EXPECT_EQ(document.Lines().TextAt(n), before.TextAt(n)) << n;
 }
 
 TEST(BackgroundIndex, AGrownFileIsIndexedOnFromTheEndOfItsIndex) {
