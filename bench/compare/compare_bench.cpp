@@ -36,7 +36,7 @@ class StoreWindow : public lorvane::CompareWindow {
 
  private:
   const lorvane::LineStore& store_;
-  lorvane::LineNumber current_ = 1;
+  lorvane::LineNumber current_{0};
 };
 
 class TimedProgress : public lorvane::CompareProgress {
@@ -90,11 +90,13 @@ int main(int argc, char** argv) {
   const char* result = outcome.result == lorvane::CompareResult::Difference ? "difference"
                        : outcome.result == lorvane::CompareResult::NoDifference ? "none"
                                                                                  : "other";
-  std::printf("load_seconds=%.3f compare_seconds=%.3f result=%s line=%lld lines=%lld other_line=%lld "
-              "polls=%ld max_poll_gap_ms=%.1f\n",
-              Seconds(compareStart - loadStart), Seconds(end - compareStart), result,
-              static_cast<long long>(outcome.line), static_cast<long long>(a.Count()),
-              static_cast<long long>(wb.CurrentLine()), progress.polls,
-              Seconds(progress.maxGap) * 1000.0);
+  std::printf(
+      "load_seconds=%.3f compare_seconds=%.3f result=%s line=%lld lines=%lld other_line=%lld "
+      "polls=%ld max_poll_gap_ms=%.1f\n",
+      Seconds(compareStart - loadStart), Seconds(end - compareStart), result,
+      static_cast<long long>(lorvane::ShownNumber(outcome.line)),
+      static_cast<long long>(a.Count().value()),
+      static_cast<long long>(lorvane::ShownNumber(wb.CurrentLine())), progress.polls,
+      Seconds(progress.maxGap) * 1000.0);
   return 0;
 }

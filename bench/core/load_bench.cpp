@@ -47,7 +47,7 @@ int OpenInBackground(const char* path, bool cold) {
   const auto start = std::chrono::steady_clock::now();
   const lorvane::LoadResult result = document.Open(lorvane::LineBuildOptions{});
   std::size_t shown = 0;
-  for (lorvane::LineNumber n = 1; n <= 60; ++n) shown += document.Lines().TextAt(n).value_or("").size();
+  for (lorvane::LineNumber n{0}; n < lorvane::LineNumber{60}; ++n) shown += document.Lines().TextAt(n).value_or("").size();
   const double firstScreen = Since(start);
   if (!result.Ok()) {
     std::fprintf(stderr, "%s\n", lorvane::LoadErrorMessage(result, path).c_str());
@@ -56,7 +56,7 @@ int OpenInBackground(const char* path, bool cold) {
   while (document.Indexing()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   const double whole = Since(start);
   std::printf("first_screen_seconds=%.6f whole_seconds=%.6f lines=%lld shown_chars=%zu peak_kib=%ld index_bytes=%zu\n",
-              firstScreen, whole, static_cast<long long>(document.Lines().Count()), shown, ResidentKiB(),
+              firstScreen, whole, static_cast<long long>(document.Lines().Count().value()), shown, ResidentKiB(),
               document.Lines().IndexMemoryBytes());
   return 0;
 }
@@ -88,24 +88,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Touch the last line so a lazy store cannot hide work.
-  const auto last = store.LineAt(store.Count());
-  std::printf("seconds=%.6f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu index_bytes=%zu\n", seconds,
-              static_cast<long long>(store.Count()), ResidentKiB(), before, last ? last->text.size() : 0,
-              store.IndexMemoryBytes());
+  const auto last = store.LineAt(lorvane::LineAfter(store.Count()) - lorvane::LineCount{1});
+  std::printf("seconds=%.6f lines=%lld peak_kib=%ld base_kib=%ld last_len=%zu index_bytes=%zu\n",
+              seconds, static_cast<long long>(store.Count().value()), ResidentKiB(), before,
+              last ? last->text.size() : 0, store.IndexMemoryBytes());
   if (argc == 4 && std::strcmp(argv[3], "--back-from-hex") == 0) {
     // The viewer's switch to Hex and back: the second text load should find its index kept.
     lorvane::LineBuildOptions hex = options;
     hex.mode = lorvane::ViewMode::Hex;
     auto timed = [&](const lorvane::LineBuildOptions& o) {
       const auto t0 = std::chrono::steady_clock::now();
-      const bool ok = lorvane::LoadDocument(argv[2], o, store).Ok() && store.LineAt(store.Count());
+      const bool ok = lorvane::LoadDocument(argv[2], o, store).Ok() &&
+                      store.LineAt(lorvane::LineAfter(store.Count()) - lorvane::LineCount{1});
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       return ok ? s : -1.0;
     };
     const double toHex = timed(hex);
     const double back = timed(options);
     std::printf("to_hex_seconds=%.6f back_seconds=%.6f lines=%lld\n", toHex, back,
-                static_cast<long long>(store.Count()));
+                static_cast<long long>(store.Count().value()));
   }
   return 0;
 }

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  const auto offset = static_cast<lorvane::FileOffset>(std::strtoll(argv[2], nullptr, 10));
+  const lorvane::FileOffset offset{std::strtoll(argv[2], nullptr, 10)};
   lorvane::Document document(path);
   lorvane::LineStore& store = document.Lines();
   auto start = std::chrono::steady_clock::now();
@@ -38,9 +38,11 @@ int main(int argc, char** argv) {
   const double load = Since(start);
 
   // The line that holds the byte, with the byte's pair replaced, as the editor's OK leaves it.
-  const lorvane::LineNumber line = lorvane::ShownNumber(offset / static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine));
+  const lorvane::LineNumber line{offset.value() /
+                                 static_cast<lorvane::FileSize>(lorvane::kHexBytesPerLine)};
   std::string text = store.TextAt(line).value_or(std::string());
-  const std::size_t pair = static_cast<std::size_t>(offset % static_cast<lorvane::FileOffset>(lorvane::kHexBytesPerLine));
+  const std::size_t pair = static_cast<std::size_t>(
+      offset.value() % static_cast<lorvane::FileSize>(lorvane::kHexBytesPerLine));
   std::string hex = lorvane::HexFieldOf(text);
   if (hex.empty()) return 1;
   hex.replace(3 * pair, 2, argv[3]);

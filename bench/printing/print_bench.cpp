@@ -35,7 +35,8 @@ Result PrintOnce(const LineStore& lines, int cancelAfterMs) {
   QElapsedTimer clock;
   clock.start();
   const ViewerGlobals viewerFont;
-  PrintJob job("Lorvane", PrintSettings{}, viewerFont, nullptr, JobDialog::Show);
+  PrintService service;
+  PrintJob job("Lorvane", PrintSettings{}, viewerFont, service, nullptr, JobDialog::Show);
   if (!job.Started()) return result;
   job.SetStatus("Please wait, printing...");
   // A timer that fires whenever the event loop gets a turn shows how live the windows are.
@@ -54,6 +55,7 @@ Result PrintOnce(const LineStore& lines, int cancelAfterMs) {
       job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     });
   }
+  // The application's loop runs until the job has ended.
   job.Print([&lines](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintViewerLines(
         printer, lines.Count(),
@@ -63,7 +65,8 @@ Result PrintOnce(const LineStore& lines, int cancelAfterMs) {
           });
         },
         LinePrintOptions{}, &monitor);
-  });
+  }, [](const std::string& /*where*/) { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   if (pressedAt >= 0 && job.End() == JobEnd::Cancelled) {
     result.cancelLatencyMs = static_cast<double>(clock.elapsed() - pressedAt);
   }

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
   if (what == "save") {
     // One edited line in the middle of the file, as after one accepted edit.
-    const lorvane::LineNumber line = store.Count() / 2 + 1;
+    const lorvane::LineNumber line{store.Count().value() / 2};
     std::string text = store.TextAt(line).value_or(std::string());
     if (text.size() != lorvane::kHexLineLength) return 1;
     text.replace(lorvane::kHexFieldStart, 2, "A5");
@@ -66,9 +66,11 @@ int main(int argc, char** argv) {
     kind = lorvane::SearchKind::HexPairs;
   }
   start = std::chrono::steady_clock::now();
-  const auto hit = what == "walk" ? lorvane::FindInLinesOneByOne(store, request, 1, kind)
-                                  : lorvane::FindInLines(store, request, 1, kind);
+  const auto hit = what == "walk"
+                       ? lorvane::FindInLinesOneByOne(store, request, lorvane::LineNumber{0}, kind)
+                       : lorvane::FindInLines(store, request, lorvane::LineNumber{0}, kind);
   std::printf("load_seconds=%.3f search_seconds=%.3f lines=%lld found=%lld\n", load, Since(start),
-              static_cast<long long>(store.Count()), hit ? static_cast<long long>(*hit) : 0LL);
+              static_cast<long long>(store.Count().value()),
+              hit ? static_cast<long long>(lorvane::ShownNumber(*hit)) : 0LL);
   return 0;
 }

@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
   }
   lorvane::LgListBox& list = view->List();
   std::printf("open (Ascii)   %9.1f ms  %lld lines\n", openMs,
-              static_cast<long long>(list.ShownLineCount()));
-  if (list.ShownLineCount() == 0) return 1;
+              static_cast<long long>(list.ShownLineCount().value()));
+  if (list.ShownLineCount() == lorvane::LineCount{0}) return 1;
 
   const int runs = 50;
   auto measure = [&](const char* name, const std::function<void(int)>& action) {
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   });
 
   // Go To Line with the last line's number, as the dialog's answer does.
-  const lorvane::LineNumber lastLine = list.ShownLineCount();
+  const lorvane::LineNumber lastLine =
+      lorvane::LineAfter(list.ShownLineCount()) - lorvane::LineCount{1};
   timer.restart();
   list.SetCurrentLine(lastLine, lorvane::Selection::Drop);
   list.SetTopLine(lastLine);
@@ -92,11 +93,13 @@ int main(int argc, char** argv) {
   const double gotoMs = Milliseconds(timer);
   const auto lastText = list.Lines().TextAt(lastLine);
   std::printf("go to last     %9.3f ms  line %lld (%s, %zu characters)\n", gotoMs,
-              static_cast<long long>(lastLine), list.CurrentLine() == lastLine && lastText ? "shown" : "MISSING",
+              static_cast<long long>(lorvane::ShownNumber(lastLine)),
+              list.CurrentLine() == lastLine && lastText ? "shown" : "MISSING",
               lastText ? lastText->size() : 0);
 
   // Place the current line in the middle of the file, switch to Hex and back.
-  list.SetCurrentLine(list.ShownLineCount() / 2, lorvane::Selection::Drop);
+  list.SetCurrentLine(lorvane::LineFromShown(list.ShownLineCount().value() / 2),
+                      lorvane::Selection::Drop);
   const auto before = list.Lines().LineAt(list.CurrentLine())->offset;
   settings.viewType = lorvane::ViewMode::Hex;
   timer.restart();
@@ -105,16 +108,18 @@ int main(int argc, char** argv) {
   const double hexMs = Milliseconds(timer);
   const auto hexOffset = list.Lines().LineAt(list.CurrentLine())->offset;
   std::printf("to Hex         %9.1f ms  (%.2fx open)  line %lld, offset %lld -> %lld\n", hexMs,
-              hexMs / openMs, static_cast<long long>(list.CurrentLine()),
-              static_cast<long long>(before), static_cast<long long>(hexOffset));
+              hexMs / openMs, static_cast<long long>(lorvane::ShownNumber(list.CurrentLine())),
+              static_cast<long long>(lorvane::ShownNumber(before)),
+              static_cast<long long>(hexOffset.value()));
   settings.viewType = lorvane::ViewMode::Ascii;
   timer.restart();
   view->Reload(false);
   list.viewport()->repaint();
   const double asciiMs = Milliseconds(timer);
   std::printf("back to Ascii  %9.1f ms  (%.2fx open)  line %lld, offset %lld\n", asciiMs,
-              asciiMs / openMs, static_cast<long long>(list.CurrentLine()),
-              static_cast<long long>(list.Lines().LineAt(list.CurrentLine())->offset));
+              asciiMs / openMs, static_cast<long long>(lorvane::ShownNumber(list.CurrentLine())),
+              static_cast<long long>(
+                  lorvane::ShownNumber(list.Lines().LineAt(list.CurrentLine())->offset)));
   delete view;
   return 0;
 }

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     lorvane::FrameWindow frame(services);
     lorvane::InstallArchiveCommands(frame);
     lorvane::InstallDiskSearchCommands(
-        frame, lorvane::SearchListPrinter(services.Store(), services.Viewers().globals));
+        frame, lorvane::SearchListPrinter(services.Store(), services.Viewers().globals, services.Printing()));
     lorvane::InstallImageWindows(frame, services.Libraries());
     frame.Start(arguments);
     // The start-up may end the program at once ("&Close Lorvane", a disk search closed

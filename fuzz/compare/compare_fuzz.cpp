@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.expandTabs = (data[0] & 16) != 0;
   options.tabLength = 1 + ((data[0] >> 5) & 3);
   options.lineLength = 20 + data[1] % 40;
-  const lorvane::LineNumber startA = 1 + data[2] % 16;
-  const lorvane::LineNumber startB = 1 + data[3] % 16;
+  const lorvane::LineNumber startA{data[2] % 16};
+  const lorvane::LineNumber startB{data[3] % 16};
   const std::size_t body = size - 6;
   const std::size_t first = std::min<std::size_t>(body, lorvane::Le16(data + 4));
   lorvane::LineStore a, b;
@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.result != lines.result || bytes.line != lines.line || bytes.noteA != lines.noteA ||
         bytes.noteB != lines.noteB || bytes.currentB != lines.currentB) {
       std::fprintf(stderr, "by bytes: line %lld, by lines: line %lld\n",
-                   static_cast<long long>(bytes.line), static_cast<long long>(lines.line));
+                   static_cast<long long>(lorvane::ShownNumber(bytes.line)),
+                   static_cast<long long>(lorvane::ShownNumber(lines.line)));
       __builtin_trap();
     }
   }

@@ -17,20 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lorvane::LineStore store;
   if (!lorvane::LoadDocument(ScratchFile(), options, store).Ok()) std::abort();
   const lorvane::LineCount count = store.Count();
+  const lorvane::LineNumber last = store.LastLine();
   // The range: all lines, or from a line picked by the third byte.
-  const lorvane::LineNumber first = count == 0 ? 1 : 1 + data[2] % count;
+  const lorvane::LineNumber first{count == lorvane::LineCount{0} ? 0 : data[2] % count.value()};
   std::string expected;
-  store.VisitLines(first, count, [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
+  store.VisitLines(first, last, [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
     std::string text = line.text;
     if (options.mode == lorvane::ViewMode::Hex) std::replace(text.begin(), text.end(), '\t', ' ');
     expected += text + lorvane::LineEndText(store.SavedLineEnd());
     return true;
   });
   std::string written;
-  const bool ok = lorvane::WriteDisplayLines(store, first, count, [&](const char* text, std::size_t n) {
-    written.append(text, n);
-    return true;
-  });
+  const bool ok =
+      lorvane::WriteDisplayLines(store, first, last, [&](const char* text, std::size_t n) {
+        written.append(text, n);
+        return true;
+      });
   if (!ok || written != expected) std::abort();
   return 0;
 }

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const lorvane::LoadResult result = lorvane::LoadDocument(ScratchFile(), options, store);
   if (!result.Ok()) std::abort();
   if (options.mode == lorvane::ViewMode::Hex) {
-    if (store.Count() != static_cast<lorvane::LineCount>((size - 2 + 15) / 16)) std::abort();
-    for (lorvane::LineNumber n = 1; n <= store.Count(); ++n) {
+    if (store.Count() != lorvane::LineCount{static_cast<std::int64_t>((size - 2 + 15) / 16)})
+      std::abort();
+    for (lorvane::LineNumber n{0}; n <= store.LastLine(); ++n) {
       if (store.LineAt(n)->text.size() != lorvane::kHexLineLength) std::abort();
     }
     return 0;
@@ -47,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fold();
     expected.push_back(builder.Text());
   }
-  if (store.Count() != static_cast<lorvane::LineCount>(expected.size())) std::abort();
+  if (store.Count() != lorvane::LineCount{static_cast<std::int64_t>(expected.size())}) std::abort();
   if (result.maxLineExtent != extent) std::abort();
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const auto line = store.LineAt(static_cast<lorvane::LineNumber>(i + 1));
+    const auto line = store.LineAt(lorvane::LineNumber{static_cast<std::int64_t>(i)});
     if (!line || line->text != expected[i] || line->text.size() > 1024) std::abort();
   }
   return 0;

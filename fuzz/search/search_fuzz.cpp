@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lorvane::SearchRequest request;
   request.caseSensitivity = (data[2] & 4) != 0 ? lorvane::CaseSensitivity::Sensitive
                                                : lorvane::CaseSensitivity::Insensitive;
-  const lorvane::LineNumber start = data[3] % 32;
+  // Line numbers from one before the first.
+  const lorvane::LineNumber start{data[3] % 32 - 1};
   std::size_t textLength = data[4] % 41;
   std::size_t patternLength = data[5] % 13;
   std::size_t at = 6;
@@ -51,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   lorvane::LineStore store;
   if (lorvane::LoadDocument(path, options, store).Ok()) {
-    if (options.mode == lorvane::ViewMode::Hex && store.Count() > 0) {
+    if (options.mode == lorvane::ViewMode::Hex && store.Count() > lorvane::LineCount{0}) {
       // Put an edited line in the overlay, made by the editor's own rules.
-      const lorvane::LineNumber line = 1 + data[3] % store.Count();
+      const lorvane::LineNumber line{data[3] % store.Count().value()};
       const std::string text = store.TextAt(line).value_or(std::string());
       std::string hex = lorvane::HexFieldOf(text);
       if (hex.size() == lorvane::kHexFieldLength && textLength > 0) {
@@ -67,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fast = lorvane::FindInLines(store, request, start, kind);
     const auto plain = lorvane::FindInLinesOneByOne(store, request, start, kind);
     if (fast != plain) {
-      std::fprintf(stderr, "FindInLines %lld, line walk %lld\n", fast ? static_cast<long long>(*fast) : 0LL,
-                   plain ? static_cast<long long>(*plain) : 0LL);
+      std::fprintf(stderr, "FindInLines %lld, line walk %lld\n",
+                   fast ? static_cast<long long>(lorvane::ShownNumber(*fast)) : 0LL,
+                   plain ? static_cast<long long>(lorvane::ShownNumber(*plain)) : 0LL);
       __builtin_trap();
     }
   }

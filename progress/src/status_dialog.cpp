@@ -90,12 +90,14 @@ class PercentBar : public QFrame {
   double percent_ = 0;
 };
 
-// Sets `due` every refresh interval, so the GUI thread learns that it is time to paint
-// and pump with one relaxed load instead of reading a clock on every call.
-class RefreshTicker {
+}  // namespace
+
+// Sets the dialog's `due` flag every pump interval, so the GUI thread learns that it is
+// time to paint and pump with one relaxed load instead of reading a clock on every call.
+class StatusDialog::Ticker {
  public:
-  RefreshTicker() : thread_([this] { Run(); }) {}
-  ~RefreshTicker() {
+  explicit Ticker(std::atomic<bool>& due) : due_(due), thread_([this] { Run(); }) {}
+  ~Ticker() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -103,43 +105,33 @@ class RefreshTicker {
     wake_.notify_all();
     thread_.join();
   }
-  RefreshTicker(const RefreshTicker&) = delete;
-  RefreshTicker& operator=(const RefreshTicker&) = delete;
+  Ticker(const Ticker&) = delete;
+  Ticker& operator=(const Ticker&) = delete;
 
-  [[nodiscard]] bool Due() const { return status_state::pumpDue.load(std::memory_order_relaxed); }
-  void Done() { status_state::pumpDue.store(false, std::memory_order_relaxed); }
+  [[nodiscard]] bool Due() const { return due_.load(std::memory_order_relaxed); }
+  void Done() { due_.store(false, std::memory_order_relaxed); }
 
  private:
   void Run() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, kPumpInterval, [this] { return stopping_; })) {
-      status_state::pumpDue.store(true, std::memory_order_relaxed);
+      due_.store(true, std::memory_order_relaxed);
     }
   }
 
+  std::atomic<bool>& due_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::thread thread_;
 };
 
-// Program-wide: set by Cancel, read by PollCancel, cleared by the next Open.
-bool& gCancel = status_state::cancel;
-// Told of Cancel too, for work that does not poll the flag; cleared by Close.
-std::function<void()> gOnCancel;
-
-void RequestCancel() {
-  gCancel = true;
-  if (gOnCancel) {
-    // The handler may end the dialog; it is kept alive for the call.
-    const std::function<void()> handler = gOnCancel;
-    handler();
-  }
-}
-
-class StatusWindow : public QDialog {
+class StatusDialog::Window : public QDialog {
  public:
-  StatusWindow(QWidget* owner, StatusKind kind) : QDialog(owner), kind_(kind) {
+  // `onCancel` is told of Cancel, Esc and the close request; it belongs to the record,
+  // which outlives the window.
+  Window(QWidget* owner, StatusKind kind, std::function<void()> onCancel)
+      : QDialog(owner), kind_(kind), onCancel_(std::move(onCancel)) {
     setObjectName(kind == StatusKind::Percent ? "STATUS" : "STATUS2");
     // A title bar without a close button: only the caller ends this dialog.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -234,9 +226,9 @@ class StatusWindow : public QDialog {
 
  protected:
   // Esc and Alt+F4 only ask to stop, like the Cancel button.
-  void reject() override { RequestCancel(); }
+  void reject() override { onCancel_(); }
   void closeEvent(QCloseEvent* event) override {
-    RequestCancel();
+    onCancel_();
     event->ignore();
   }
 
@@ -254,7 +246,7 @@ class StatusWindow : public QDialog {
     cancel->setObjectName("cancel");
     cancel->setGeometry(where);
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [] { RequestCancel(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { onCancel_(); });
   }
 
   StatusKind kind_;
@@ -267,20 +259,18 @@ class StatusWindow : public QDialog {
   bool textPending_ = false;
   std::chrono::steady_clock::time_point lastFlush_{};
   QTimer* flushTimer_ = nullptr;
+  std::function<void()> onCancel_;
 };
 
-// Program-wide: the open dialog.
-QPointer<StatusWindow> gDialog;
-
-// Runs only while a dialog is open.
-std::unique_ptr<RefreshTicker> gTicker;
+namespace {
 
 // While a dialog is open, every message box first draws the dialog's latest values: the
 // box then holds the program, and the user should see how far the work got.
 struct FlushingBoxHandler {
+  QPointer<StatusDialog::Window> dialog;
   platform::MessageBoxHandler next;
   platform::BoxAnswer operator()(const platform::MessageBoxRequest& request) const {
-    if (gDialog != nullptr) gDialog->FlushAndDraw();
+    if (dialog != nullptr) dialog->FlushAndDraw();
     if (next) return next(request);
     // No host handler: the platform logs the box and answers its default.
     const platform::MessageBoxHandler self = platform::SetMessageBoxHandler(nullptr);
@@ -290,13 +280,13 @@ struct FlushingBoxHandler {
   }
 };
 
-void WrapMessageBoxes() {
+void WrapMessageBoxes(StatusDialog::Window* dialog) {
   platform::MessageBoxHandler current = platform::SetMessageBoxHandler(nullptr);
   if (current && current.target<FlushingBoxHandler>() != nullptr) {
     platform::SetMessageBoxHandler(std::move(current));
     return;
   }
-  platform::SetMessageBoxHandler(FlushingBoxHandler{std::move(current)});
+  platform::SetMessageBoxHandler(FlushingBoxHandler{dialog, std::move(current)});
 }
 
 void UnwrapMessageBoxes() {
@@ -311,63 +301,74 @@ void UnwrapMessageBoxes() {
 
 }  // namespace
 
+StatusDialog::StatusDialog() = default;
+StatusDialog::StatusDialog(StatusKind statusKind) : kind(statusKind) {}
+
 StatusDialog::~StatusDialog() {
-  if (holdsDialog_) Close();
+  if (ticking_) Close();
 }
 
 bool StatusDialog::Open(QWidget* owner) {
-  if (gDialog != nullptr) return false;
-  gCancel = false;
+  if (OpenDialog() != nullptr) return false;
+  cancel_ = false;
   owner_ = owner;
-  gDialog = new StatusWindow(owner, kind);
-  holdsDialog_ = true;
-  status_state::pumpDue.store(true, std::memory_order_relaxed);
-  gTicker = std::make_unique<RefreshTicker>();
-  status_state::ticking = true;
-  gDialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  WrapMessageBoxes();
-  gDialog->show();
+  dialog_ = new Window(owner, kind, [this] { RequestCancel(); });
+  pumpDue_.store(true, std::memory_order_relaxed);
+  ticker_ = std::make_unique<Ticker>(pumpDue_);
+  ticking_ = true;
+  dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
+  WrapMessageBoxes(dialog_);
+  dialog_->show();
   if (owner_ != nullptr) {
     focus_ = QApplication::focusWidget();
     owner_->setEnabled(false);
     // Disabling the owner disables its child windows too; this one must stay usable.
-    gDialog->setEnabled(true);
+    dialog_->setEnabled(true);
   }
   return true;
 }
 
+void StatusDialog::RequestCancel() {
+  cancel_ = true;
+  if (onCancel_) {
+    // The handler may end the dialog; it is kept alive for the call.
+    const std::function<void()> handler = onCancel_;
+    handler();
+  }
+}
+
 void StatusDialog::Update(double percent, std::string text) {
-  if (gDialog == nullptr) return;
-  gDialog->SetPending(std::max(percent, 0.0), std::move(text));
+  if (dialog_ == nullptr) return;
+  dialog_->SetPending(std::max(percent, 0.0), std::move(text));
   // The flag stays set for PollCancel, which pumps and so paints.
-  if (gTicker != nullptr && gTicker->Due()) gDialog->FlushIfDue();
+  if (ticker_ != nullptr && ticker_->Due()) dialog_->FlushIfDue();
 }
 
 void StatusDialog::Show(double percent, std::string text) {
-  if (gDialog == nullptr || !holdsDialog_) return;
-  gDialog->SetPending(percent, std::move(text));
-  gDialog->FlushSoon();
+  if (dialog_ == nullptr) return;
+  dialog_->SetPending(percent, std::move(text));
+  dialog_->FlushSoon();
 }
 
 void StatusDialog::SetCancelHandler(std::function<void()> handler) {
-  if (holdsDialog_) gOnCancel = std::move(handler);
+  if (dialog_ != nullptr) onCancel_ = std::move(handler);
 }
 
 void StatusDialog::SetCaption(const std::string& text) {
-  if (gDialog == nullptr) return;
+  if (dialog_ == nullptr) return;
   // Every new title is drawn again by the window manager; the same one costs nothing.
   const QString caption = QString::fromStdString(text);
-  if (gDialog->windowTitle() != caption) gDialog->setWindowTitle(caption);
+  if (dialog_->windowTitle() != caption) dialog_->setWindowTitle(caption);
 }
 
 bool StatusDialog::PumpAndPoll() {
-  if (gTicker != nullptr) {
-    if (!gTicker->Due()) return gCancel;
-    gTicker->Done();
+  if (ticker_ != nullptr) {
+    if (!ticker_->Due()) return cancel_;
+    ticker_->Done();
   }
-  if (gDialog != nullptr) gDialog->FlushIfDue();
+  if (dialog_ != nullptr) dialog_->FlushIfDue();
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-  return gCancel;
+  return cancel_;
 }
 
 void StatusDialog::Close() {
@@ -379,24 +380,25 @@ void StatusDialog::Close() {
   }
   focus_ = nullptr;
   owner_ = nullptr;
-  if (!holdsDialog_) return;
-  gOnCancel = nullptr;
-  if (gDialog != nullptr) {
+  if (!ticking_) return;
+  onCancel_ = nullptr;
+  if (dialog_ != nullptr) {
     // The last values given are drawn before the dialog goes (the 100 %, the final step).
-    gDialog->FlushAndDraw();
-    delete gDialog.data();
+    dialog_->FlushAndDraw();
+    delete dialog_.data();
   }
   UnwrapMessageBoxes();
-  gDialog = nullptr;
-  status_state::ticking = false;
-  gTicker.reset();
-  holdsDialog_ = false;
+  dialog_ = nullptr;
+  ticking_ = false;
+  ticker_.reset();
 }
 
-QWidget* StatusDialog::OpenDialog() { return gDialog.data(); }
-
-bool StatusDialog::CancelRequested() {
-  return gCancel;
+QWidget* StatusDialog::OpenDialog() {
+  if (QCoreApplication::instance() == nullptr) return nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* status = dynamic_cast<Window*>(window)) return status;
+  }
+  return nullptr;
 }
 
 }  // namespace lorvane

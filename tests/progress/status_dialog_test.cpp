@@ -121,7 +121,9 @@ TEST_F(StatusDialogTest, SecondOpenFailsAndLeavesTheFirstDialogAndItsCancelFlag)
   StatusDialog second(StatusKind::Task);
   EXPECT_FALSE(second.Open(&other));
   EXPECT_EQ(StatusDialog::OpenDialog(), first);
-  EXPECT_TRUE(StatusDialog::CancelRequested());
+  EXPECT_TRUE(status_.CancelRequested());
+  // The flag is the record's: the one that opened nothing was not cancelled.
+  EXPECT_FALSE(second.CancelRequested());
   EXPECT_TRUE(other.isEnabled());
   second.Close();  // holds nothing: the first dialog stays
   EXPECT_EQ(StatusDialog::OpenDialog(), first);
@@ -147,9 +149,9 @@ TEST_F(StatusDialogTest, CancelAndEscOnlySetTheFlagUntilTheCallerCloses) {
     EXPECT_TRUE(StatusDialog::OpenDialog()->isVisible());
     status_.Close();
     // The flag outlives Close and is cleared by the next Open.
-    EXPECT_TRUE(StatusDialog::CancelRequested());
+    EXPECT_TRUE(status_.CancelRequested());
     ASSERT_TRUE(status_.Open(owner_.get()));
-    EXPECT_FALSE(StatusDialog::CancelRequested());
+    EXPECT_FALSE(status_.CancelRequested());
     status_.Close();
   }
 }

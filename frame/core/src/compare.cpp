@@ -16,14 +16,14 @@ constexpr int kStepMismatches = 64;
 // milliseconds of reading, so Cancel is noticed quickly however large the files are.
 constexpr FileSize kStepBytes = FileSize{4} << 20;
 // The same for a step that fetches line texts one by one.
-constexpr LineCount kStepLines = 1024;
+constexpr LineCount kStepLines{1024};
 constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
 // Another viewer window and how its lines line up with the reference's.
 struct Other {
   CompareWindow* window = nullptr;
-  LineCount count = 0;
-  LineNumber delta = 0;  // its compared line is the reference line + delta
+  LineCount count;
+  LineCount delta;  // its compared line is the reference line + delta
   bool byBytes = false;
 };
 
@@ -38,13 +38,16 @@ bool BuiltAlike(const LineStore& a, const LineStore& b) {
 }
 
 FileOffset EndOfLine(const LineStore& store, LineNumber n) {
-  return n < store.Count() ? store.StartOfLine(n + 1) : store.IndexedSize();
+  const LineNumber next = n + LineCount{1};
+  return next < LineAfter(store.Count()) ? store.StartOfLine(next)
+                                         : OffsetAfter(store.IndexedSize());
 }
 
 std::optional<CompareFailure> CheckLine(const Other& other, LineNumber line,
                                         const std::string& text) {
   const LineNumber compared = line + other.delta;
-  if (compared < 1 || compared > other.count) return CompareFailure{other.window, compared, true};
+  if (compared < LineNumber{0} || compared >= LineAfter(other.count))
+    return CompareFailure{other.window, compared, true};
   if (other.window->LineText(compared) != text) return CompareFailure{other.window, compared, false};
   return std::nullopt;
 }
@@ -92,24 +95,25 @@ class ByteComparer {
   std::vector<unsigned char> b_;
 };
 
-// The first reference line in from...to at which `other` differs, or 0. A line is cut from
+// The first reference line in from...to at which `other` differs, if any. A line is cut from
 // the bytes that follow its start alone (plus, for a full line, the one byte after it), so
 // lines that start on equal bytes and run over equal bytes have equal texts; only around a
 // differing byte are the texts themselves compared.
-LineNumber FirstDifferenceByBytes(const CompareWindow& reference, const Other& other,
-                                  LineNumber from, LineNumber& to, ByteComparer& bytes) {
+std::optional<LineNumber> FirstDifferenceByBytes(const CompareWindow& reference, const Other& other,
+                                                 LineNumber from, LineNumber& to,
+                                                 ByteComparer& bytes) {
   const LineStore& r = *reference.Store();
   const LineStore& w = *other.window->Store();
-  if (from + other.delta < 1) return from;
-  const LineNumber end = std::min(to, other.count - other.delta);
+  if (from + other.delta < LineNumber{0}) return from;
+  const LineNumber end = std::min(to, LineAfter(other.count) - LineCount{1} - other.delta);
   LineNumber line = from;
   int mismatches = 0;
   while (line <= end) {
     // Bytes that differ without changing the text (those the text-only view drops) can
     // stand on every line; the step then ends early so that Cancel is still noticed soon.
     if (++mismatches > kStepMismatches) {
-      to = line - 1;
-      return 0;
+      to = line - LineCount{1};
+      return std::nullopt;
     }
     const FileOffset rs = r.StartOfLine(line);
     const FileOffset re = EndOfLine(r, end);
@@ -118,19 +122,22 @@ LineNumber FirstDifferenceByBytes(const CompareWindow& reference, const Other& o
     const FileSize common = std::min(re - rs, we - ws);
     const FileSize agreed = bytes.FirstDifference(r, rs, w, ws, common);
     if (agreed == common && re - rs == we - ws && bytes.SameNextByte(r, re, w, we)) break;
-    const LineNumber at = std::clamp<LineNumber>(r.LineOfOffset(rs + agreed), line, end);
-    const LineNumber last = std::min(end, at + 1);
-    for (LineNumber n = std::max(line, at - 1); n <= last; ++n) {
+    const LineNumber at = std::clamp(r.LineOfOffset(rs + agreed), line, end);
+    const LineNumber last = std::min(end, at + LineCount{1});
+    for (LineNumber n = std::max(line, at - LineCount{1}); n <= last; ++n) {
       if (CheckLine(other, n, reference.LineText(n))) return n;
     }
-    line = last + 1;
+    line = last + LineCount{1};
   }
   // Reference lines past the other window's last line are differences without a note.
-  return end < to ? std::max(end + 1, from) : 0;
+  if (end < to) return std::max(end + LineCount{1}, from);
+  return std::nullopt;
 }
 
+// How far through `end` lines the comparison is once `line` is done.
 int Percent(LineNumber line, LineCount end) {
-  return static_cast<int>(std::lround(static_cast<double>(line) * 100.0 / static_cast<double>(end)));
+  return static_cast<int>(std::lround(static_cast<double>(ShownNumber(line)) * 100.0 /
+                                      static_cast<double>(end.value())));
 }
 
 }  // namespace
@@ -140,9 +147,11 @@ std::string CompareOutcome::Message() const {
     case CompareResult::TooFewViewers: return "You must have at least 2 files being viewed!";
     case CompareResult::ReferenceIsImage:
       return "The active window shows an image: make a file viewer window active to compare";
-    case CompareResult::Difference: return "Compare Failed on line " + std::to_string(line);
+    case CompareResult::Difference:
+      return "Compare Failed on line " + std::to_string(ShownNumber(line));
     case CompareResult::NoDifference: return "Compare - No differences found between all open files";
-    case CompareResult::Cancelled: return "Compare cancelled at line " + std::to_string(line);
+    case CompareResult::Cancelled:
+      return "Compare cancelled at line " + std::to_string(ShownNumber(line));
   }
   return {};
 }
@@ -167,11 +176,12 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
   progress.Open();
   const LineNumber current = reference->CurrentLine();
   const LineCount end = reference->Lines();
-  LineNumber start = 1;
+  const LineNumber lastLine = LineAfter(end) - LineCount{1};
+  LineNumber start{0};
   if (mode == CompareMode::Continue) {
     start = current;
     if (lastDifference_ == current) {
-      start = current + 1;
+      start = current + LineCount{1};
       for (CompareWindow* viewer : viewers) viewer->SelectLine(start);
     }
   }
@@ -183,19 +193,19 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
     Other other;
     other.window = viewer;
     other.count = viewer->Lines();
-    other.delta = mode == CompareMode::FromStart ? 0 : viewer->CurrentLine() - start;
+    other.delta = mode == CompareMode::FromStart ? LineCount{0} : viewer->CurrentLine() - start;
     const LineStore* r = reference->Store();
     const LineStore* w = viewer->Store();
     // Hex lines carry their address, so equal bytes make equal lines only at equal places.
     other.byBytes = r != nullptr && w != nullptr && BuiltAlike(*r, *w) &&
-                    (r->Mode() != ViewMode::Hex || other.delta == 0);
+                    (r->Mode() != ViewMode::Hex || other.delta == LineCount{0});
     anyByLine = anyByLine || !other.byBytes;
     others.push_back(other);
   }
 
   ByteComparer bytes;
   int lastPercent = 0;
-  for (LineNumber first = start; first <= end;) {
+  for (LineNumber first = start; first <= lastLine;) {
     // A window whose lines went away while the program breathed is compared by its texts.
     for (Other& other : others) {
       if (other.byBytes && (reference->Store() == nullptr || other.window->Store() == nullptr)) {
@@ -203,23 +213,26 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
         anyByLine = true;
       }
     }
-    LineNumber last = std::min<LineNumber>(end, first + kStepLines - 1);
+    LineNumber last = std::min(lastLine, first + kStepLines - LineCount{1});
     if (!anyByLine) {
       const LineStore& r = *reference->Store();
-      last = std::clamp<LineNumber>(r.LineOfOffset(r.StartOfLine(first) + kStepBytes), first, end);
+      last = std::clamp(r.LineOfOffset(r.StartOfLine(first) + kStepBytes), first, lastLine);
     }
 
     // A window may end the step early; a difference another window found beyond that
     // point is found again in the next step, after the lines before it.
-    LineNumber stop = 0;
+    // Where the step found a difference; past the reference's last line while it found none.
+    const LineNumber none = lastLine + LineCount{1};
+    LineNumber stop = none;
     for (const Other& other : others) {
       if (!other.byBytes) continue;
-      const LineNumber differs = FirstDifferenceByBytes(*reference, other, first, last, bytes);
-      if (differs != 0 && (stop == 0 || differs < stop)) stop = differs;
+      const std::optional<LineNumber> differs =
+          FirstDifferenceByBytes(*reference, other, first, last, bytes);
+      if (differs && *differs < stop) stop = *differs;
     }
-    if (stop > last) stop = 0;
+    if (stop > last) stop = none;
     if (anyByLine) {
-      const LineNumber upTo = stop != 0 ? stop - 1 : last;
+      const LineNumber upTo = std::min(stop - LineCount{1}, last);
       for (LineNumber line = first; line <= upTo; ++line) {
         const std::string text = reference->LineText(line);
         const bool differs = std::any_of(others.begin(), others.end(), [&](const Other& other) {
@@ -232,28 +245,30 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
       }
     }
 
-    const int percent = Percent(stop != 0 ? stop : last, end);
+    const int percent = Percent(std::min(stop, last), end);
     if (percent != lastPercent) {
       lastPercent = percent;
       progress.ShowPercent(percent);
     }
-    if (stop != 0) {
-      const std::string text = reference->LineText(stop);
+    if (stop != none) {
+      const LineNumber line = stop;
+      const std::string text = reference->LineText(line);
       for (const Other& other : others) {
-        const std::optional<CompareFailure> failure = CheckLine(other, stop, text);
+        const std::optional<CompareFailure> failure = CheckLine(other, line, text);
         if (!failure) continue;
         outcome.failures.push_back(*failure);
         if (!failure->missing) {
-          other.window->ShowNote(" Compare: Failed on this file, line: " + std::to_string(failure->line));
+          other.window->ShowNote(" Compare: Failed on this file, line: " +
+                                 std::to_string(ShownNumber(failure->line)));
         }
       }
-      lastDifference_ = stop;
-      reference->ShowNote(" Compare: Original File line: " + std::to_string(stop));
-      reference->SelectLine(stop);
-      for (const Other& other : others) other.window->SelectLine(stop + other.delta);
+      lastDifference_ = line;
+      reference->ShowNote(" Compare: Original File line: " + std::to_string(ShownNumber(line)));
+      reference->SelectLine(line);
+      for (const Other& other : others) other.window->SelectLine(line + other.delta);
       progress.Close();
       outcome.result = CompareResult::Difference;
-      outcome.line = stop;
+      outcome.line = line;
       return outcome;
     }
     if (progress.CancelRequested()) {
@@ -263,7 +278,7 @@ CompareOutcome Comparison::Run(CompareMode mode, const std::vector<CompareWindow
       outcome.line = last;
       return outcome;
     }
-    first = last + 1;
+    first = last + LineCount{1};
   }
   progress.Close();
   outcome.result = CompareResult::NoDifference;

@@ -37,7 +37,7 @@ class FileLines : public CompareWindow {
  private:
   std::string path_;
   LineStore lines_;
-  LineNumber current_ = 1;
+  LineNumber current_{0};
 };
 
 // Nothing to show and nobody to press Cancel.
@@ -101,9 +101,10 @@ int RunCompareCommand(const SettingsStore& store, const std::vector<std::string>
     const auto* file = static_cast<const FileLines*>(failure.window);
     if (failure.missing) {
       std::fprintf(out, "%s: has no line %lld\n", file->Path().c_str(),
-                   static_cast<long long>(failure.line));
+                   static_cast<long long>(ShownNumber(failure.line)));
     } else {
-      std::fprintf(out, "%s: line %lld\n", file->Path().c_str(), static_cast<long long>(failure.line));
+      std::fprintf(out, "%s: line %lld\n", file->Path().c_str(),
+                   static_cast<long long>(ShownNumber(failure.line)));
     }
   }
   return outcome.result == CompareResult::NoDifference ? 0 : 1;

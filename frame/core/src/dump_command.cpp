@@ -34,7 +34,7 @@ int RunDumpCommand(const SettingsStore& store, const std::string& mode, const st
   }
   bool written = false;
   try {
-    written = WriteDisplayLines(lines, 1, lines.Count(), out);
+    written = WriteDisplayLines(lines, LineNumber{0}, LineAfter(lines.Count()) - LineCount{1}, out);
   } catch (const std::bad_alloc&) {
     std::fprintf(err, "lorvane: not enough memory to write the lines of %s\n", file.c_str());
     return 1;

@@ -132,7 +132,7 @@ void HexConvertDialog::SetUpHexConversion() {
     return;
   }
   const int count = std::clamp(request_.byteCount, 0, kHexConversionMaxBytes);
-  if (request_.startOffset > 0) file.seekg(request_.startOffset - 1);
+  if (request_.startOffset > FileOffset{0}) file.seekg(request_.startOffset.value());
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
   file.read(reinterpret_cast<char*>(bytes.data()), count);
   // A range that runs past the end dumps what is there.

@@ -44,7 +44,7 @@ void ForwardKey(FrameWindow& f) {
 }
 
 void PrintActive(FrameWindow& f) {
-  if (ViewWindow* viewer = f.ActiveViewer()) PrintViewer(*viewer);
+  if (ViewWindow* viewer = f.ActiveViewer()) PrintViewer(*viewer, f.Shared().Printing());
 }
 
 constexpr int F = kFilePopup, E = kEditPopup, S = kSearchPopup, V = kViewPopup, O = kOptionsPopup,

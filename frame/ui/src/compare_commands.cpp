@@ -30,8 +30,10 @@ class FrameChild : public CompareWindow {
   [[nodiscard]] QMdiSubWindow* Window() const { return window_; }
 
   bool IsViewer() const override { return viewer_ != nullptr; }
-  LineNumber CurrentLine() const override { return viewer_ ? viewer_->CurrentLine() : 0; }
-  LineCount Lines() const override { return viewer_ ? viewer_->LineTotal() : 0; }
+  LineNumber CurrentLine() const override {
+    return viewer_ ? viewer_->CurrentLine() : LineNumber{0};
+  }
+  LineCount Lines() const override { return viewer_ ? viewer_->LineTotal() : LineCount{0}; }
   std::string LineText(LineNumber line) const override {
     return viewer_ ? viewer_->LineText(line) : std::string();
   }
@@ -75,15 +77,16 @@ class WorkerChild : public CompareWindow {
   LineNumber CurrentLine() const override { return current_; }
   LineCount Lines() const override { return shown_; }
   std::string LineText(LineNumber line) const override {
-    if (lines_ == nullptr || line < 1 || line > shown_) return {};
+    if (lines_ == nullptr || line < LineNumber{0} || line >= LineAfter(shown_)) return {};
     return lines_->TextAt(line).value_or(std::string());
   }
   void ShowNote(const std::string& note) override {
     Hand([note](ViewWindow& viewer) { viewer.ShowStatusText(note); });
   }
   void SelectLine(LineNumber line) override {
-    // As the list takes it: 0 and below are line 1, past the end the last line.
-    current_ = line <= 0 ? 1 : (line > shown_ ? (shown_ == 0 ? 1 : shown_) : line);
+    // As the list takes it: before the first line is the first, past the end the last line.
+    const LineNumber last = std::max(LineAfter(shown_) - LineCount{1}, LineNumber{0});
+    current_ = std::clamp(line, LineNumber{0}, last);
     Hand([line](ViewWindow& viewer) { viewer.SelectLine(line); });
   }
   const LineStore* Store() const override {
@@ -101,8 +104,8 @@ class WorkerChild : public CompareWindow {
 
   QPointer<ViewWindow> viewer_;
   const LineStore* lines_ = nullptr;
-  LineCount shown_ = 0;
-  LineNumber current_ = 0;
+  LineCount shown_;
+  LineNumber current_;
   std::string name_;
   JobContext* work_ = nullptr;
 };

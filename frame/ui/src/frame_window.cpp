@@ -383,7 +383,7 @@ bool FrameWindow::AddWindow(QWidget* content) {
     return false;
   }
   mdi_->setActiveSubWindow(window);
-  if (auto* viewer = qobject_cast<ViewWindow*>(content)) viewer->SelectLine(1);
+  if (auto* viewer = qobject_cast<ViewWindow*>(content)) viewer->SelectLine(LineNumber{0});
   RefreshEnabledCommands();
 
   if (OpenWindowCount() == 1) {

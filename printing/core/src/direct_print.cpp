@@ -100,15 +100,17 @@ DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& wal
       return false;
     });
   };
-  if (options.zelkonEdition && options.selectedLines && options.first > 1 && lineCount >= 1) {
-    writeOne(1);
+  const LineNumber end = LineAfter(lineCount) - LineCount{1};
+  if (options.zelkonEdition && options.selectedLines && options.first > LineNumber{0} &&
+      lineCount >= LineCount{1}) {
+    writeOne(LineNumber{0});
     if (failed) return DirectEnd::WriteFailed;
   }
   for (int copy = 1; copy <= options.copies; ++copy) {
     if (copy > 1 && !port.Write("\f")) return DirectEnd::WriteFailed;
-    const LineNumber first = options.selectedLines ? std::max<LineNumber>(1, options.first) : 1;
-    const LineNumber last =
-        options.selectedLines ? std::min<LineNumber>(options.last, lineCount) : lineCount;
+    const LineNumber first =
+        options.selectedLines ? std::max(LineNumber{0}, options.first) : LineNumber{0};
+    const LineNumber last = options.selectedLines ? std::min(options.last, end) : end;
     if (first > last) continue;
     walk(first, last, [&](LineNumber, std::string_view text) {
       if (pollCancel && pollCancel()) {
@@ -120,8 +122,8 @@ DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& wal
     });
     if (failed) return DirectEnd::WriteFailed;
   }
-  if (options.zelkonEdition && options.selectedLines && options.last < lineCount) {
-    writeOne(lineCount);
+  if (options.zelkonEdition && options.selectedLines && options.last < end) {
+    writeOne(end);
     if (failed) return DirectEnd::WriteFailed;
   }
   if (!port.Close()) return DirectEnd::WriteFailed;

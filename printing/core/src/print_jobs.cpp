@@ -24,7 +24,7 @@ void PrintPageNumber(TextPrinter& printer, int page) {
 
 std::string PrintedLineNumber(LineNumber n) {
   char text[32];
-  std::snprintf(text, sizeof text, "%4" PRId64, static_cast<std::int64_t>(n));
+  std::snprintf(text, sizeof text, "%4" PRId64, ShownNumber(n));
   return text;
 }
 
@@ -37,9 +37,10 @@ JobEnd PrintViewerLines(TextPrinter& printer, LineCount lineCount, const LineWal
   for (int copy = 1; copy <= options.copies && !cancelled; ++copy) {
     int page = 1;
     if (options.pageNumbers) PrintPageNumber(printer, page);
-    const LineNumber first = options.selectedLines ? std::max<LineNumber>(1, options.first) : 1;
-    const LineNumber last =
-        options.selectedLines ? std::min<LineNumber>(options.last, lineCount) : lineCount;
+    const LineNumber first =
+        options.selectedLines ? std::max(LineNumber{0}, options.first) : LineNumber{0};
+    const LineNumber end = LineAfter(lineCount) - LineCount{1};
+    const LineNumber last = options.selectedLines ? std::min(options.last, end) : end;
     if (first <= last) {
       walk(first, last, [&](LineNumber n, std::string_view text) {
         if (monitor && monitor->Cancelled()) {
@@ -94,19 +95,20 @@ JobEnd PrintSearchList(TextPrinter& printer, const std::vector<std::string>& lin
   // lines are cut.
   const int charsPerLine =
       printer.CharsPerLine(printer.LeftMargin()) - (options.lineNumbers ? 5 : 0);
-  const LineNumber count = static_cast<LineNumber>(lines.size());
+  const LineNumber end =
+      LineAfter(LineCount{static_cast<std::int64_t>(lines.size())}) - LineCount{1};
   for (int copy = 1; copy <= options.copies; ++copy) {
     int page = 1;
     heading(page);
-    const LineNumber first = std::max<LineNumber>(1, options.first);
-    const LineNumber last = std::min<LineNumber>(options.last, count);
+    const LineNumber first = std::max(LineNumber{0}, options.first);
+    const LineNumber last = std::min(options.last, end);
     for (LineNumber n = first; n <= last; ++n) {
       if (monitor && monitor->Cancelled()) return JobEnd::Cancelled;
       if (options.lineNumbers) {
         printer.PrintText(PrintedLineNumber(n));
         printer.PrintText(" ");
       }
-      const std::string& line = lines[static_cast<std::size_t>(n - 1)];
+      const std::string& line = lines[static_cast<std::size_t>(n.value())];
       if (printer.PrintLine(PrintableText(line, charsPerLine, ViewMode::Ascii))) heading(++page);
     }
     printer.PrintLine(" ");

@@ -2,8 +2,6 @@
 
 #include "direct_command.h"
 
-#include "job_wait.h"
-
 #include "platform/ui.h"
 #include "printing/direct_print.h"
 #include "printing/print_dialogs.h"
@@ -15,13 +13,15 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace lorvane {
 namespace {
 
 // How many lines the port's thread asks the viewer for at a time.
-constexpr LineCount kLinesPerFetch = 4096;
+constexpr LineCount kLinesPerFetch{4096};
 
 // The viewer's lines as the port's thread walks them. The viewer stays live meanwhile (its
 // status dialog only disables it), so its lines are read where they belong, on its own
@@ -29,8 +29,8 @@ constexpr LineCount kLinesPerFetch = 4096;
 LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer) {
   return [&context, viewer](LineNumber first, LineNumber last, const LineVisit& visit) {
     for (LineNumber from = first; from <= last;) {
-      const LineNumber to = std::min<LineNumber>(last, from + kLinesPerFetch - 1);
-      const auto wanted = static_cast<std::size_t>(to - from + 1);
+      const LineNumber to = std::min(last, from + kLinesPerFetch - LineCount{1});
+      const auto wanted = static_cast<std::size_t>((to - from).value() + 1);
       const std::vector<std::string> block = context.Ask<std::vector<std::string>>(
           [viewer, from, to] {
             std::vector<std::string> texts;
@@ -45,48 +45,61 @@ LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer) {
       // Stopped, or the viewer lost lines since: what is left is not there to print.
       if (block.size() != wanted) return;
       for (std::size_t i = 0; i < block.size(); ++i) {
-        if (!visit(from + static_cast<LineNumber>(i), block[i])) return;
+        if (!visit(from + LineCount{static_cast<std::int64_t>(i)}, block[i])) return;
       }
-      from = to + 1;
+      from = to + LineCount{1};
     }
   };
 }
 
 }  // namespace
 
-bool PrintDirectly(ViewWindow& viewer, PrintRequestValues& values, PrintSettings& settings) {
-  if (!PrintRequest(RequestForm::Direct, values, settings, &viewer)) return true;
-  PortFile port;
+void PrintDirectly(ViewWindow& viewer, PrintRequestValues& values, PrintSettings& settings,
+                   std::function<void(const PrintSettings&)> keepOptions) {
+  if (!PrintRequest(RequestForm::Direct, values, settings, &viewer)) {
+    keepOptions(settings);
+    return;
+  }
+  auto port = std::make_shared<PortFile>();
   std::string problem;
-  if (!port.Open(PortFileName(values.port), problem)) {
+  if (!port->Open(PortFileName(values.port), problem)) {
     platform::ErrorBox(problem);
-    return true;
+    keepOptions(settings);
+    return;
   }
   DirectPrintOptions options;
   options.copies = values.copies;
   options.selectedLines = values.selectedLines;
-  options.first = values.first;
-  options.last = values.last;
+  options.first = values.first.value_or(options.first);
+  options.last = values.last.value_or(options.last);
   options.mode = viewer.Lines().Mode();
   options.zelkonEdition = viewer.CurrentSettings().IsZelkonEdition();
   const LineCount count = viewer.Lines().Count();
-  // Cancel ends the copy being written; the job still runs to its end.
-  DirectEnd end = DirectEnd::Cancelled;
-  {
-    Job job(&viewer);
-    job.ShowStatus(StatusKind::Task, "Lorvane", "Please wait, printing...");
-    // The port and the result outlive the job: leaving this block joins its thread.
-    RunJobAndWait(job, &viewer,
-                  [&port, &end, count, options, owner = QPointer<ViewWindow>(&viewer)](JobContext& context) {
-                    end = PrintDirect(port, count, FetchingWalker(context, owner), options,
-                                      [&context] { return context.StopRequested(); });
-                  });
-  }
-  if (end == DirectEnd::WriteFailed) {
-    platform::ErrorBox("Error writing to the printer");
-    return false;
-  }
-  return true;
+  // Cancel ends the copy being written; the job still runs to its end. The port and the
+  // result are shared with the worker: they stay until both have let go of them.
+  auto end = std::make_shared<DirectEnd>(DirectEnd::Cancelled);
+  auto* job = new Job(&viewer);
+  job->ShowStatus(StatusKind::Task, "Lorvane", "Please wait, printing...");
+  // The end is told once: when the work ends, or when the viewer is closed meanwhile and
+  // the job goes with it (having waited for its thread).
+  auto told = std::make_shared<bool>(false);
+  auto conclude = [end, told, keep = std::move(keepOptions), kept = settings] {
+    if (std::exchange(*told, true)) return;
+    if (*end == DirectEnd::WriteFailed) {
+      platform::ErrorBox("Error writing to the printer");
+      return;  // a failed write keeps the old options
+    }
+    keep(kept);
+  };
+  QObject::connect(job, &Job::finished, job, [job, conclude](bool /*stopped*/) {
+    conclude();
+    job->deleteLater();
+  });
+  QObject::connect(job, &QObject::destroyed, [conclude] { conclude(); });
+  job->Start([port, end, count, options, owner = QPointer<ViewWindow>(&viewer)](JobContext& context) {
+    *end = PrintDirect(*port, count, FetchingWalker(context, owner), options,
+                       [&context] { return context.StopRequested(); });
+  });
 }
 
 }  // namespace lorvane

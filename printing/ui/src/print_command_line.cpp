@@ -89,6 +89,19 @@ void LoadViewerFont(const SettingsStore& store, ViewerGlobals& globals) {
   globals.pointSize = store.Integer("PointSize", "12");
 }
 
+// Tells how an ended job went; returns the command's exit code.
+int Reported(const PrintJob& job, const std::string& file, const LineStore& lines, const std::string& where) {
+  const int pages = job.PagesEnded();
+  if (where.empty()) return 1;
+  if (lines.ChangedSinceIndexed()) {
+    std::fprintf(stderr, "lorvane --print: %s\n", ChangedWhileReadMessage(file).c_str());
+    return 1;
+  }
+  std::printf("lorvane: printed %s (%d page%s) to %s\n", file.c_str(), pages, pages == 1 ? "" : "s",
+              where.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& args) {
@@ -136,7 +149,9 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
   ViewerGlobals viewerFont;
   if (printSettings.fontType == 1) LoadViewerFont(store, viewerFont);
 
-  PrintJob job("Lorvane", printSettings, viewerFont, nullptr, JobDialog::None, printer);
+  // This run's printing: the one job of the command.
+  PrintService service;
+  PrintJob job("Lorvane", printSettings, viewerFont, service, nullptr, JobDialog::None, printer);
   // The job has said why on stderr; margins that leave no room are the caller's input,
   // refused as the other words that cannot be printed are.
   if (!job.Started()) return job.Refused() ? 2 : 1;
@@ -145,9 +160,12 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
   options.lineNumbers = request.lineNumbers;
   options.pageNumbers = request.pageNumbers;
   options.mode = settings.viewType;
-  // No window shows while the job's thread draws the pages; this one only waits.
-  const std::string where =
-      job.Print([&lines, options](TextPrinter& pages, PrintMonitor& monitor) {
+  // No window shows while the job's thread draws the pages; the application's own event
+  // loop runs until the job has ended, and the command with it.
+  int code = 1;
+  bool ended = false;
+  job.Print(
+      [&lines, options](TextPrinter& pages, PrintMonitor& monitor) {
         return PrintViewerLines(pages, lines.Count(),
                                 [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
                                   lines.VisitLines(first, last,
@@ -156,16 +174,14 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
                                                    });
                                 },
                                 options, &monitor);
+      },
+      [&](const std::string& where) {
+        ended = true;
+        code = Reported(job, request.file, lines, where);
+        QCoreApplication::exit(code);
       });
-  const int pages = job.PagesEnded();
-  if (where.empty()) return 1;
-  if (lines.ChangedSinceIndexed()) {
-    std::fprintf(stderr, "lorvane --print: %s\n", ChangedWhileReadMessage(request.file).c_str());
-    return 1;
-  }
-  std::printf("lorvane: printed %s (%d page%s) to %s\n", request.file.c_str(), pages,
-              pages == 1 ? "" : "s", where.c_str());
-  return 0;
+  if (!ended) QApplication::exec();
+  return code;
 }
 
 }  // namespace lorvane

@@ -163,10 +163,10 @@ PrintRequestDialog::PrintRequestDialog(RequestForm form, PrintRequestValues& val
   range->addWidget(first_);
   range->addWidget(last_);
   layout->addLayout(range);
-  rangeEnabled_ = !(values.first == 0 && values.last == 0);
+  rangeEnabled_ = values.first && values.last;
   if (rangeEnabled_) {
-    first_->setText(QString::number(values.first));
-    last_->setText(QString::number(values.last));
+    first_->setText(QString::number(ShownNumber(*values.first)));
+    last_->setText(QString::number(ShownNumber(*values.last)));
   } else {
     selected_->setEnabled(false);
     first_->setEnabled(false);
@@ -243,8 +243,8 @@ void PrintRequestDialog::Print() {
       platform::ShowMessageBox({"Start and End Line Numbers are Invalid", "Lorvane Error", platform::BoxIcon::Stop});
       return;
     }
-    values_.first = first;
-    values_.last = last;
+    values_.first = LineFromShown(first);
+    values_.last = LineFromShown(last);
   }
   values_.selectedLines = selected_->isChecked();
   if (form_ == RequestForm::Direct) values_.port = port_->text().toStdString();

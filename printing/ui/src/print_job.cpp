@@ -1,6 +1,6 @@
 #include "printing/print_job.h"
 
-#include "job_wait.h"
+#include "close_watch.h"
 
 #include "platform/ui.h"
 #include "printing/direct_print.h"
@@ -10,7 +10,6 @@
 #include "progress/job.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPdfWriter>
@@ -26,9 +25,6 @@
 
 namespace lorvane {
 namespace {
-
-// One job at a time: a second start while one runs is refused.
-bool jobActive = false;
 
 // How often at most the cancel dialog's caption and text change while a job runs.
 constexpr int kShowIntervalMs = 250;
@@ -136,14 +132,16 @@ void AbortPrintDialog::reject() {
 }
 
 PrintJob::PrintJob(std::string documentName, const PrintSettings& settings,
-                   const ViewerGlobals& viewerFont, QWidget* parent, JobDialog dialog,
-                   std::optional<DefaultPrinter> printer)
-    : documentName_(std::move(documentName)),
+                   const ViewerGlobals& viewerFont, PrintService& service, QWidget* parent,
+                   JobDialog dialog, std::optional<DefaultPrinter> printer)
+    : QObject(parent),
+      documentName_(std::move(documentName)),
       viewerFont_(viewerFont),
+      service_(service),
       parent_(parent),
       dialogKind_(dialog),
       relay_(std::make_unique<Relay>()) {
-  if (jobActive) {
+  if (service_.Active()) {
     ShowPrinterProblem("printing is already active");
   } else {
     started_ = Start(settings, std::move(printer));
@@ -151,7 +149,17 @@ PrintJob::PrintJob(std::string documentName, const PrintSettings& settings,
   if (!started_) text_ = std::make_unique<TextPrinter>(nullptr, settings, nullptr);
 }
 
-PrintJob::~PrintJob() { Abandon(); }
+PrintJob::~PrintJob() {
+  // Whoever made the job is letting go of it: there is no one to tell of its end.
+  ended_ = nullptr;
+  Abandon();
+  if (lp_) {
+    // The queue's lp is not waited for any more; the spool goes with the job.
+    lp_.reset();
+    Stop();
+    delete dialog_.data();
+  }
+}
 
 bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter> printer) {
   if (!printer) printer = GetDefaultPrinter();
@@ -206,7 +214,7 @@ bool PrintJob::Start(const PrintSettings& settings, std::optional<DefaultPrinter
     Stop();
     return false;
   }
-  jobActive = true;
+  holdsService_ = service_.Begin();
   if (dialogKind_ == JobDialog::Show) {
     dialog_ = new AbortPrintDialog(parent_);
     // While the pages are drawn off this thread, no window may take a command that could
@@ -327,48 +335,73 @@ void PrintJob::Stop() {
   }
 }
 
-std::string PrintJob::Print(const PageWork& pages) {
-  if (!started_ || finished_) {
+void PrintJob::Print(PageWork pages, Ended ended) {
+  if (!started_ || finished_ || printing_) {
     IdleMonitor idle;
     end_ = pages(*text_, idle);
-    return {};
+    if (ended) ended({});
+    return;
   }
-  struct Outcome {
-    JobEnd end = JobEnd::Cancelled;
-    int pages = 0;
-    bool ended = false;
-    bool written = false;
-  };
-  Outcome outcome;
-  bool stopped = false;
-  {
-    Job job(parent_);
-    QObject::connect(&job, &Job::progress, [this](double /*percent*/, const QString& caption) {
-      if (!caption.isEmpty()) ShowProgress(caption.toStdString());
-    });
-    if (dialog_) QObject::connect(dialog_, &AbortPrintDialog::cancelPressed, &job, &Job::Cancel);
-    // The work and everything it touches outlive it: leaving this block joins the thread.
-    const bool shown = dialog_ != nullptr;
-    stopped = !RunJobAndWait(job, parent_, [this, &pages, &outcome, shown](JobContext& context) {
-      WorkerMonitor monitor(context, shown);
-      relay_->target = &monitor;
-      outcome.end = pages(*text_, monitor);
-      relay_->target = nullptr;
-      outcome.pages = text_->PagesEnded();
-      outcome.written = EndSurface();
-      outcome.ended = true;
-    });
-  }
-  end_ = stopped && outcome.end == JobEnd::Completed ? JobEnd::Cancelled : outcome.end;
-  pagesEnded_ = outcome.pages;
-  bool written = outcome.written;
-  if (!outcome.ended) written = EndSurface();
+  printing_ = true;
+  drawing_ = true;
+  pages_ = std::move(pages);
+  ended_ = std::move(ended);
+  // The job has no owner window of its own: closing the parent cancels the print, which
+  // still ends (see the watch below) rather than being dropped.
+  job_ = new Job(nullptr);
+  QObject::connect(job_, &Job::progress, this, [this](double /*percent*/, const QString& caption) {
+    if (!caption.isEmpty()) ShowProgress(caption.toStdString());
+  });
+  QObject::connect(job_, &Job::finished, this, [this](bool stopped) {
+    // The job is inside its own signal: it goes once this call is over.
+    job_->deleteLater();
+    job_ = nullptr;
+    PagesDrawn(stopped);
+  });
+  // Deleted before its end (by this job, or by whoever owns the lines it reads), it has
+  // stopped its worker and waited for it.
+  QObject::connect(job_, &QObject::destroyed, this, [this] {
+    if (drawing_) PagesDrawn(true);
+  });
+  if (dialog_) QObject::connect(dialog_.data(), &AbortPrintDialog::cancelPressed, job_, &Job::Cancel);
+  // The window the pages may be read from is closing: the worker is stopped and waited
+  // for before the window can go.
+  closeWatch_ = std::make_unique<CloseWatch>(parent_, [this] { StopDrawing(); });
+  const bool shown = dialog_ != nullptr;
+  job_->Start([this, shown](JobContext& context) {
+    WorkerMonitor monitor(context, shown);
+    relay_->target = &monitor;
+    outcome_.end = pages_(*text_, monitor);
+    relay_->target = nullptr;
+    outcome_.pages = text_->PagesEnded();
+    outcome_.written = EndSurface();
+    outcome_.ended = true;
+  });
+}
+
+void PrintJob::StopDrawing() {
+  if (job_) delete job_.data();
+}
+
+void PrintJob::PagesDrawn(bool stopped) {
+  drawing_ = false;
+  // The watch may be the caller: it goes later.
+  if (closeWatch_) closeWatch_.release()->deleteLater();
+  end_ = stopped && outcome_.end == JobEnd::Completed ? JobEnd::Cancelled : outcome_.end;
+  pagesEnded_ = outcome_.pages;
+  bool written = outcome_.written;
+  if (!outcome_.ended) written = EndSurface();
   ReleaseSurface();
   finished_ = true;
-  return Conclude(written, end_ != JobEnd::Completed);
+  Conclude(written, end_ != JobEnd::Completed);
 }
 
 void PrintJob::Abandon() {
+  if (drawing_) {
+    // The pages it draws are this job's: it stops them and waits for its worker.
+    StopDrawing();
+    return;
+  }
   if (finished_) return;
   finished_ = true;
   if (!started_) return;
@@ -376,29 +409,39 @@ void PrintJob::Abandon() {
   Conclude(true, true);
 }
 
-bool PrintJob::SendToQueue(const std::string& path, std::string& said) {
-  QProcess lp;
-  lp.setProcessChannelMode(QProcess::MergedChannels);
-  QEventLoop wait;
-  bool ended = false;
-  QObject::connect(&lp, &QProcess::finished, &wait, [&] {
-    ended = true;
-    wait.quit();
+void PrintJob::SendToQueue(const std::string& path) {
+  lp_ = std::make_unique<QProcess>();
+  lp_->setProcessChannelMode(QProcess::MergedChannels);
+  QObject::connect(lp_.get(), &QProcess::finished, this, [this] { QueueEnded(true); });
+  QObject::connect(lp_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) QueueEnded(false);
   });
-  QObject::connect(&lp, &QProcess::errorOccurred, &wait, [&](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) wait.quit();
-  });
-  lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), Q(printer_.deviceName), QStringLiteral("-t"),
-                                  Q(documentName_), QStringLiteral("--"), Q(path)});
-  if (!ended && lp.state() != QProcess::NotRunning) wait.exec();
-  said = QString::fromLocal8Bit(lp.readAll()).trimmed().toStdString();
-  return ended && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+  lp_->start(QStringLiteral("lp"), {QStringLiteral("-d"), Q(printer_.deviceName), QStringLiteral("-t"),
+                                    Q(documentName_), QStringLiteral("--"), Q(path)});
 }
 
-std::string PrintJob::Conclude(bool written, bool cancelled) {
+void PrintJob::QueueEnded(bool ran) {
+  if (!lp_) return;
+  const std::string said = QString::fromLocal8Bit(lp_->readAll()).trimmed().toStdString();
+  const bool taken = ran && lp_->exitStatus() == QProcess::NormalExit && lp_->exitCode() == 0;
+  // The process is inside its own signal: it goes once this call is over.
+  lp_.release()->deleteLater();
+  std::string where;
+  if (taken) {
+    where = "the printer " + printer_.deviceName;
+  } else {
+    ShowPrinterProblem("The printer \"" + printer_.deviceName + "\" did not take the job" +
+                       (said.empty() ? std::string(".") : ": " + said));
+  }
+  Stop();
+  Complete(where);
+}
+
+void PrintJob::Conclude(bool written, bool cancelled) {
   // The last caption and text asked for are the ones the dialog ends with.
   ShowPending(true);
-  jobActive = false;
+  if (holdsService_) service_.End();
+  holdsService_ = false;
   const std::string outputPath = output_.Path();
   std::string where;
   if (!written && !cancelled) {
@@ -409,20 +452,20 @@ std::string PrintJob::Conclude(bool written, bool cancelled) {
   } else if (!toQueue_) {
     where = "the PDF file " + outputPath;
   } else {
-    std::string said;
-    if (SendToQueue(outputPath, said)) {
-      where = "the printer " + printer_.deviceName;
-    } else {
-      ShowPrinterProblem("The printer \"" + printer_.deviceName + "\" did not take the job" +
-                         (said.empty() ? std::string(".") : ": " + said));
-    }
-    Stop();
+    SendToQueue(outputPath);
+    return;
   }
+  Complete(where);
+}
+
+void PrintJob::Complete(const std::string& where) {
   if (dialog_) {
     dialog_->deleteLater();
     dialog_ = nullptr;
   }
-  return where;
+  printing_ = false;
+  pages_ = nullptr;
+  if (const Ended ended = std::exchange(ended_, nullptr)) ended(where);
 }
 
 }  // namespace lorvane

@@ -5,19 +5,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
 
 namespace lorvane {
-
-// The state PollCancel reads on every call, shared with its inline fast path; only
-// status_dialog.cpp changes it.
-namespace status_state {
-inline std::atomic<bool> pumpDue{true};  // set every pump interval, cleared by a pump
-inline bool ticking = false;             // a dialog is open and the interval runs
-inline bool cancel = false;              // the cancel flag
-}  // namespace status_state
 
 // The two layouts of the progress dialog.
 enum class StatusKind : unsigned char {
@@ -29,7 +22,8 @@ enum class StatusKind : unsigned char {
 // The caller runs its own work loop and calls PollCancel between steps; PollCancel keeps
 // every window of the program alive and tells whether the user pressed Cancel.
 //
-// One record per use; at most one status dialog is open in the program at a time.
+// One record per use, owned by whoever shows the dialog; everything of the dialog lives in
+// it. At most one status dialog is open in the program at a time.
 // Calling order: Open; any number of Update, SetCaption and PollCancel; Close. With no
 // dialog open, Update and SetCaption do nothing and PollCancel still runs the pump.
 //
@@ -38,8 +32,8 @@ enum class StatusKind : unsigned char {
 // The last values given are always shown at the next such moment.
 class StatusDialog {
  public:
-  StatusDialog() = default;
-  explicit StatusDialog(StatusKind statusKind) : kind(statusKind) {}
+  StatusDialog();
+  explicit StatusDialog(StatusKind statusKind);
   // A record that still holds the open dialog closes it.
   ~StatusDialog();
   StatusDialog(const StatusDialog&) = delete;
@@ -66,26 +60,38 @@ class StatusDialog {
   // Dispatches the program's waiting events, then returns the cancel flag. Between pump
   // intervals it only reads the flag, inline, so a loop may call it on every step.
   [[nodiscard]] bool PollCancel() {
-    if (status_state::ticking && !status_state::pumpDue.load(std::memory_order_relaxed)) {
-      return status_state::cancel;
-    }
+    if (ticking_ && !pumpDue_.load(std::memory_order_relaxed)) return cancel_;
     return PumpAndPoll();
   }
   // Enables the owner again and destroys the dialog. Safe to call twice.
   void Close();
 
-  // The open status dialog of the program, or null. For tests and screenshots.
+  // The open status dialog of the program, whoever shows it, or null: looked up among the
+  // application's windows. For tests and screenshots.
   [[nodiscard]] static QWidget* OpenDialog();
-  // The cancel flag: set by Cancel or Esc, cleared by the next successful Open.
-  [[nodiscard]] static bool CancelRequested();
+  // This record's cancel flag: set by Cancel or Esc, cleared by its next successful Open.
+  [[nodiscard]] bool CancelRequested() const { return cancel_; }
+
+  // The dialog's window, made by Open and destroyed by Close.
+  class Window;
 
  private:
+  class Ticker;
+
   bool PumpAndPoll();
+  void RequestCancel();
 
   QWidget* owner_ = nullptr;
   // The widget that had the focus when the owner was disabled, which takes it back.
   QPointer<QWidget> focus_;
-  bool holdsDialog_ = false;
+  QPointer<Window> dialog_;
+  // Runs only while the dialog is open; sets pumpDue_ every pump interval.
+  std::unique_ptr<Ticker> ticker_;
+  std::atomic<bool> pumpDue_{true};  // set every pump interval, cleared by a pump
+  bool ticking_ = false;             // the dialog is open and the interval runs
+  bool cancel_ = false;
+  // Told of Cancel too, for work that does not poll the flag; cleared by Close.
+  std::function<void()> onCancel_;
 };
 
 }  // namespace lorvane

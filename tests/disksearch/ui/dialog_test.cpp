@@ -422,18 +422,18 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
   ViewWindow* viewer = frame_->ActiveViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->FileName(), tree_.Start() + "a.txt");
-  EXPECT_EQ(viewer->List().CurrentLine(), 3);
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{2});
   EXPECT_EQ(services_.Viewers().search.searchText, "NEEDLE");
   EXPECT_EQ(services_.Viewers().search.caseSensitivity, CaseSensitivity::Insensitive);
   frame_->RunCommand(Command::Repeat);
   ASSERT_TRUE(searched());
-  EXPECT_EQ(viewer->List().CurrentLine(), 5);
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{4});
   // Next opens the following hit at its word, too.
   frame_->RunCommand(Command::NextSearchItem);
   ASSERT_TRUE(searched());
   ASSERT_NE(frame_->ActiveViewer(), viewer);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), tree_.Start() + "b.txt");
-  EXPECT_EQ(frame_->ActiveViewer()->List().CurrentLine(), 1);
+  EXPECT_EQ(frame_->ActiveViewer()->List().CurrentLine(), lorvane::LineNumber{0});
   frame_->RunCommand(Command::Repeat);
   ASSERT_TRUE(searched());
   EXPECT_EQ(boxes_.Texts().size(), 1u);  // "not found" after the only hit

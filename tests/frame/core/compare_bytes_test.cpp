@@ -150,11 +150,11 @@ TEST_P(ByteComparisonTest, DecidesAsTheLineByLineComparisonForEveryVariant) {
   ASSERT_TRUE(LoadDocument(dir_.Write("a", original), options, a).Ok());
   ASSERT_TRUE(LoadDocument(dir_.Write("b", changed), options, b).Ok());
 
-  ExpectSame(Compare(a, b, true, CompareMode::FromStart, 1, 1),
-             Compare(a, b, false, CompareMode::FromStart, 1, 1));
+  ExpectSame(Compare(a, b, true, CompareMode::FromStart, LineNumber{0}, LineNumber{0}),
+             Compare(a, b, false, CompareMode::FromStart, LineNumber{0}, LineNumber{0}));
   // Continued from places the user chose: the same places, and one line apart.
-  for (const auto& [startA, startB] : {std::pair<LineNumber, LineNumber>{40, 40}, {40, 41}, {41, 40}}) {
-    SCOPED_TRACE(std::to_string(startA) + " against " + std::to_string(startB));
+  for (const auto& [startA, startB] : {std::pair<LineNumber, LineNumber>{LineNumber{39}, LineNumber{39}}, {LineNumber{39}, LineNumber{40}}, {LineNumber{40}, LineNumber{39}}}) {
+    SCOPED_TRACE(std::to_string(ShownNumber(startA)) + " against " + std::to_string(ShownNumber(startB)));
     ExpectSame(Compare(a, b, true, CompareMode::Continue, startA, startB),
                Compare(a, b, false, CompareMode::Continue, startA, startB));
   }
@@ -195,10 +195,10 @@ TEST(ByteComparison, LargeIdenticalFilesAreComparedWithoutFetchingTheirLines) {
   LineStore a, b;
   ASSERT_TRUE(LoadDocument(dir.Write("a", content), LineBuildOptions{}, a).Ok());
   ASSERT_TRUE(LoadDocument(dir.Write("b", content), LineBuildOptions{}, b).Ok());
-  LineCount fetched = 0;
-  const Observed seen = Compare(a, b, true, CompareMode::FromStart, 1, 1, &fetched);
+  LineCount fetched;
+  const Observed seen = Compare(a, b, true, CompareMode::FromStart, LineNumber{0}, LineNumber{0}, &fetched);
   EXPECT_EQ(seen.result, CompareResult::NoDifference);
-  EXPECT_LT(fetched, 10);
+  EXPECT_LT(fetched, LineCount{10});
 }
 
 TEST(ByteComparison, ADifferenceInTheLastLineOfLargeFilesStopsThereInBothWindows) {
@@ -209,12 +209,12 @@ TEST(ByteComparison, ADifferenceInTheLastLineOfLargeFilesStopsThereInBothWindows
   LineStore a, b;
   ASSERT_TRUE(LoadDocument(dir.Write("a", content), LineBuildOptions{}, a).Ok());
   ASSERT_TRUE(LoadDocument(dir.Write("b", changed), LineBuildOptions{}, b).Ok());
-  LineCount fetched = 0;
-  const Observed seen = Compare(a, b, true, CompareMode::FromStart, 1, 1, &fetched);
+  LineCount fetched;
+  const Observed seen = Compare(a, b, true, CompareMode::FromStart, LineNumber{0}, LineNumber{0}, &fetched);
   EXPECT_EQ(seen.result, CompareResult::Difference);
-  EXPECT_EQ(seen.line, a.Count());
-  EXPECT_EQ(seen.otherCurrent, b.Count());
-  EXPECT_LT(fetched, 10);
+  EXPECT_EQ(seen.line, a.LastLine());
+  EXPECT_EQ(seen.otherCurrent, b.LastLine());
+  EXPECT_LT(fetched, LineCount{10});
 }
 
 // Hex edits are bytes over the file's: the block comparison sees them as the lines show them.
@@ -240,8 +240,8 @@ TEST_P(HexEditComparisonTest, SeesTheEditedBytesAsTheLineByLineComparisonDoes) {
   std::copy(row.bytes.begin(), row.bytes.end(), edit.bytes.begin());
   a.SetEditedBytes(row.line, edit);
   if (row.editOtherToo) b.SetEditedBytes(row.line, edit);
-  const Observed bytes = Compare(a, b, true, CompareMode::FromStart, 1, 1);
-  ExpectSame(bytes, Compare(a, b, false, CompareMode::FromStart, 1, 1));
+  const Observed bytes = Compare(a, b, true, CompareMode::FromStart, LineNumber{0}, LineNumber{0});
+  ExpectSame(bytes, Compare(a, b, false, CompareMode::FromStart, LineNumber{0}, LineNumber{0}));
   EXPECT_EQ(bytes.result, row.expected);
   if (row.expected == CompareResult::Difference) {
     EXPECT_EQ(bytes.line, row.line);
@@ -251,10 +251,10 @@ TEST_P(HexEditComparisonTest, SeesTheEditedBytesAsTheLineByLineComparisonDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, HexEditComparisonTest,
     ::testing::Values(
-        EditCase{"OneEditedLineDiffers", 300, "ABCDEFGHIJKLMNOP", false, CompareResult::Difference},
-        EditCase{"TheSameEditInBothIsNoDifference", 300, "ABCDEFGHIJKLMNOP", true, CompareResult::NoDifference},
-        EditCase{"BlankPairsDiffer", 2000, "AB", false, CompareResult::Difference},
-        EditCase{"TheSameBlankPairsInBothAreNoDifference", 2000, "AB", true, CompareResult::NoDifference}),
+        EditCase{"OneEditedLineDiffers", LineNumber{299}, "ABCDEFGHIJKLMNOP", false, CompareResult::Difference},
+        EditCase{"TheSameEditInBothIsNoDifference", LineNumber{299}, "ABCDEFGHIJKLMNOP", true, CompareResult::NoDifference},
+        EditCase{"BlankPairsDiffer", LineNumber{1999}, "AB", false, CompareResult::Difference},
+        EditCase{"TheSameBlankPairsInBothAreNoDifference", LineNumber{1999}, "AB", true, CompareResult::NoDifference}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return p.param.name; });
 
 // The command-line form, called as main() calls it.

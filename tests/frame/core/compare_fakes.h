@@ -16,26 +16,26 @@ class FakeWindow : public CompareWindow {
   FakeWindow(LineCount count, Text text, bool viewer = true)
       : count_(count), text_(std::move(text)), viewer_(viewer) {}
   explicit FakeWindow(std::vector<std::string> lines)
-      : count_(static_cast<LineCount>(lines.size())),
-        text_([lines](LineNumber n) { return lines[static_cast<std::size_t>(n - 1)]; }) {}
+      : count_(static_cast<std::int64_t>(lines.size())),
+        text_([lines](LineNumber n) { return lines[static_cast<std::size_t>(n.value())]; }) {}
 
   bool IsViewer() const override { return viewer_; }
   LineNumber CurrentLine() const override { return current; }
   LineCount Lines() const override { return count_; }
   std::string LineText(LineNumber line) const override {
     ++fetched;
-    return line >= 1 && line <= count_ ? text_(line) : std::string();
+    return line >= LineNumber{0} && line < LineAfter(count_) ? text_(line) : std::string();
   }
   void ShowNote(const std::string& text) override { note = text; }
   void SelectLine(LineNumber line) override {
-    current = std::clamp<LineNumber>(line, 1, std::max<LineCount>(count_, 1));
+    current = std::clamp(line, LineNumber{0}, std::max(LineAfter(count_) - LineCount{1}, LineNumber{0}));
     selected.push_back(line);
   }
 
-  LineNumber current = 1;
+  LineNumber current{0};
   std::string note = "(untouched)";
   std::vector<LineNumber> selected;
-  mutable LineCount fetched = 0;
+  mutable LineCount fetched;
 
  private:
   LineCount count_;

@@ -26,7 +26,7 @@ TEST(Compare, IdenticalWindowsReportNoDifferencesAfterEveryLine) {
   const CompareOutcome outcome = RunComparison(comparison, CompareMode::FromStart, {&a, &b}, &a, progress);
   EXPECT_EQ(outcome.result, CompareResult::NoDifference);
   EXPECT_EQ(outcome.Message(), "Compare - No differences found between all open files");
-  EXPECT_EQ(b.fetched, 50);
+  EXPECT_EQ(b.fetched, LineCount{50});
   EXPECT_EQ(progress.opened, 1);
   EXPECT_EQ(progress.closed, 1);
   EXPECT_EQ(progress.percents.back(), 100);
@@ -48,8 +48,8 @@ TEST(Compare, AShorterWindowStopsTheComparisonAtItsFirstMissingLineWithoutANote)
   EXPECT_TRUE(outcome.failures[0].missing);
   EXPECT_EQ(shorter.note, "");
   EXPECT_EQ(reference.note, " Compare: Original File line: 9");
-  EXPECT_EQ(reference.current, 9);
-  EXPECT_EQ(comparison.LastDifferenceLine(), 9);
+  EXPECT_EQ(reference.current, LineNumber{8});
+  EXPECT_EQ(comparison.LastDifferenceLine(), LineNumber{8});
 }
 
 TEST(Compare, EveryDifferingWindowGetsANoteAndEveryWindowMovesToTheLine) {
@@ -65,11 +65,11 @@ TEST(Compare, EveryDifferingWindowGetsANoteAndEveryWindowMovesToTheLine) {
   Comparison comparison;
   const CompareOutcome outcome =
       RunComparison(comparison, CompareMode::FromStart, {&a, &reference, &same, &b}, &reference, progress);
-  EXPECT_EQ(outcome.line, 12);
+  EXPECT_EQ(outcome.line, LineNumber{11});
   EXPECT_EQ(a.note, " Compare: Failed on this file, line: 12");
   EXPECT_EQ(b.note, " Compare: Failed on this file, line: 12");
   EXPECT_EQ(same.note, "");
-  for (FakeWindow* window : {&reference, &a, &same, &b}) EXPECT_EQ(window->current, 12);
+  for (FakeWindow* window : {&reference, &a, &same, &b}) EXPECT_EQ(window->current, LineNumber{11});
   EXPECT_EQ(outcome.failures.size(), 2u);
 }
 
@@ -81,38 +81,38 @@ TEST(Compare, ContinuingRightAfterADifferenceStartsOnTheNextLineInEveryWindow) {
   FakeWindow changed(other);
   FakeProgress progress;
   Comparison comparison;
-  ASSERT_EQ(RunComparison(comparison, CompareMode::FromStart, {&reference, &changed}, &reference, progress).line, 40);
+  ASSERT_EQ(RunComparison(comparison, CompareMode::FromStart, {&reference, &changed}, &reference, progress).line, LineNumber{39});
   changed.selected.clear();
   const CompareOutcome next =
       RunComparison(comparison, CompareMode::Continue, {&reference, &changed}, &reference, progress);
   ASSERT_FALSE(changed.selected.empty());
-  EXPECT_EQ(changed.selected.front(), 41);
-  EXPECT_EQ(next.line, 70);
+  EXPECT_EQ(changed.selected.front(), LineNumber{40});
+  EXPECT_EQ(next.line, LineNumber{69});
   EXPECT_EQ(changed.note, " Compare: Failed on this file, line: 70");
 }
 
 TEST(Compare, ContinuingFromPlacesTheUserChoseAlignsEachWindowFromItsOwnLine) {
   // The other file has three extra lines before line 100 of the reference.
-  FakeWindow reference(200, [](LineNumber n) { return "row " + std::to_string(n); });
-  FakeWindow shifted(203, [](LineNumber n) {
-    if (n == 108) return std::string("row 104 edited");
-    return "row " + std::to_string(n - 3);
+  FakeWindow reference(LineCount{200}, [](LineNumber n) { return "row " + std::to_string(ShownNumber(n)); });
+  FakeWindow shifted(LineCount{203}, [](LineNumber n) {
+    if (n == LineNumber{107}) return std::string("row 104 edited");
+    return "row " + std::to_string(ShownNumber(n) - 3);
   });
-  reference.current = 100;
-  shifted.current = 103;
+  reference.current = LineNumber{99};
+  shifted.current = LineNumber{102};
   FakeProgress progress;
   Comparison comparison;
   const CompareOutcome outcome =
       RunComparison(comparison, CompareMode::Continue, {&reference, &shifted}, &reference, progress);
-  EXPECT_EQ(outcome.line, 105);
+  EXPECT_EQ(outcome.line, LineNumber{104});
   EXPECT_EQ(shifted.note, " Compare: Failed on this file, line: 108");
-  EXPECT_EQ(shifted.current, 108);
-  EXPECT_EQ(reference.current, 105);
+  EXPECT_EQ(shifted.current, LineNumber{107});
+  EXPECT_EQ(reference.current, LineNumber{104});
 }
 
 TEST(Compare, FewerThanTwoViewersIsRefusedAndAnImageWindowDoesNotCount) {
   FakeWindow viewer(Numbered(5));
-  FakeWindow image(0, [](LineNumber) { return std::string(); }, false);
+  FakeWindow image(LineCount{0}, [](LineNumber) { return std::string(); }, false);
   FakeProgress progress;
   Comparison comparison;
   const CompareOutcome outcome =
@@ -125,7 +125,7 @@ TEST(Compare, FewerThanTwoViewersIsRefusedAndAnImageWindowDoesNotCount) {
 TEST(Compare, AnActiveImageWindowIsReportedAndNothingIsCompared) {
   FakeWindow a(Numbered(5));
   FakeWindow b(Numbered(5));
-  FakeWindow image(0, [](LineNumber) { return std::string(); }, false);
+  FakeWindow image(LineCount{0}, [](LineNumber) { return std::string(); }, false);
   FakeProgress progress;
   Comparison comparison;
   const CompareOutcome outcome =
@@ -133,58 +133,58 @@ TEST(Compare, AnActiveImageWindowIsReportedAndNothingIsCompared) {
   EXPECT_EQ(outcome.result, CompareResult::ReferenceIsImage);
   EXPECT_EQ(outcome.Message(),
             "The active window shows an image: make a file viewer window active to compare");
-  EXPECT_EQ(a.fetched + b.fetched, 0);
+  EXPECT_EQ(a.fetched + b.fetched, LineCount{0});
   EXPECT_EQ(progress.opened, 0);
 }
 
 TEST(Compare, CancelMovesEveryViewerBackToTheStartAndSaysWhereItStopped) {
-  FakeWindow a(5000, [](LineNumber n) { return std::to_string(n); });
-  FakeWindow b(5000, [](LineNumber n) { return std::to_string(n - 10); });
-  a.current = 300;
-  b.current = 310;
+  FakeWindow a(LineCount{5000}, [](LineNumber n) { return std::to_string(ShownNumber(n)); });
+  FakeWindow b(LineCount{5000}, [](LineNumber n) { return std::to_string(ShownNumber(n) - 10); });
+  a.current = LineNumber{299};
+  b.current = LineNumber{309};
   FakeProgress progress(2);
   Comparison comparison;
   const CompareOutcome outcome = RunComparison(comparison, CompareMode::Continue, {&a, &b}, &a, progress);
   EXPECT_EQ(outcome.result, CompareResult::Cancelled);
   EXPECT_EQ(progress.polls, 2);
-  EXPECT_EQ(a.current, 300);
-  EXPECT_EQ(b.current, 300);
-  EXPECT_GT(outcome.line, 300);
-  EXPECT_LT(outcome.line, 5000);
+  EXPECT_EQ(a.current, LineNumber{299});
+  EXPECT_EQ(b.current, LineNumber{299});
+  EXPECT_GT(outcome.line, LineNumber{299});
+  EXPECT_LT(outcome.line, LineNumber{4999});
   // It has not shown that the files agree.
-  EXPECT_EQ(outcome.Message(), "Compare cancelled at line " + std::to_string(outcome.line));
+  EXPECT_EQ(outcome.Message(), "Compare cancelled at line " + std::to_string(ShownNumber(outcome.line)));
   EXPECT_EQ(progress.closed, 1);
 }
 
 TEST(Compare, LineNumbersBeyondThirtyOneBitsCompareAndReportExactly) {
-  constexpr LineNumber kStart = (LineNumber{1} << 31) + 5;  // past the signed 32-bit range
-  constexpr LineCount kCount = LineCount{3} << 31;
-  FakeWindow a(kCount, [](LineNumber n) { return std::to_string(n); });
+  static constexpr LineNumber kStart{(std::int64_t{1} << 31) + 4};  // past the signed 32-bit range
+  constexpr LineCount kCount{std::int64_t{3} << 31};
+  FakeWindow a(kCount, [](LineNumber n) { return std::to_string(ShownNumber(n)); });
   FakeWindow b(kCount, [](LineNumber n) {
-    return n == kStart + 2 ? std::string("different") : std::to_string(n);
+    return n == kStart + LineCount{2} ? std::string("different") : std::to_string(ShownNumber(n));
   });
   a.current = kStart;
   b.current = kStart;
   FakeProgress progress;
   Comparison comparison;
   const CompareOutcome outcome = RunComparison(comparison, CompareMode::Continue, {&a, &b}, &a, progress);
-  EXPECT_EQ(outcome.line, kStart + 2);
+  EXPECT_EQ(outcome.line, kStart + LineCount{2});
   EXPECT_EQ(outcome.Message(), "Compare Failed on line 2147483655");
   EXPECT_EQ(b.note, " Compare: Failed on this file, line: 2147483655");
-  EXPECT_EQ(b.current, kStart + 2);
+  EXPECT_EQ(b.current, kStart + LineCount{2});
 }
 
 TEST(Compare, AnEmptyRangeFindsNoDifference) {
   FakeWindow a(Numbered(3));
   FakeWindow b(Numbered(3));
-  a.current = 3;
+  a.current = LineNumber{2};
   FakeProgress progress;
   Comparison comparison;
   // Continue after a difference on the reference's last line: nothing is left to compare.
   std::vector<std::string> lastDiffers = Numbered(3);
   lastDiffers[2] = "x";
   FakeWindow c(lastDiffers);
-  ASSERT_EQ(RunComparison(comparison, CompareMode::FromStart, {&a, &c}, &a, progress).line, 3);
+  ASSERT_EQ(RunComparison(comparison, CompareMode::FromStart, {&a, &c}, &a, progress).line, LineNumber{2});
   EXPECT_EQ(RunComparison(comparison, CompareMode::Continue, {&a, &b}, &a, progress).result,
             CompareResult::NoDifference);
 }

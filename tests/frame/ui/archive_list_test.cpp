@@ -150,7 +150,7 @@ TEST_P(UnpackTest, TheChosenMemberOpensInAViewerThatDeletesItOnClosing) {
   ExpectUnpackedCopy(expected.string(), fs::path(member.name).filename().string());
   EXPECT_EQ(unpacked.windowTitle().toStdString(), "Unpacked: " + expected.string());
   ASSERT_TRUE(fs::exists(expected));
-  EXPECT_EQ(unpacked.List().GetLineText(1) + "\r\n", member.bytes.substr(0, member.bytes.find("\r\n") + 2));
+  EXPECT_EQ(unpacked.List().GetLineText(lorvane::LineNumber{0}) + "\r\n", member.bytes.substr(0, member.bytes.find("\r\n") + 2));
 
   frame.RunCommand(Command::CloseWindow);
   QApplication::processEvents();

@@ -67,7 +67,7 @@ TEST_P(ArchiveOpenTest, LoadingAMemberOpensOnlyThatMember) {
   ASSERT_EQ(viewers.size(), 1u);
   EXPECT_TRUE(viewers[0]->IsUnpackedTemp());
   ExpectUnpackedCopy(viewers[0]->FileName(), OpenMembers()[1].name);
-  EXPECT_EQ(viewers[0]->List().GetLineText(1), "long name member");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{0}), "long name member");
 }
 
 TEST_P(ArchiveOpenTest, OpenFileCommandOffersAChosenArchiveAndShowsTheUnpackedMember) {
@@ -83,7 +83,7 @@ TEST_P(ArchiveOpenTest, OpenFileCommandOffersAChosenArchiveAndShowsTheUnpackedMe
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 1u);
   ExpectUnpackedCopy(viewers[0]->FileName(), "first.txt");
-  EXPECT_EQ(viewers[0]->List().GetLineText(1), "first member");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{0}), "first member");
 }
 
 TEST_P(ArchiveOpenTest, ReturnToOpenFileRunsTheOpenFileCommandAndThenTheArchiveOpens) {
@@ -135,8 +135,8 @@ TEST_F(MsCompressOpenTest, YesExpandsTheFileIntoTheTemporaryDirectoryAndOpensThe
   const fs::path expanded = viewers[0]->FileName();
   EXPECT_TRUE(viewers[0]->IsUnpackedTemp());
   ExpectUnpackedCopy(expanded.string(), "notes.txt_");
-  EXPECT_EQ(viewers[0]->List().GetLineText(1), "expanded text line");
-  EXPECT_EQ(viewers[0]->List().GetLineText(2), "and another");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{0}), "expanded text line");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{1}), "and another");
 
   frame_->RunCommand(Command::CloseWindow);
   QApplication::processEvents();

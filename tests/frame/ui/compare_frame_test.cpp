@@ -76,7 +76,7 @@ TEST_F(CompareFrameTest, AShorterWindowStopsTheComparisonAndOnlyTheReferenceGets
   }
   EXPECT_EQ(Viewer(0).List().StatusOverride(), " Compare: Original File line: 9");
   EXPECT_EQ(Viewer(1).List().StatusOverride(), "");
-  EXPECT_EQ(Viewer(0).List().CurrentLine(), 9);
+  EXPECT_EQ(Viewer(0).List().CurrentLine(), lorvane::LineNumber{8});
 }
 
 TEST_F(CompareFrameTest, ContinueCompareGoesOnAfterTheDifferenceWithAltC) {
@@ -99,7 +99,7 @@ TEST_F(CompareFrameTest, ContinueCompareGoesOnAfterTheDifferenceWithAltC) {
     EXPECT_EQ(box.caption, "Lorvane") << box.text;
   }
   EXPECT_EQ(Viewer(1).List().StatusOverride(), " Compare: Failed on this file, line: 70");
-  EXPECT_EQ(Viewer(1).List().CurrentLine(), 70);
+  EXPECT_EQ(Viewer(1).List().CurrentLine(), lorvane::LineNumber{69});
 }
 
 TEST_F(CompareFrameTest, OneViewerIsNotEnough) {
@@ -133,8 +133,8 @@ TEST_F(CompareFrameTest, CancelMovesTheViewersBackAndDoesNotClaimTheFilesAgree) 
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text.rfind("Compare cancelled at line ", 0), 0u) << boxes_[0].text;
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
-  EXPECT_EQ(Viewer(0).List().CurrentLine(), 1);
-  EXPECT_EQ(Viewer(1).List().CurrentLine(), 1);
+  EXPECT_EQ(Viewer(0).List().CurrentLine(), lorvane::LineNumber{0});
+  EXPECT_EQ(Viewer(1).List().CurrentLine(), lorvane::LineNumber{0});
 }
 
 struct StopCompareRow {
@@ -147,7 +147,7 @@ TEST_F(CompareFrameTest, EscOrClosingACompareViewerStopsTheComparisonBeforeTheEn
   // Two large files that differ only on their last line: a comparison that ran to the end
   // would fail there.
   std::string content;
-  LineNumber lines = 0;
+  std::int64_t lines = 0;  // the number shown for the last line
   while (content.size() < (48u << 20)) content += "a line of some length, number " + std::to_string(++lines) + "\n";
   const std::string a = (dir_ / "a.txt").string();
   const std::string b = (dir_ / "b.txt").string();
@@ -188,8 +188,8 @@ TEST_F(CompareFrameTest, EscOrClosingACompareViewerStopsTheComparisonBeforeTheEn
     std::smatch at;
     ASSERT_TRUE(std::regex_match(boxes_[0].text, at, std::regex("Compare cancelled at line (\\d+)"))) << boxes_[0].text;
     EXPECT_LT(std::stoll(at[1].str()), lines);
-    EXPECT_EQ(Viewer(0).List().CurrentLine(), 1);
-    EXPECT_EQ(Viewer(1).List().CurrentLine(), 1);
+    EXPECT_EQ(Viewer(0).List().CurrentLine(), lorvane::LineNumber{0});
+    EXPECT_EQ(Viewer(1).List().CurrentLine(), lorvane::LineNumber{0});
   }
 }
 

@@ -80,11 +80,12 @@ TEST_P(HexConversionRangeTest, DumpsTheBytesOfTheRangeThatAreThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HexConversionRangeTest,
-    ::testing::Values(RangeRow{"StartOneIsTheFirstByte", 1, 20, "0123456789abcdefghij"},
-                      RangeRow{"StartZeroIsTheFirstByteToo", 0, 20, "0123456789abcdefghij"},
-                      RangeRow{"StartElevenIsTheEleventhByte", 11, 5, "abcde"},
-                      RangeRow{"ARangePastTheEndDumpsWhatIsThere", 31, 20, "uvwxyz"},
-                      RangeRow{"ARangeBeyondTheEndDumpsNothing", 100, 8, ""}),
+    ::testing::Values(RangeRow{"OffsetZeroIsTheFirstByte", FileOffset{0}, 20, "0123456789abcdefghij"},
+                      RangeRow{"AnOffsetBeforeTheFileIsTheFirstByteToo", FileOffset{-1}, 20,
+                               "0123456789abcdefghij"},
+                      RangeRow{"OffsetTenIsTheEleventhByte", FileOffset{10}, 5, "abcde"},
+                      RangeRow{"ARangePastTheEndDumpsWhatIsThere", FileOffset{30}, 20, "uvwxyz"},
+                      RangeRow{"ARangeBeyondTheEndDumpsNothing", FileOffset{99}, 8, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HexConversionTest, ShowsOnlyCloseAndDisablesTheOtherButtons) {

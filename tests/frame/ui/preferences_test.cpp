@@ -193,7 +193,7 @@ TEST_P(RefreshTest, ViewersAreRepaintedOrRebuiltAsTheFieldsAsk) {
   std::ofstream(path) << std::string(100, 'x') << "\n";
   FrameWindow& frame = MakeFrame();
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, path));
-  ASSERT_EQ(frame.ActiveViewer()->List().ShownLineCount(), 1);
+  ASSERT_EQ(frame.ActiveViewer()->List().ShownLineCount(), lorvane::LineCount{1});
 
   // The dialog's own decision, on a copy of the settings so the frame still sees the change.
   Settings copy = frame.CurrentSettings();
@@ -282,10 +282,10 @@ TEST_F(PreferencesTest, AnOpenHexViewerFollowsTheHexEditBoxOnDoubleClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefreshTest,
-    ::testing::Values(RefreshCase{"NothingChanged", "maxViewsEdit", "25", ViewerRefresh::None, 1},
+    ::testing::Values(RefreshCase{"NothingChanged", "maxViewsEdit", "25", ViewerRefresh::None, LineCount{1}},
                       RefreshCase{"OnlyAColour", "backColorCombo", "Yellow",
-                                  ViewerRefresh::Repaint, 1},
-                      RefreshCase{"LineLength", "lineLengthEdit", "40", ViewerRefresh::Rebuild, 3}),
+                                  ViewerRefresh::Repaint, LineCount{1}},
+                      RefreshCase{"LineLength", "lineLengthEdit", "40", ViewerRefresh::Rebuild, LineCount{3}}),
     [](const ::testing::TestParamInfo<RefreshCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(SearchFrameTest, SearchAllRunsTheDialogThenSearchesEveryViewer) {
   EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Information);
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 2u);
-  EXPECT_EQ(viewers[1]->List().CurrentLine(), 30);
+  EXPECT_EQ(viewers[1]->List().CurrentLine(), lorvane::LineNumber{29});
   EXPECT_TRUE(services_->Viewers().search.accepted);
 }
 
@@ -93,10 +93,10 @@ TEST_F(SearchFrameTest, RepeatSearchesTheActiveViewerAfterItsCurrentLine) {
   WaitForSearches();
   ViewWindow* viewer = frame.ActiveViewer();
   ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(viewer->List().CurrentLine(), 3);
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{2});
   frame.RunCommand(Command::Repeat);
   WaitForSearches();
-  EXPECT_EQ(viewer->List().CurrentLine(), 13);
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{12});
 }
 
 struct QuitRow {
@@ -132,10 +132,10 @@ TEST_P(QuitWithEditsTest, ExitWithUnsavedHexEditsAsksSaveDiscardOrCancel) {
   QPointer<ViewWindow> viewer = frame.ActiveViewer();
   ASSERT_TRUE(viewer);
   // An accepted edit of the first byte, as the hex editor's OK leaves it.
-  std::string line = viewer->List().GetLineText(1);
+  std::string line = viewer->List().GetLineText(lorvane::LineNumber{0});
   line.replace(HexFieldStartIn(line.size()), 2, "42");
   line.replace(line.size() - 16, 1, "B");
-  viewer->Lines().SetEditedLine(1, line);
+  viewer->Lines().SetEditedLine(lorvane::LineNumber{0}, line);
   viewer->SetHexModified(true);
   ASSERT_TRUE(viewer->HasUnsavedEdits());
 

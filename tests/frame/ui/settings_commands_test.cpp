@@ -63,10 +63,10 @@ TEST_F(FrameTest, HexViewRebuildsIntoSixteenBytesALine) {
   FrameWindow& frame = MakeFrame();
   const std::string path = MakeTextFile("a.txt", 40);
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, path));
-  ASSERT_EQ(frame.ActiveViewer()->Lines().Count(), 40);
+  ASSERT_EQ(frame.ActiveViewer()->Lines().Count(), lorvane::LineCount{40});
   frame.RunCommand(Command::HexView);
-  const auto size = static_cast<LineCount>(std::filesystem::file_size(path));
-  EXPECT_EQ(frame.ActiveViewer()->Lines().Count(), (size + 15) / 16);
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  EXPECT_EQ(frame.ActiveViewer()->Lines().Count(), LineCount{(size + 15) / 16});
 }
 
 struct ToggleRow {

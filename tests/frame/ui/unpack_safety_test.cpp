@@ -88,7 +88,7 @@ TEST_P(MemberNamedLikeTheSettingsFile, LeavesTheSettingsFileByteEqual) {
   ASSERT_EQ(Viewers().size(), 1u);
   ViewWindow* viewer = Viewers()[0];
   EXPECT_NE(viewer->FileName(), (windows_ / "QUENTARO.INI").string());
-  EXPECT_EQ(viewer->List().GetLineText(2), "Planted=1");
+  EXPECT_EQ(viewer->List().GetLineText(lorvane::LineNumber{1}), "Planted=1");
   const fs::path unpacked = viewer->FileName();
   CloseViewer(viewer);
   EXPECT_EQ(Bytes(windows_ / "QUENTARO.INI"), before);
@@ -114,8 +114,8 @@ TEST_F(UnpackSafetyTest, FilesAndLinksOfTheUserInTheTemporaryDirectoryAreNeither
   ASSERT_TRUE(LoadMember(archive, 1));
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 2u);
-  EXPECT_EQ(viewers[0]->List().GetLineText(1), "from the archive");
-  EXPECT_EQ(viewers[1]->List().GetLineText(1), "archive link");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{0}), "from the archive");
+  EXPECT_EQ(viewers[1]->List().GetLineText(lorvane::LineNumber{0}), "archive link");
   for (ViewWindow* viewer : viewers) CloseViewer(viewer);
   EXPECT_EQ(Bytes(temp_ / "README.TXT"), "a file of the user's\n");
   EXPECT_EQ(Bytes(precious), "the user's own\n");
@@ -131,8 +131,8 @@ TEST_F(UnpackSafetyTest, TheSameNameFromTwoArchivesShowsEachArchivesOwnFile) {
   ASSERT_TRUE(LoadMember(second, 0));
   const std::vector<ViewWindow*> viewers = Viewers();
   ASSERT_EQ(viewers.size(), 2u);
-  EXPECT_EQ(viewers[0]->List().GetLineText(1), "from the first");
-  EXPECT_EQ(viewers[1]->List().GetLineText(1), "from the second");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{0}), "from the first");
+  EXPECT_EQ(viewers[1]->List().GetLineText(lorvane::LineNumber{0}), "from the second");
   EXPECT_NE(viewers[0]->FileName(), viewers[1]->FileName());
 }
 
@@ -156,7 +156,7 @@ TEST_P(OneMemberOpenedTwice, ClosingOneViewerLeavesTheOtherWhole) {
   CloseViewer(closed);
   ASSERT_TRUE(fs::exists(keptFile));
   kept->Reload(false);
-  EXPECT_EQ(kept->List().GetLineText(2), "second line");
+  EXPECT_EQ(kept->List().GetLineText(lorvane::LineNumber{1}), "second line");
   EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
   CloseViewer(kept);
   EXPECT_TRUE(TemporaryEntries().empty());
@@ -173,7 +173,7 @@ TEST_F(UnpackSafetyTest, AnAllCapitalsLzhMemberOpensThroughLhasa) {
   ASSERT_TRUE(LoadMember(archive, 0));
   ASSERT_EQ(Viewers().size(), 1u);
   ExpectUnpackedCopy(Viewers()[0]->FileName(), "README.TXT");
-  EXPECT_EQ(Viewers()[0]->List().GetLineText(1), "in capitals");
+  EXPECT_EQ(Viewers()[0]->List().GetLineText(lorvane::LineNumber{0}), "in capitals");
 }
 
 TEST_F(UnpackSafetyTest, AnEncryptedZipMemberIsRefusedWithAClearMessageAndNoViewer) {
@@ -207,7 +207,7 @@ TEST_P(EmptyProgramSettings, UseTheProgramsFoundOnPath) {
   MakeFrame();
   ASSERT_TRUE(LoadMember(archive, 0)) << (boxes_.empty() ? "" : boxes_[0].text);
   ASSERT_EQ(Viewers().size(), 1u);
-  EXPECT_EQ(Viewers()[0]->List().GetLineText(1), "found on the path");
+  EXPECT_EQ(Viewers()[0]->List().GetLineText(lorvane::LineNumber{0}), "found on the path");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EmptyProgramSettings, ::testing::Values(Kind::Zip, Kind::Lzh),
@@ -229,7 +229,7 @@ TEST_F(UnpackSafetyTest, AViewerOpenedByARelativeNameKeepsWorkingAfterAnExtracti
   ASSERT_TRUE(LoadMember(archive, 0));
   ASSERT_EQ(fs::current_path(), dir_);  // the extraction leaves the working directory alone
   viewers[0]->Reload(false);
-  EXPECT_EQ(viewers[0]->List().GetLineText(1), "plain line");
+  EXPECT_EQ(viewers[0]->List().GetLineText(lorvane::LineNumber{0}), "plain line");
   std::vector<std::string> rows;
   auto listed = WhenDialogRuns([&rows](HexConvertDialog& dialog) {
     rows = Rows(dialog);

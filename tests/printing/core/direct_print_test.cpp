@@ -16,7 +16,7 @@ using testing_support::TempDir;
 LineWalker Walker(const std::vector<std::string>& lines) {
   return [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
     for (LineNumber n = first; n <= last; ++n) {
-      if (!visit(n, lines.at(static_cast<std::size_t>(n - 1)))) return;
+      if (!visit(n, lines.at(static_cast<std::size_t>(n.value())))) return;
     }
   };
 }
@@ -28,7 +28,7 @@ std::string PrintTo(const std::string& path, const DirectPrintOptions& options,
   PortFile port;
   std::string problem;
   EXPECT_TRUE(port.Open(path, problem)) << problem;
-  const DirectEnd result = PrintDirect(port, 5, Walker(kFive), options, cancel);
+  const DirectEnd result = PrintDirect(port, LineCount{5}, Walker(kFive), options, cancel);
   if (end) *end = result;
   return ReadFile(path);
 }
@@ -60,10 +60,10 @@ TEST(PrintDirect, KeepsTheZelkonEditionsFirstAndLastLineAroundASelection) {
     std::string bytes;
   };
   const Row rows[] = {
-      {"full edition", false, 2, 3, "two\r\nthree\r\n"},
-      {"Zelkon, inner selection", true, 2, 3, "one\r\ntwo\r\nthree\r\nfive\r\n"},
-      {"Zelkon, selection from line 1", true, 1, 2, "one\r\ntwo\r\nfive\r\n"},
-      {"Zelkon, selection to the end", true, 4, 5, "one\r\nfour\r\nfive\r\n"},
+      {"full edition", false, LineNumber{1}, LineNumber{2}, "two\r\nthree\r\n"},
+      {"Zelkon, inner selection", true, LineNumber{1}, LineNumber{2}, "one\r\ntwo\r\nthree\r\nfive\r\n"},
+      {"Zelkon, selection from line 1", true, LineNumber{0}, LineNumber{1}, "one\r\ntwo\r\nfive\r\n"},
+      {"Zelkon, selection to the end", true, LineNumber{3}, LineNumber{4}, "one\r\nfour\r\nfive\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -85,7 +85,7 @@ TEST(PrintDirect, CutsLongLinesAndMakesHexTabsBlanks) {
   ASSERT_TRUE(port.Open(dir.File("port"), problem));
   DirectPrintOptions options;
   options.mode = ViewMode::Hex;
-  ASSERT_EQ(PrintDirect(port, 2, Walker(lines), options, {}), DirectEnd::Printed);
+  ASSERT_EQ(PrintDirect(port, LineCount{2}, Walker(lines), options, {}), DirectEnd::Printed);
   EXPECT_EQ(ReadFile(dir.File("port")), std::string(255, 'x') + "\r\n0000:0000 41 A\r\n");
 }
 
@@ -150,7 +150,7 @@ TEST(PrintDirect, ReportsAWriteThatFails) {
   std::string problem;
   ASSERT_TRUE(port.Open("/dev/full", problem)) << problem;
   DirectPrintOptions options;
-  EXPECT_EQ(PrintDirect(port, 5, Walker(kFive), options, {}), DirectEnd::WriteFailed);
+  EXPECT_EQ(PrintDirect(port, LineCount{5}, Walker(kFive), options, {}), DirectEnd::WriteFailed);
 }
 
 }  // namespace

@@ -19,13 +19,14 @@ struct Lines {
     return [this](LineNumber first, LineNumber last, const LineVisit& visit) {
       for (LineNumber n = first; n <= last; ++n) {
         highest = std::max(highest, n);
-        if (!visit(n, text.at(static_cast<std::size_t>(n - 1)))) return;
+        if (!visit(n, text.at(static_cast<std::size_t>(n.value())))) return;
       }
     };
   }
-  LineCount Count() const { return static_cast<LineCount>(text.size()); }
+  LineCount Count() const { return LineCount{static_cast<std::int64_t>(text.size())}; }
   std::vector<std::string> text;
-  LineNumber highest = 0;
+  // Before the first line until a line is asked for.
+  LineNumber highest{-1};
 };
 
 // With no margins a 200-pixel page holds the 10-pixel lines at 0, 10, ..., 190: 20 lines.
@@ -124,11 +125,11 @@ TEST(PrintViewerLines, PrintsTheSelectionAndNeverAsksForLinesPastTheLast) {
   Lines lines(5);
   LinePrintOptions options;
   options.selectedLines = true;
-  options.first = 4;
-  options.last = 900;
+  options.first = LineNumber{3};
+  options.last = LineNumber{899};
   PrintViewerLines(printer, lines.Count(), lines.Walker(), options, nullptr);
   EXPECT_EQ(surface.Rows(1), (std::vector<std::string>{"line 4", "line 5"}));
-  EXPECT_EQ(lines.highest, 5);
+  EXPECT_EQ(lines.highest, LineNumber{4});
 }
 
 TEST(PrintViewerLines, StopsAtOnceWhenCancelled) {
@@ -141,7 +142,7 @@ TEST(PrintViewerLines, StopsAtOnceWhenCancelled) {
   EXPECT_EQ(PrintViewerLines(printer, lines.Count(), lines.Walker(), options, &monitor),
             JobEnd::Cancelled);
   EXPECT_EQ(surface.drawn.size(), 3u);
-  EXPECT_EQ(lines.highest, 4);
+  EXPECT_EQ(lines.highest, LineNumber{3});
   EXPECT_EQ(surface.pagesEnded, 0);
 }
 
@@ -150,7 +151,7 @@ TEST(PrintViewerLines, PrintsNothingWhenTheJobDidNotStart) {
   Lines lines(3);
   EXPECT_EQ(PrintViewerLines(printer, lines.Count(), lines.Walker(), LinePrintOptions{}, nullptr),
             JobEnd::NotStarted);
-  EXPECT_EQ(lines.highest, 0);
+  EXPECT_EQ(lines.highest, LineNumber{-1});
 }
 
 TEST(PrintSearchList, PrintsTheHeadingOnEveryPageAndTheTotalAtTheEnd) {
@@ -161,8 +162,8 @@ TEST(PrintSearchList, PrintsTheHeadingOnEveryPageAndTheTotalAtTheEnd) {
   SearchListPrint options;
   options.title = SearchListTitle(false);
   options.criteria = SearchListCriteria(false, "*.txt", "/home/u/");
-  options.first = 1;
-  options.last = 20;
+  options.first = LineNumber{0};
+  options.last = LineNumber{19};
   options.pageNumbers = true;
   ASSERT_EQ(PrintSearchList(printer, list, options, nullptr), JobEnd::Completed);
   ASSERT_EQ(surface.pagesEnded, 2);
@@ -184,8 +185,8 @@ TEST(PrintSearchList, NumbersLinesInFourColumnsAndHeadsAWordSearchWithItsString)
   SearchListPrint options;
   options.title = SearchListTitle(true);
   options.criteria = SearchListCriteria(true, "needle", "/srv/");
-  options.first = 1;
-  options.last = 3;
+  options.first = LineNumber{0};
+  options.last = LineNumber{2};
   options.lineNumbers = true;
   PrintSearchList(printer, list, options, nullptr);
   const std::vector<std::string> rows = surface.Rows(1);
@@ -201,7 +202,7 @@ TEST(PrintSearchList, PrintsNoCopyWhenZeroCopiesAreAskedFor) {
   TextPrinter printer(&surface, PrintSettings{}, nullptr);
   SearchListPrint options;
   options.copies = 0;
-  options.last = 1;
+  options.last = LineNumber{0};
   PrintSearchList(printer, {"a"}, options, nullptr);
   EXPECT_TRUE(surface.drawn.empty());
   EXPECT_EQ(surface.pagesEnded, 0);

@@ -133,12 +133,12 @@ TEST_F(CupsPrinting, SeedsTheQueueAndPrintsThroughTheSchedulerToItsFileDevice) {
   EXPECT_EQ(platform::ReadSystemProfileString("windows", "device", "", 256),
             "LorvaneQueue,CUPS,CUPS:");
 
-  PrintJob job("Lorvane", PrintSettings{}, shared_.globals, nullptr, JobDialog::None);
+  PrintJob job("Lorvane", PrintSettings{}, shared_.globals, printing_, nullptr, JobDialog::None);
   ASSERT_TRUE(job.Started()) << ::testing::PrintToString(BoxTexts());
   LinePrintOptions options;
   options.pageNumbers = true;
-  EXPECT_EQ(job.Print([options](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, 3, NumberedLineWalker(), options, &monitor);
+  EXPECT_EQ(PrintToEnd(job, [options](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, LineCount{3}, NumberedLineWalker(), options, &monitor);
   }),
             "the printer LorvaneQueue");
   ASSERT_EQ(job.End(), JobEnd::Completed);
@@ -171,7 +171,7 @@ TEST_F(CupsPrinting, SaysWhenTheChosenQueueHasBeenRemovedSince) {
             0);
   platform::WriteSystemProfileString("windows", "device", "Passing,CUPS,CUPS:");
   ASSERT_EQ(RunTool({"lpadmin", "-x", "Passing"}), 0);
-  PrintJob job("Lorvane", PrintSettings{}, shared_.globals, nullptr, JobDialog::None);
+  PrintJob job("Lorvane", PrintSettings{}, shared_.globals, printing_, nullptr, JobDialog::None);
   EXPECT_FALSE(job.Started());
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "The printer \"Passing\" is no longer installed. Nothing was printed."}));

@@ -2,6 +2,7 @@
 // active viewer.
 
 #include "frame/commands.h"
+#include "frame/services.h"
 #include "frame_fixture.h"
 #include "pdf_support.h"
 #include "platform/profile.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace lorvane::testing {
@@ -42,6 +44,8 @@ TEST_F(FrameTest, PrintComesAliveWithAViewerAndPrintsTheActiveViewer) {
   EXPECT_TRUE(print->isEnabled());
   PressPrintWhenShown();
   frame.RunCommand(Command::Print);
+  // The pages are drawn after the command has returned; the box comes when the job ends.
+  ASSERT_TRUE(QTest::qWaitFor([&frame] { return !frame.Shared().Printing().Active(); }, 60'000));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "Printed to the PDF file " + pdf);
   const std::vector<std::string> pages = PdfPages(pdf);

@@ -57,12 +57,12 @@ class HexBeyondFourGigabytes : public PrintingTest {
     ::close(fd);
     ASSERT_TRUE(LoadDocument(file_, {.mode = ViewMode::Hex}, store_).Ok());
     ASSERT_EQ(store_.HexAddressGroups(), 3);
-    mark_ = store_.LineOfOffset(mark);
+    mark_ = store_.LineOfOffset(FileOffset{mark});
   }
 
   std::string file_;
   LineStore store_;
-  LineNumber mark_ = 0;
+  LineNumber mark_;
 };
 
 TEST_F(HexBeyondFourGigabytes, DirectPrintWritesEveryLineWithItsColumnsInPlace) {
@@ -73,8 +73,8 @@ TEST_F(HexBeyondFourGigabytes, DirectPrintWritesEveryLineWithItsColumnsInPlace) 
   DirectPrintOptions options;
   options.mode = ViewMode::Hex;
   options.selectedLines = true;
-  options.first = mark_ - 1;
-  options.last = mark_ + 1;
+  options.first = mark_ - LineCount{1};
+  options.last = mark_ + LineCount{1};
   ASSERT_EQ(PrintDirect(port, store_.Count(), StoreWalker(store_), options, {}), DirectEnd::Printed);
   ASSERT_TRUE(port.Close());
   EXPECT_EQ(testing_support::ReadFile(portPath),
@@ -85,13 +85,13 @@ TEST_F(HexBeyondFourGigabytes, PdfPrintPutsEveryByteColumnAtOnePlaceOnEveryLine)
   LinePrintOptions options;
   options.mode = ViewMode::Hex;
   options.selectedLines = true;
-  options.first = mark_ - 1;
-  options.last = mark_ + 1;
+  options.first = mark_ - LineCount{1};
+  options.last = mark_ + LineCount{1};
   int charsPerLine = 0;
   {
-    PrintJob job("Lorvane", PrintSettings{}, shared_.globals, nullptr, JobDialog::None);
+    PrintJob job("Lorvane", PrintSettings{}, shared_.globals, printing_, nullptr, JobDialog::None);
     charsPerLine = job.Printer().CharsPerLine(job.Printer().LeftMargin());
-    job.Print([this, options](TextPrinter& printer, PrintMonitor& monitor) {
+    PrintToEnd(job, [this, options](TextPrinter& printer, PrintMonitor& monitor) {
       return PrintViewerLines(printer, store_.Count(), StoreWalker(store_), options, &monitor);
     });
     ASSERT_EQ(job.End(), JobEnd::Completed);

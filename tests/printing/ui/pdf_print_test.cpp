@@ -33,9 +33,9 @@ PrintSettings Margins(double inches) {
 // Prints ten million lines, far more than a stopped job gets through; `asked` ends as the
 // last line the printing asked for.
 std::string PrintTenMillionLines(PrintJob& job, LineNumber& asked) {
-  return job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+  return PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintViewerLines(
-        printer, 10'000'000,
+        printer, LineCount{10'000'000},
         [&](LineNumber first, LineNumber last, const LineVisit& visit) {
           for (LineNumber n = first; n <= last; ++n) {
             asked = n;
@@ -76,7 +76,7 @@ TEST_F(PrintingTest, PutsTheFirstLineAtTheLeftAndTopMargins) {
 TEST_F(PrintingTest, NumbersThePagesOfTwoCopiesOneTwoThreeOneTwoThree) {
   Layout layout;
   // Three pages of lines under their page numbers: each page holds two rows fewer.
-  PrintJob probe("probe", Margins(0), shared_.globals, nullptr, JobDialog::None);
+  PrintJob probe("probe", Margins(0), shared_.globals, printing_, nullptr, JobDialog::None);
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0}) - 2;
@@ -92,7 +92,7 @@ TEST_F(PrintingTest, NumbersThePagesOfTwoCopiesOneTwoThreeOneTwoThree) {
 
 TEST_F(PrintingTest, EjectsAnExtraPageWhenTheLastLineFillsThePage) {
   Layout layout;
-  PrintJob probe("probe", Margins(0.5), shared_.globals, nullptr, JobDialog::None);
+  PrintJob probe("probe", Margins(0.5), shared_.globals, printing_, nullptr, JobDialog::None);
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
@@ -118,15 +118,15 @@ TEST_F(PrintingTest, CutsLinesFiveCharactersShorterWithLineNumbersAndNeverNumber
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove(PdfPath());
-    PrintJob job("Lorvane", Margins(1), shared_.globals, nullptr, JobDialog::None);
+    PrintJob job("Lorvane", Margins(1), shared_.globals, printing_, nullptr, JobDialog::None);
     const int chars = job.Printer().CharsPerLine(job.Printer().LeftMargin());
     LinePrintOptions options;
     options.mode = row.mode;
     options.lineNumbers = row.lineNumbers;
     const std::string longLine(400, 'w');
-    job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+    PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
       return PrintViewerLines(
-          printer, 1, [&](LineNumber, LineNumber, const LineVisit& visit) { visit(1, longLine); },
+          printer, LineCount{1}, [&](LineNumber, LineNumber, const LineVisit& visit) { visit(LineNumber{0}, longLine); },
           options, &monitor);
     });
     const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -141,16 +141,16 @@ TEST_F(PrintingTest, CutsLinesFiveCharactersShorterWithLineNumbersAndNeverNumber
 }
 
 TEST_F(PrintingTest, PrintsTheSearchListWithItsHeadingsAndTotal) {
-  PrintJob job("Lorvane", Margins(0.5), shared_.globals, nullptr, JobDialog::None);
+  PrintJob job("Lorvane", Margins(0.5), shared_.globals, printing_, nullptr, JobDialog::None);
   std::vector<std::string> list;
   for (int i = 1; i <= 3; ++i) list.push_back("/srv/data/file" + std::to_string(i) + ".txt");
   SearchListPrint options;
   options.title = SearchListTitle(false);
   options.criteria = SearchListCriteria(false, "*.txt", "/srv/data/");
-  options.last = 3;
+  options.last = LineNumber{2};
   options.lineNumbers = true;
   options.pageNumbers = true;
-  job.Print([&](TextPrinter& printer, PrintMonitor& monitor) {
+  PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
     return PrintSearchList(printer, list, options, &monitor);
   });
   ASSERT_EQ(job.End(), JobEnd::Completed);
@@ -191,7 +191,7 @@ TEST_F(PrintingTest, EjectsTheExtraPageInTheViewersFontToo) {
   globals.pointSize = 120;
   PrintSettings settings = Margins(0.5);
   settings.fontType = 1;
-  PrintJob probe("probe", settings, shared_.globals, nullptr, JobDialog::None);
+  PrintJob probe("probe", settings, shared_.globals, printing_, nullptr, JobDialog::None);
   const TextPrinter& printer = probe.Printer();
   const int perPage =
       LinesPerPage({printer.LineHeight(), printer.TopMargin(), printer.BottomLimit(), 0});
@@ -223,9 +223,9 @@ TEST_F(PrintingTest, PrintsInThePrintersOwnFontByDefault) {
 
 TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
   const std::string mine = WriteFile("out.pdf", "the user's own file");
-  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
-  EXPECT_EQ(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, 2, NumberedLineWalker(), LinePrintOptions{}, &monitor);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::None);
+  EXPECT_EQ(PrintToEnd(job, [](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, LineCount{2}, NumberedLineWalker(), LinePrintOptions{}, &monitor);
   }),
             "the PDF file " + (dir_ / "out-2.pdf").string());
   EXPECT_EQ(testing_support::ReadFile(mine), "the user's own file");
@@ -233,7 +233,7 @@ TEST_F(PrintingTest, NeverOverwritesAPdfThatIsAlreadyThere) {
 }
 
 TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
-  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::Show);
   ASSERT_NE(job.Dialog(), nullptr);
   QPushButton* cancel = job.Dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"));
   ASSERT_NE(cancel, nullptr);
@@ -241,37 +241,37 @@ TEST_F(PrintingTest, CancelStopsTheJobAtOnceAndLeavesNoFile) {
   QString title;
   QObject::connect(job.Dialog(), &QWidget::windowTitleChanged,
                    [&](const QString& changed) { title = changed; });
-  LineNumber asked = 0;
+  LineNumber asked{-1};
   EXPECT_EQ(PrintTenMillionLines(job, asked), "");
   EXPECT_EQ(job.End(), JobEnd::Cancelled);
   EXPECT_EQ(title, QStringLiteral("Printing Cancelled..."));
-  EXPECT_LT(asked, 10'000'000);
+  EXPECT_LT(asked, LineNumber{9'999'999});
   EXPECT_FALSE(std::filesystem::exists(PdfPath()));
 }
 
 TEST_F(PrintingTest, ClosingTheWindowThatPrintsStopsTheJobAndLeavesNoFile) {
   QWidget owner;
   owner.show();
-  PrintJob job("Lorvane", Margins(0), shared_.globals, &owner, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, printing_, &owner, JobDialog::Show);
   ASSERT_TRUE(job.Started());
   QTimer::singleShot(50, &owner, &QWidget::close);
-  LineNumber asked = 0;
+  LineNumber asked{-1};
   EXPECT_EQ(PrintTenMillionLines(job, asked), "");
   EXPECT_EQ(job.End(), JobEnd::Cancelled);
-  EXPECT_LT(asked, 10'000'000);
+  EXPECT_LT(asked, LineNumber{9'999'999});
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_FALSE(std::filesystem::exists(PdfPath()));
 }
 
 TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
   platform::WriteSystemProfileString("windows", "device", "Gone Laser,CUPS,CUPS:");
-  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::Show);
   EXPECT_FALSE(job.Started());
   EXPECT_EQ(job.Dialog(), nullptr);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "The printer \"Gone Laser\" is no longer installed. Nothing was printed."}));
-  job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(printer, 3, NumberedLineWalker(), LinePrintOptions{}, &monitor);
+  PrintToEnd(job, [](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(printer, LineCount{3}, NumberedLineWalker(), LinePrintOptions{}, &monitor);
   });
   EXPECT_EQ(job.End(), JobEnd::NotStarted);
 }
@@ -279,7 +279,7 @@ TEST_F(PrintingTest, SaysWhichPrinterHasVanishedAndPrintsNothing) {
 TEST_F(PrintingTest, SaysInWordsWhenThePrinterCannotBeOpenedAndPrintsNothing) {
   const std::string blocker = WriteFile("not-a-folder", "a file");
   UsePdfPrinter(blocker + "/out.pdf");
-  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::Show);
   EXPECT_FALSE(job.Started());
   EXPECT_EQ(job.Dialog(), nullptr);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to open the printer \"PDF File\" on " +
@@ -290,16 +290,16 @@ TEST_F(PrintingTest, SaysInWordsWhenThePrinterCannotBeOpenedAndPrintsNothing) {
 }
 
 TEST_F(PrintingTest, RefusesASecondJobWhileOneIsActive) {
-  PrintJob first("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
+  PrintJob first("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::None);
   ASSERT_TRUE(first.Started());
-  PrintJob second("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::None);
+  PrintJob second("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::None);
   EXPECT_FALSE(second.Started());
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"printing is already active"}));
   first.Abandon();
 }
 
 TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEndsOnTheLastOne) {
-  PrintJob job("Lorvane", Margins(0), shared_.globals, nullptr, JobDialog::Show);
+  PrintJob job("Lorvane", Margins(0), shared_.globals, printing_, nullptr, JobDialog::Show);
   ASSERT_NE(job.Dialog(), nullptr);
   int changes = 0;
   QString last;
@@ -309,8 +309,8 @@ TEST_F(PrintingTest, ChangesTheCancelDialogsCaptionAFewTimesASecondAtMostAndEnds
   });
   QElapsedTimer timer;
   timer.start();
-  ASSERT_FALSE(job.Print([](TextPrinter& printer, PrintMonitor& monitor) {
-                  return PrintViewerLines(printer, 40000, NumberedLineWalker(), LinePrintOptions{},
+  ASSERT_FALSE(PrintToEnd(job, [](TextPrinter& printer, PrintMonitor& monitor) {
+                  return PrintViewerLines(printer, LineCount{40000}, NumberedLineWalker(), LinePrintOptions{},
                                           &monitor);
                 }).empty());
   ASSERT_EQ(job.End(), JobEnd::Completed);

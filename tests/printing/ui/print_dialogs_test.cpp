@@ -5,6 +5,7 @@
 #include "printing/print_commands.h"
 #include "printing/print_dialogs.h"
 #include "printing_fixture.h"
+#include "progress/job.h"
 #include "test_support.h"
 #include "viewer/lg_list_box.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 
 #include <clocale>
@@ -39,8 +41,8 @@ class PrintDialogs : public PrintingTest {
     values.title = "Lorvane - Print Request";
     values.lineNumbersLabel = "Print Line Numbers";
     values.pageNumbersLabel = "";
-    values.first = 1;
-    values.last = 10;
+    values.first = LineNumber{0};
+    values.last = LineNumber{9};
     return values;
   }
 };
@@ -68,7 +70,8 @@ TEST_F(PrintDialogs, ShowsThePrinterThePortsAndTheMarginsAndDisablesAnUnlabelled
 
 TEST_F(PrintDialogs, DisablesTheRangeWhenThereIsNone) {
   PrintRequestValues values = Values();
-  values.first = values.last = 0;
+  values.first.reset();
+  values.last.reset();
   PrintSettings settings;
   PrintRequestDialog dialog(RequestForm::Direct, values, settings, nullptr);
   EXPECT_FALSE(Control<QCheckBox>(&dialog, "selectedLinesCheck")->isEnabled());
@@ -96,8 +99,8 @@ TEST_F(PrintDialogs, KeepsTheDialogOpenForAnInvalidRangeAndReadsItsValuesOnPrint
   ASSERT_TRUE(PrintRequest(RequestForm::Full, values, settings, nullptr));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Start and End Line Numbers are Invalid"}));
   EXPECT_EQ(boxes_.at(0).caption, "Lorvane Error");
-  EXPECT_EQ(values.first, 5);
-  EXPECT_EQ(values.last, 7);
+  EXPECT_EQ(values.first, LineNumber{4});
+  EXPECT_EQ(values.last, LineNumber{6});
   EXPECT_EQ(values.copies, 1);  // a copies text that is no number gives one copy
   EXPECT_TRUE(values.selectedLines);
   EXPECT_TRUE(values.lineNumbers);
@@ -148,14 +151,16 @@ TEST_F(PrintDialogs, SetupWithoutADefaultPrinterSaysSo) {
 TEST_F(PrintDialogs, TheViewerPrintsItsSelectionToThePdfAndSaysWhereItWent) {
   const std::string file = NumberedLines("ten.txt", 10);
   ViewWindow& viewer = OpenViewer(file);
-  viewer.List().SetSelection(3, 5);
+  viewer.List().SetSelection(lorvane::LineNumber{2}, lorvane::LineNumber{4});
   QString title;
   WhenModal([&title](QWidget* dialog) {
     title = dialog->windowTitle();
     Control<QCheckBox>(dialog, "lineNumbersCheck")->setChecked(true);
     Press(dialog, "printButton");
   });
-  PrintViewer(viewer);
+  PrintViewer(viewer, printing_);
+  // The pages are drawn after the command has returned; the box comes when the job ends.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !printing_.Active(); }, 60'000));
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print Selected Text"));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Printed to the PDF file " + PdfPath()}));
   const std::vector<std::string> pages = PdfPages(PdfPath());
@@ -177,7 +182,9 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
     SetText(dialog, "copiesEdit", "2");
     Press(dialog, "printButton");
   });
-  PrintViewer(viewer);
+  PrintViewer(viewer, printing_);
+  // The port is written after the command has returned, by a job of the viewer's.
+  ASSERT_TRUE(QTest::qWaitFor([&viewer] { return viewer.findChildren<Job*>().empty(); }, 60'000));
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(testing_support::ReadFile(port),
             "alpha\r\nbeta\r\ngamma\r\n\falpha\r\nbeta\r\ngamma\r\n");
@@ -192,7 +199,7 @@ TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {
     SetText(dialog, "portEdit", folder.c_str());
     Press(dialog, "printButton");
   });
-  PrintViewer(viewer);
+  PrintViewer(viewer, printing_);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The printer port " + folder +
                                                   " is a directory, not a port or a file"}));
 }

@@ -33,6 +33,9 @@ class PrintingTest : public ViewerTest {
   JobEnd PrintNumberedLines(int count, const LinePrintOptions& options,
                             const PrintSettings& settings, Layout* layout = nullptr);
 
+  // The printing of the test's run, shared by its jobs.
+  PrintService printing_;
+
  private:
   std::string oldCupsServer_;
   bool hadCupsServer_ = false;
@@ -40,5 +43,9 @@ class PrintingTest : public ViewerTest {
 
 // Lines "line 1" ... "line n" for a job's walker.
 LineWalker NumberedLineWalker();
+
+// Prints with `job` and serves the events until it has ended; returns where the output
+// went, as the job tells it.
+std::string PrintToEnd(PrintJob& job, PrintJob::PageWork pages);
 
 }  // namespace lorvane::testing

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@ TEST_F(PrintingTest, PrintListPrintsTheFoundFilesUnderTheirHeadingWithTheTotal) 
   std::filesystem::create_directories(tree);
   for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) std::ofstream(tree / name) << name;
   DiskSearchServices services;
-  services.printList = SearchListPrinter(SettingsStore(settings_.settingsPath), shared_.globals);
+  services.printList = SearchListPrinter(SettingsStore(settings_.settingsPath), shared_.globals, printing_);
   SearchList list;
   FileManSearchDialog dialog(nullptr, services, list, SearchMode::Directory, "*.txt", tree.string() + "/");
   dialog.show();
@@ -41,6 +42,8 @@ TEST_F(PrintingTest, PrintListPrintsTheFoundFilesUnderTheirHeadingWithTheTotal) 
     Control<QPushButton>(request, "printButton")->click();
   });
   dialog.PrintAction()->trigger();
+  // The pages are drawn after the command has returned; the box comes when the job ends.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !printing_.Active(); }, 60'000));
   EXPECT_EQ(title, QStringLiteral("Lorvane - Print List of Files matching Search Criteria"));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Printed to the PDF file " + PdfPath()}));
 

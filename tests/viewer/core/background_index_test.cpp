@@ -21,6 +21,8 @@
 
 using lorvane::Document;
 using lorvane::FileOffset;
+using lorvane::FileSize;
+using lorvane::LineAfter;
 using lorvane::LineBuildOptions;
 using lorvane::LineCount;
 using lorvane::LineNumber;
@@ -73,12 +75,14 @@ void WaitForIndex(Document& document) {
 void ExpectReferenceLines(const LineStore& store, const std::string& bytes, const LineBuildOptions& options,
                           const std::string& label) {
   const auto expected = core_tests::ReferenceLines(bytes, options.Normalized());
-  ASSERT_EQ(store.Count(), static_cast<LineCount>(expected.size())) << label;
+  ASSERT_EQ(store.Count(), LineCount{static_cast<std::int64_t>(expected.size())}) << label;
   std::size_t wrong = 0;
-  store.VisitLines(1, store.Count(), [&](LineNumber n, const lorvane::DisplayLine& line) {
-    const auto& want = expected[static_cast<std::size_t>(n - 1)];
+  store.VisitLines(LineNumber{0}, store.LastLine(), [&](LineNumber n, const lorvane::DisplayLine& line) {
+    const auto& want = expected[static_cast<std::size_t>(n.value())];
     if (line.text != want.first || line.offset != want.second) {
-      if (++wrong < 4) ADD_FAILURE() << label << ": line " << n << " is \"" << line.text << "\" at " << line.offset;
+      if (++wrong < 4) {
+        ADD_FAILURE() << label << ": line " << n.value() << " is \"" << line.text << "\" at " << line.offset.value();
+      }
     }
     return true;
   });
@@ -134,48 +138,49 @@ TEST(BackgroundIndex, ShowsTheFirstLinesAtOnceAndEveryLineOnceWhole) {
   const LineStore& lines = document.Lines();
   // Not whole yet, but the first screen is there, line for line as the whole load has it.
   EXPECT_TRUE(document.Indexing());
-  EXPECT_LT(lines.IndexedSize(), static_cast<FileOffset>(text.size()));
+  EXPECT_LT(lines.IndexedSize(), static_cast<FileSize>(text.size()));
   EXPECT_LT(lines.Count(), whole.Count());
-  ASSERT_GE(lines.Count(), 100);
+  ASSERT_GE(lines.Count(), LineCount{100});
   EXPECT_LT(openSeconds, 0.5);
-  for (LineNumber n = 1; n <= 100; ++n) EXPECT_EQ(lines.TextAt(n), whole.TextAt(n)) << n;
+  for (LineNumber n{0}; n < LineNumber{100}; ++n) EXPECT_EQ(lines.TextAt(n), whole.TextAt(n)) << n.value();
 
   // A reader on another thread walks the lines published so far while more come.
   std::atomic<bool> reading{true};
   std::atomic<std::size_t> wrong{0};
-  std::atomic<LineCount> seenMost{0};
+  std::atomic<LineCount> seenMost{LineCount{0}};
   std::thread reader([&] {
     std::mt19937 rng(5);
     while (reading.load()) {
       const LineCount count = lines.Count();
       seenMost = std::max<LineCount>(seenMost.load(), count);
-      for (int k = 0; k < 200 && count > 0; ++k) {
-        const LineNumber n = 1 + static_cast<LineNumber>(rng() % static_cast<unsigned>(count));
+      for (int k = 0; k < 200 && count > LineCount{0}; ++k) {
+        const LineNumber n{static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(count.value()))};
         if (lines.StartOfLine(n) != whole.StartOfLine(n) || lines.TextAt(n) != whole.TextAt(n)) ++wrong;
       }
       // The last line so far ends where the whole index says: no piece is half there.
-      if (count > 0 && lines.TextAt(count) != whole.TextAt(count)) ++wrong;
+      const LineNumber last = LineAfter(count) - LineCount{1};
+      if (count > LineCount{0} && lines.TextAt(last) != whole.TextAt(last)) ++wrong;
     }
   });
   WaitForIndex(document);
   reading = false;
   reader.join();
   EXPECT_EQ(wrong.load(), 0u);
-  EXPECT_GT(seenMost.load(), 0);
+  EXPECT_GT(seenMost.load(), LineCount{0});
   ASSERT_EQ(lines.Count(), whole.Count());
   EXPECT_EQ(lines.IndexedSize(), whole.IndexedSize());
   EXPECT_EQ(document.TakeIndexResult()->error, LoadError::None);
   std::size_t differing = 0;
   std::vector<FileOffset> mine(4097);
   std::vector<FileOffset> theirs(4097);
-  for (LineNumber n = 1; n <= whole.Count(); n += 4096) {
-    const auto run = static_cast<std::size_t>(std::min<LineNumber>(4096, whole.Count() - n + 1));
+  for (LineNumber n{0}; n < LineAfter(whole.Count()); n += LineCount{4096}) {
+    const auto run = static_cast<std::size_t>(std::min<std::int64_t>(4096, (LineAfter(whole.Count()) - n).value()));
     lines.LineBounds(n, run, mine.data());
     whole.LineBounds(n, run, theirs.data());
     for (std::size_t k = 0; k <= run; ++k) differing += mine[k] != theirs[k] ? 1 : 0;
   }
   EXPECT_EQ(differing, 0u);
-  EXPECT_EQ(lines.TextAt(lines.Count()), whole.TextAt(whole.Count()));
+  EXPECT_EQ(lines.TextAt(lines.LastLine()), whole.TextAt(whole.LastLine()));
   // The index stays within what the whole load takes.
   EXPECT_LE(lines.IndexMemoryBytes(), whole.IndexMemoryBytes() + (std::size_t{64} << 10));
 }
@@ -192,15 +197,15 @@ TEST(BackgroundIndex, StoppingOrClosingMidWayLeavesAConsistentPrefix) {
     document.StopIndexing();
     EXPECT_FALSE(document.Indexing());
     const LineStore& lines = document.Lines();
-    ASSERT_GT(lines.Count(), 0);
+    ASSERT_GT(lines.Count(), LineCount{0});
     EXPECT_LT(lines.Count(), whole.Count());
     EXPECT_EQ(document.TakeIndexResult()->error, LoadError::None);
-    for (LineNumber n : {LineNumber{1}, lines.Count() / 2, lines.Count()}) {
-      EXPECT_EQ(lines.TextAt(n), whole.TextAt(n)) << n;
+    for (LineNumber n : {LineNumber{0}, LineNumber{lines.Count().value() / 2}, lines.LastLine()}) {
+      EXPECT_EQ(lines.TextAt(n), whole.TextAt(n)) << n.value();
     }
     // What was stopped goes on from its end as a grown file would.
     EXPECT_EQ(document.IndexAppended(), whole.Count());
-    EXPECT_EQ(lines.TextAt(whole.Count()), whole.TextAt(whole.Count()));
+    EXPECT_EQ(lines.TextAt(whole.LastLine()), whole.TextAt(whole.LastLine()));
   }
   // Let go of while its threads run: they are stopped and waited for.
   for (int k = 0; k < 3; ++k) {
@@ -214,7 +219,7 @@ TEST(BackgroundIndex, StoppingOrClosingMidWayLeavesAConsistentPrefix) {
   ASSERT_TRUE(document.Open(Options(ViewMode::TextOnly)).Ok());
   WaitForIndex(document);
   EXPECT_EQ(document.Lines().Mode(), ViewMode::TextOnly);
-  EXPECT_EQ(document.Lines().IndexedSize(), static_cast<FileOffset>(text.size()));
+  EXPECT_EQ(document.Lines().IndexedSize(), static_cast<FileSize>(text.size()));
 }
 
 TEST(BackgroundIndex, AFileCutShortWhileItIsIndexedIsSaidToHaveChanged) {
@@ -229,11 +234,11 @@ TEST(BackgroundIndex, AFileCutShortWhileItIsIndexedIsSaidToHaveChanged) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->error, LoadError::Changed);
   // Only bytes the file really held.
-  EXPECT_LE(document.Lines().IndexedSize(), static_cast<FileOffset>(text.size() / 2));
+  EXPECT_LE(document.Lines().IndexedSize(), static_cast<FileSize>(text.size() / 2));
   // The lines before the cut are what the file held there.
   LineStore before;
   ASSERT_TRUE(lorvane::LoadDocument(dir.Write("before.log", text), Options(ViewMode::Ascii), before).Ok());
-  for (LineNumber n : {LineNumber{1}, LineNumber{1000}}) EXPECT_EQ(document.Lines().TextAt(n), before.TextAt(n)) << n;
+  for (LineNumber n : {LineNumber{0}, LineNumber{999}}) EXPECT_EQ(document.Lines().TextAt(n), before.TextAt(n)) << n.value();
 }
 
 TEST(BackgroundIndex, AGrownFileIsIndexedOnFromTheEndOfItsIndex) {
@@ -254,12 +259,12 @@ TEST(BackgroundIndex, AGrownFileIsIndexedOnFromTheEndOfItsIndex) {
     WaitForIndex(document);
     (void)document.TakeIndexResult();
     const LineCount before = document.Lines().Count();
-    const std::string second = document.Lines().TextAt(2).value_or("");
+    const std::string second = document.Lines().TextAt(LineNumber{1}).value_or("");
     if (c.mode == ViewMode::Hex) {
       lorvane::HexLineBytes edit;
       edit.bytes.fill(0x41);
       edit.count = 16;
-      document.Lines().SetEditedBytes(2, edit);
+      document.Lines().SetEditedBytes(LineNumber{1}, edit);
       document.SetModified(true);
     }
     // Nothing appended: nothing changes.
@@ -274,18 +279,18 @@ TEST(BackgroundIndex, AGrownFileIsIndexedOnFromTheEndOfItsIndex) {
 
     const LineCount after = document.IndexAppended();
     EXPECT_GT(after, before) << label;
-    EXPECT_EQ(document.Lines().IndexedSize(), static_cast<FileOffset>(text.size())) << label;
-    EXPECT_EQ(document.Size(), static_cast<FileOffset>(text.size())) << label;
+    EXPECT_EQ(document.Lines().IndexedSize(), static_cast<FileSize>(text.size())) << label;
+    EXPECT_EQ(document.Size(), static_cast<FileSize>(text.size())) << label;
     if (c.mode == ViewMode::Hex) {
-      EXPECT_EQ(after, static_cast<LineCount>((text.size() + 15) / 16)) << label;
+      EXPECT_EQ(after, LineCount{static_cast<std::int64_t>((text.size() + 15) / 16)}) << label;
       ASSERT_EQ(document.Lines().EditedLines().size(), 1u) << label;
-      EXPECT_EQ(document.Lines().EditedLines().begin()->first, 2) << label;
+      EXPECT_EQ(document.Lines().EditedLines().begin()->first, LineNumber{1}) << label;
       EXPECT_TRUE(document.HasUnsavedEdits()) << label;
-      EXPECT_NE(document.Lines().TextAt(2), second) << label;
+      EXPECT_NE(document.Lines().TextAt(LineNumber{1}), second) << label;
       EXPECT_FALSE(document.Lines().ChangedSinceIndexed()) << label;
       continue;
     }
-    EXPECT_EQ(document.Lines().TextAt(2), second) << label;
+    EXPECT_EQ(document.Lines().TextAt(LineNumber{1}), second) << label;
     ExpectReferenceLines(document.Lines(), text, Options(c.mode), label);
     EXPECT_FALSE(document.Lines().ChangedSinceIndexed()) << label;
   }

@@ -35,7 +35,7 @@ std::string AnyBytes(std::size_t size, unsigned seed) {
 // What saving lines first...last gives when every line is fetched on its own.
 std::string LineWalk(const LineStore& store, LineNumber first, LineNumber last) {
   std::string text;
-  for (LineNumber n = std::max<LineNumber>(first, 1); n <= std::min(last, store.Count()); ++n) {
+  for (LineNumber n = std::max(first, LineNumber{0}); n <= std::min(last, store.LastLine()); ++n) {
     std::string line = store.LineAt(n)->text;
     if (store.Mode() == ViewMode::Hex) std::replace(line.begin(), line.end(), '\t', ' ');
     text += line + lorvane::LineEndText(store.SavedLineEnd());
@@ -70,11 +70,14 @@ TEST_P(BlockWriterOptions, WritesExactlyWhatTheLineWalkGives) {
   const std::string path = dir.Write("any", AnyBytes(300000, static_cast<unsigned>(bits)));
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(path, options, store).Ok());
-  const LineNumber count = store.Count();
+  const std::int64_t count = store.Count().value();
+  const LineNumber last = store.LastLine();
   ASSERT_GT(count, 100);
-  EXPECT_EQ(BlockWriter(store, 1, count), LineWalk(store, 1, count));
-  EXPECT_EQ(BlockWriter(store, count / 3, count / 2), LineWalk(store, count / 3, count / 2));
-  EXPECT_EQ(BlockWriter(store, count, count + 5), LineWalk(store, count, count));
+  EXPECT_EQ(BlockWriter(store, LineNumber{0}, last), LineWalk(store, LineNumber{0}, last));
+  const LineNumber third{count / 3 - 1};
+  const LineNumber half{count / 2 - 1};
+  EXPECT_EQ(BlockWriter(store, third, half), LineWalk(store, third, half));
+  EXPECT_EQ(BlockWriter(store, last, last + lorvane::LineCount{5}), LineWalk(store, last, last));
 }
 
 std::string OptionName(const testing::TestParamInfo<int>& row) {
@@ -95,8 +98,8 @@ TEST(BlockWriter, WritesALongRangeOnSeveralThreadsInOrder) {
   for (ViewMode mode : {ViewMode::Ascii, ViewMode::Hex, ViewMode::TextOnly}) {
     LineStore store;
     ASSERT_TRUE(lorvane::LoadDocument(path, {.mode = mode}, store).Ok());
-    EXPECT_EQ(BlockWriter(store, 1, store.Count()), LineWalk(store, 1, store.Count()));
-    EXPECT_EQ(BlockWriter(store, 12345, 250000), LineWalk(store, 12345, 250000));
+    EXPECT_EQ(BlockWriter(store, LineNumber{0}, store.LastLine()), LineWalk(store, LineNumber{0}, store.LastLine()));
+    EXPECT_EQ(BlockWriter(store, LineNumber{12344}, LineNumber{249999}), LineWalk(store, LineNumber{12344}, LineNumber{249999}));
   }
 }
 
@@ -108,7 +111,7 @@ TEST(BlockWriter, StopsWhenTheOutputFails) {
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(path, {}, store).Ok());
   int calls = 0;
-  EXPECT_FALSE(lorvane::WriteDisplayLines(store, 1, store.Count(), [&calls](const char*, std::size_t) {
+  EXPECT_FALSE(lorvane::WriteDisplayLines(store, lorvane::LineNumber{0}, store.LastLine(), [&calls](const char*, std::size_t) {
     ++calls;
     return calls < 3;
   }));
@@ -120,12 +123,12 @@ TEST(BlockWriter, WritesEditedHexLinesAsEdited) {
   const std::string path = dir.Write("bytes", std::string(100, 'A'));
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
-  std::string edited = store.LineAt(2)->text;
+  std::string edited = store.LineAt(lorvane::LineNumber{1})->text;
   edited[11] = '4';
   edited[12] = '2';
-  store.SetEditedLine(2, edited);
-  const std::string text = BlockWriter(store, 1, store.Count());
-  EXPECT_EQ(text, LineWalk(store, 1, store.Count()));
+  store.SetEditedLine(lorvane::LineNumber{1}, edited);
+  const std::string text = BlockWriter(store, LineNumber{0}, store.LastLine());
+  EXPECT_EQ(text, LineWalk(store, LineNumber{0}, store.LastLine()));
   EXPECT_NE(text.find("0000:0010  42 41"), std::string::npos);
 }
 
@@ -134,7 +137,7 @@ TEST(BlockWriter, WritesEditedHexLinesAsEdited) {
 std::string JoinedByWalk(const LineStore& store, LineNumber first, LineNumber last, std::size_t capacity) {
   std::string text;
   const std::string end = lorvane::LineEndText(store.SavedLineEnd());
-  for (LineNumber n = first; n <= std::min(last, store.Count()); ++n) {
+  for (LineNumber n = first; n <= std::min(last, store.LastLine()); ++n) {
     const std::string line = store.LineAt(n)->text;
     if (n != first && text.size() + end.size() + line.size() > capacity) break;
     if (n != first) text += end;
@@ -149,13 +152,14 @@ TEST(JoinedLines, FollowTheClipboardRuleAtEveryCapacity) {
   for (ViewMode mode : {ViewMode::Ascii, ViewMode::RawAscii, ViewMode::Hex, ViewMode::TextOnly}) {
     LineStore store;
     ASSERT_TRUE(lorvane::LoadDocument(path, {.mode = mode}, store).Ok());
-    const std::string all = JoinedByWalk(store, 1, store.Count(), std::string::npos - 2);
+    const std::string all = JoinedByWalk(store, LineNumber{0}, store.LastLine(), std::string::npos - 2);
     for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{300}, std::size_t{4097},
                                  all.size() / 2, all.size() - 1, all.size(), all.size() + 1}) {
-      for (LineNumber first : {LineNumber{1}, LineNumber{17}}) {
-        EXPECT_EQ(lorvane::JoinedDisplayLines(store, first, store.Count(), capacity),
-                  JoinedByWalk(store, first, store.Count(), capacity))
-            << "mode " << static_cast<int>(mode) << " capacity " << capacity << " from " << first;
+      for (LineNumber first : {LineNumber{0}, LineNumber{16}}) {
+        EXPECT_EQ(lorvane::JoinedDisplayLines(store, first, store.LastLine(), capacity),
+                  JoinedByWalk(store, first, store.LastLine(), capacity))
+            << "mode " << static_cast<int>(mode) << " capacity " << capacity << " from "
+            << lorvane::ShownNumber(first);
       }
     }
   }

@@ -83,16 +83,18 @@ bool LoadAndRead(const std::string& path, const LineBuildOptions& options) {
       foreign |= !OnlyFileCharacters(text);
     }
   };
-  store.VisitLines(1, store.Count(), [&](LineNumber, const lorvane::DisplayLine& line) {
+  store.VisitLines(lorvane::LineNumber{0}, store.LastLine(), [&](LineNumber, const lorvane::DisplayLine& line) {
     check(line.text);
     return true;
   });
   std::mt19937 rng(3);
-  for (int k = 0; k < 200 && store.Count() > 0; ++k) {
-    if (auto text = store.TextAt(1 + static_cast<LineNumber>(rng() % store.Count()))) check(*text);
+  for (int k = 0; k < 200 && store.Count() > lorvane::LineCount{0}; ++k) {
+    if (auto text = store.TextAt(LineNumber{static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(store.Count().value()))})) {
+      check(*text);
+    }
   }
   std::string written;
-  lorvane::WriteDisplayLines(store, 1, store.Count(), [&](const char* text, std::size_t length) {
+  lorvane::WriteDisplayLines(store, lorvane::LineNumber{0}, store.LastLine(), [&](const char* text, std::size_t length) {
     written.append(text, length);
     return true;
   });
@@ -101,7 +103,7 @@ bool LoadAndRead(const std::string& path, const LineBuildOptions& options) {
   request.searchText = "never in the file";
   request.hexPattern = "FF FE";
   const auto kind = hex ? lorvane::SearchKind::HexBoth : lorvane::SearchKind::PlainText;
-  EXPECT_FALSE(lorvane::FindInLines(store, request, 1, kind).has_value());
+  EXPECT_FALSE(lorvane::FindInLines(store, request, LineNumber{0}, kind).has_value());
   const bool changed = result.error == LoadError::Changed || store.ChangedSinceIndexed();
   // What the reader could not tell from what the file held, it must have said had changed.
   EXPECT_TRUE(changed || !foreign) << "a line shows a byte the file never held";
@@ -228,7 +230,7 @@ TEST(ChangingFile, AFileWrittenOverAfterIndexingIsReportedChanged) {
   ASSERT_EQ(::write(fd, "more\n", 5), 5);
   ::close(fd);
   std::string all;
-  lorvane::WriteDisplayLines(grown, 1, grown.Count(), [&](const char* t, std::size_t n) {
+  lorvane::WriteDisplayLines(grown, lorvane::LineNumber{0}, grown.LastLine(), [&](const char* t, std::size_t n) {
     all.append(t, n);
     return true;
   });

@@ -58,21 +58,22 @@ void ExpectMatchesReference(const std::string& bytes, const LineBuildOptions& op
   ASSERT_TRUE(result.Ok());
   int extent = 0;
   const auto expected = ReferenceLines(bytes, options.Normalized(), &extent);
-  ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size())) << label;
+  ASSERT_EQ(store.Count(), lorvane::LineCount{static_cast<std::int64_t>(expected.size())}) << label;
   EXPECT_EQ(result.maxLineExtent, extent) << label;
-  lorvane::LineNumber mismatches = 0;
-  store.VisitLines(1, store.Count(), [&](lorvane::LineNumber n, const lorvane::DisplayLine& line) {
-    const auto& [text, offset] = expected[static_cast<std::size_t>(n - 1)];
+  int mismatches = 0;
+  store.VisitLines(lorvane::LineNumber{0}, store.LastLine(), [&](lorvane::LineNumber n, const lorvane::DisplayLine& line) {
+    const auto& [text, offset] = expected[static_cast<std::size_t>(n.value())];
     if (line.text != text || line.offset != offset) {
-      if (++mismatches < 5) ADD_FAILURE() << label << " line " << n;
+      if (++mismatches < 5) ADD_FAILURE() << label << " line " << lorvane::ShownNumber(n);
     }
     return true;
   });
   // Random access agrees with the walk.
   std::mt19937 rng(7);
-  for (int i = 0; i < 200 && store.Count() > 0; ++i) {
-    const auto n = static_cast<lorvane::LineNumber>(rng() % store.Count()) + 1;
-    EXPECT_EQ(store.LineAt(n)->text, expected[static_cast<std::size_t>(n - 1)].first) << label << " at " << n;
+  for (int i = 0; i < 200 && store.Count() > lorvane::LineCount{0}; ++i) {
+    const lorvane::LineNumber n{static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(store.Count().value()))};
+    EXPECT_EQ(store.LineAt(n)->text, expected[static_cast<std::size_t>(n.value())].first)
+        << label << " at " << lorvane::ShownNumber(n);
   }
 }
 
@@ -161,13 +162,13 @@ TEST(LineStore, LineAtOutsideTheStoreGivesNothing) {
   TempDir dir;
   LineStore store;
   ASSERT_TRUE(LoadDocument(dir.Write("f", "a\nb\nc\n"), {}, store).Ok());
-  EXPECT_FALSE(store.LineAt(0));
-  EXPECT_FALSE(store.LineAt(4));
-  EXPECT_EQ(store.LineAt(3)->text, "c");
-  EXPECT_EQ(store.LineAt(1)->text, "a");
-  EXPECT_EQ(store.LineOfOffset(2), 2);
-  EXPECT_EQ(store.LineOfOffset(100), 3);
-  EXPECT_EQ(store.StartOfLine(3), 4);
+  EXPECT_FALSE(store.LineAt(lorvane::LineNumber{-1}));
+  EXPECT_FALSE(store.LineAt(lorvane::LineNumber{3}));
+  EXPECT_EQ(store.LineAt(lorvane::LineNumber{2})->text, "c");
+  EXPECT_EQ(store.LineAt(lorvane::LineNumber{0})->text, "a");
+  EXPECT_EQ(store.LineOfOffset(lorvane::FileOffset{2}), lorvane::LineNumber{1});
+  EXPECT_EQ(store.LineOfOffset(lorvane::FileOffset{100}), lorvane::LineNumber{2});
+  EXPECT_EQ(store.StartOfLine(lorvane::LineNumber{2}), lorvane::FileOffset{4});
 }
 
 struct TypeCase {
@@ -224,7 +225,7 @@ TEST(LoadFailures, KeepThePreviousLinesAndSayWhy) {
     const lorvane::LoadResult r = LoadDocument(bad, {}, store);
     EXPECT_EQ(r.error, lorvane::LoadError::CannotOpen) << bad;
     EXPECT_EQ(lorvane::LoadErrorMessage(r, bad), "Error loading " + bad);
-    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.Count(), lorvane::LineCount{2});
   }
 }
 
@@ -237,9 +238,9 @@ TEST(HexAddresses, KeepTheirShortFormUpToFourGigabytesLessOne) {
   ::close(fd);
   LineStore store;
   ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
-  EXPECT_EQ(store.Count(), 0x10000000);
+  EXPECT_EQ(store.Count(), lorvane::LineCount{0x10000000});
   EXPECT_EQ(store.HexAddressGroups(), 2);
-  const std::string last = store.LineAt(store.Count())->text;
+  const std::string last = store.LineAt(store.LastLine())->text;
   EXPECT_EQ(last.size(), lorvane::kHexLineLength);
   EXPECT_EQ(last.substr(0, 9), "FFFF:FFF0");
 }
@@ -273,11 +274,11 @@ constexpr bool kUnderSanitizer = false;
   const lorvane::LoadResult r = LoadDocument(path, {}, store);
   if (r.error != lorvane::LoadError::OutOfMemory) ::_exit(11);
   if (lorvane::LoadErrorMessage(r, path) != "not enough memory to load " + path) ::_exit(12);
-  if (store.Count() != 0 || store.LineAt(1)) ::_exit(13);
+  if (store.Count() != lorvane::LineCount{0} || store.LineAt(lorvane::LineNumber{0})) ::_exit(13);
   // The store is usable afterwards: a small file loads.
   const std::string small = path + ".small";
   { std::ofstream(small) << "one\ntwo\n"; }
-  if (!LoadDocument(small, {}, store).Ok() || store.Count() != 2) ::_exit(14);
+  if (!LoadDocument(small, {}, store).Ok() || store.Count() != lorvane::LineCount{2}) ::_exit(14);
   ::_exit(0);
 }
 
@@ -381,11 +382,11 @@ TEST(LoadedFiles, WhoseSizeTheSystemDoesNotKnowShowTheirWholeContent) {
   const lorvane::LoadResult r = LoadDocument("/proc/self/status", {}, store);
   ASSERT_TRUE(r.Ok());
   EXPECT_GT(r.fileSize, 0);
-  EXPECT_GT(store.Count(), 5);
-  EXPECT_EQ(store.LineAt(1)->text.rfind("Name:", 0), 0u);
+  EXPECT_GT(store.Count(), lorvane::LineCount{5});
+  EXPECT_EQ(store.LineAt(lorvane::LineNumber{0})->text.rfind("Name:", 0), 0u);
   LineStore hex;
   ASSERT_TRUE(LoadDocument("/proc/self/status", {.mode = ViewMode::Hex}, hex).Ok());
-  EXPECT_EQ(hex.LineAt(1)->text.substr(61, 5), "Name:");
+  EXPECT_EQ(hex.LineAt(lorvane::LineNumber{0})->text.substr(61, 5), "Name:");
 }
 
 TEST(ViewModes, GoingToHexAndBackKeepsTheTextIndexOfAnUnchangedFile) {
@@ -395,22 +396,22 @@ TEST(ViewModes, GoingToHexAndBackKeepsTheTextIndexOfAnUnchangedFile) {
   const std::string path = dir.Write("f", bytes);
   LineStore store;
   ASSERT_TRUE(LoadDocument(path, {}, store).Ok());
-  const std::string before = *store.TextAt(1234);
+  const std::string before = *store.TextAt(lorvane::LineNumber{1233});
   ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
   EXPECT_GT(store.IndexMemoryBytes(), 0u) << "the text index went with the switch";
   ASSERT_TRUE(LoadDocument(path, {}, store).Ok());
-  EXPECT_EQ(store.Count(), 5000);
-  EXPECT_EQ(*store.TextAt(1234), before);
+  EXPECT_EQ(store.Count(), lorvane::LineCount{5000});
+  EXPECT_EQ(*store.TextAt(lorvane::LineNumber{1233}), before);
 
   // Other options, or a changed file, index afresh.
   ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
   ASSERT_TRUE(LoadDocument(path, {.lineLength = 20, .showEdit = true}, store).Ok());
-  EXPECT_EQ(*store.TextAt(1), "line 0[LF]");
+  EXPECT_EQ(*store.TextAt(lorvane::LineNumber{0}), "line 0[LF]");
   ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
   dir.Write("f", "changed\n" + bytes);
   ASSERT_TRUE(LoadDocument(path, {}, store).Ok());
-  EXPECT_EQ(store.Count(), 5001);
-  EXPECT_EQ(*store.TextAt(1), "changed");
+  EXPECT_EQ(store.Count(), lorvane::LineCount{5001});
+  EXPECT_EQ(*store.TextAt(lorvane::LineNumber{0}), "changed");
 }
 
 TEST(LoadedFiles, ThatShrinkOrVanishNeverShowBytesTheyNoLongerHold) {
@@ -420,16 +421,16 @@ TEST(LoadedFiles, ThatShrinkOrVanishNeverShowBytesTheyNoLongerHold) {
   ASSERT_TRUE(LoadDocument(path, {}, text).Ok());
   ASSERT_TRUE(LoadDocument(path, {.mode = ViewMode::Hex}, hex).Ok());
   ASSERT_EQ(::truncate(path.c_str(), 20), 0);
-  EXPECT_EQ(text.LineAt(1)->text, std::string(20, 'A'));
-  EXPECT_EQ(text.LineAt(2)->text, "");
-  EXPECT_EQ(hex.LineAt(2)->text.substr(11, 6), "41\t41\t");
-  EXPECT_EQ(hex.LineAt(2)->text.substr(23, 2), "  ");  // byte 20 is gone
-  EXPECT_EQ(hex.LineAt(5)->text.substr(61), std::string(16, ' '));
+  EXPECT_EQ(text.LineAt(lorvane::LineNumber{0})->text, std::string(20, 'A'));
+  EXPECT_EQ(text.LineAt(lorvane::LineNumber{1})->text, "");
+  EXPECT_EQ(hex.LineAt(lorvane::LineNumber{1})->text.substr(11, 6), "41\t41\t");
+  EXPECT_EQ(hex.LineAt(lorvane::LineNumber{1})->text.substr(23, 2), "  ");  // byte 20 is gone
+  EXPECT_EQ(hex.LineAt(lorvane::LineNumber{4})->text.substr(61), std::string(16, ' '));
   ASSERT_EQ(::unlink(path.c_str()), 0);
-  EXPECT_EQ(text.LineAt(1)->text, std::string(20, 'A'));
+  EXPECT_EQ(text.LineAt(lorvane::LineNumber{0})->text, std::string(20, 'A'));
   int lines = 0;
-  hex.VisitLines(1, hex.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine&) { return ++lines > 0; });
-  EXPECT_EQ(lines, hex.Count());
+  hex.VisitLines(lorvane::LineNumber{0}, hex.LastLine(), [&](lorvane::LineNumber, const lorvane::DisplayLine&) { return ++lines > 0; });
+  EXPECT_EQ(lorvane::LineCount{lines}, hex.Count());
 }
 
 TEST(Progress, ReportsRisingPercentagesEndingAtAHundred) {
@@ -445,13 +446,13 @@ TEST(Progress, ReportsRisingPercentagesEndingAtAHundred) {
   const lorvane::LoadResult r = LoadDocument(dir.Write("empty", ""), {}, store, [&](int p) { seen.push_back(p); });
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(r.fileSize, 0);
-  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(store.Count(), lorvane::LineCount{0});
   EXPECT_TRUE(seen.empty());
 }
 
 std::string Dump(const LineStore& store) {
   std::FILE* out = std::tmpfile();
-  EXPECT_TRUE(lorvane::WriteDisplayLines(store, 1, store.Count(), out));
+  EXPECT_TRUE(lorvane::WriteDisplayLines(store, lorvane::LineNumber{0}, store.LastLine(), out));
   std::rewind(out);
   std::string s;
   char buf[4096];
@@ -469,7 +470,7 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   const std::string bulk = Dump(store);
   // The same lines through the line-by-line path.
   std::string expected;
-  store.VisitLines(1, store.Count(), [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
+  store.VisitLines(lorvane::LineNumber{0}, store.LastLine(), [&](lorvane::LineNumber, const lorvane::DisplayLine& line) {
     for (char c : line.text) expected.push_back(c == '\t' ? ' ' : c);
     expected += "\n";
     return true;
@@ -477,7 +478,7 @@ TEST(SavedLines, HexTabsBecomeSpacesAndEveryLineEndsInALineFeedForAUnixFile) {
   EXPECT_EQ(bulk, expected);
   EXPECT_EQ(bulk.substr(0, 78), "0000:0000  00 07 0E 15 1C 23 2A 31 38 3F 46 4D 54 5B 62 69 | .....#*18?FMT[bi\n");
   // A line of nothing but E reads as sixteen EE pairs.
-  ASSERT_TRUE(store.SetEditedLine(2, std::string(77, 'E')));
+  ASSERT_TRUE(store.SetEditedLine(lorvane::LineNumber{1}, std::string(77, 'E')));
   EXPECT_EQ(Dump(store).substr(78, 78),
             "0000:0010  EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE | ................\n");
 
@@ -516,12 +517,12 @@ TEST(Document, ALoadMakesTheFileItsOwnAndAFailedOneKeepsWhatItHad) {
   EXPECT_NE(document.TypeCode(), 0);
   ASSERT_TRUE(document.LoadedStamp());
   EXPECT_EQ(document.LoadedStamp()->size, 64);
-  EXPECT_EQ(document.Lines().Count(), 4);
+  EXPECT_EQ(document.Lines().Count(), lorvane::LineCount{4});
 
   // An edit is unsaved only while the document is marked modified and the store holds it.
   lorvane::HexLineBytes bytes;
   bytes.count = 16;
-  document.Lines().SetEditedBytes(2, bytes);
+  document.Lines().SetEditedBytes(lorvane::LineNumber{1}, bytes);
   EXPECT_FALSE(document.HasUnsavedEdits());
   document.SetModified(true);
   EXPECT_TRUE(document.HasUnsavedEdits());
@@ -546,5 +547,5 @@ TEST(Document, ALoadMakesTheFileItsOwnAndAFailedOneKeepsWhatItHad) {
   EXPECT_FALSE(document.Modified());
   EXPECT_FALSE(document.HasUnsavedEdits());
   document.Close();
-  EXPECT_EQ(document.Lines().Count(), 0);
+  EXPECT_EQ(document.Lines().Count(), lorvane::LineCount{0});
 }

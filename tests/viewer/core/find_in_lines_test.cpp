@@ -71,62 +71,62 @@ std::string HexFile(int lines, std::initializer_list<std::pair<int, int>> at, ch
 INSTANTIATE_TEST_SUITE_P(
     TextModes, FindInLinesTest,
     testing::Values(
-        FindRow{"EmptyFileFindsNothing", "", ViewMode::Ascii, 255, SearchKind::PlainText, "a", "", kAny, 1, kNone},
-        FindRow{"StartBeyondTheLastLineFindsNothing", "abc\nabc\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abc", "", kAny, 3, kNone},
-        FindRow{"LineZeroStartsAtLineOne", "abc\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abc", "", kAny, 0, 1},
-        FindRow{"PlainHitInLaterLine", "one\ntwo\nthree\n", ViewMode::Ascii, 255, SearchKind::PlainText, "three", "", kExact, 1, 3},
-        FindRow{"MatchAcrossALineFeedJoinsTheLinesDirectly", "xxabc\ndefxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "cde", "", kExact, 1, 1},
-        FindRow{"CarriageReturnBeforeLineFeedIsNotText", "xxab\r\ncdxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "bc", "", kExact, 1, 1},
-        FindRow{"NoJoinIntoTheStartLine", "xxabc\ndefxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "cde", "", kExact, 2, kNone},
-        FindRow{"WordBrokenByTheLineLengthIsFoundOnItsFirstPart", "first\n" + std::string(18, 'x') + "needle\n", ViewMode::Ascii, 20, SearchKind::PlainText, "needle", "", kExact, 1, 2},
-        FindRow{"RepeatAfterAJoinedHitLooksAtTheNextLineOnly", "xxab\ncdyy\nabcd\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcd", "", kExact, 2, 3},
-        FindRow{"JoinedHitReportedOnTheLineWhereItStarts", "xxab\ncdyy\nabcd\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcd", "", kExact, 1, 1},
-        FindRow{"MatchOverThreeLinesIsNotFound", "ab\nc\nde\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcde", "", kAny, 1, kNone},
-        FindRow{"CaseFoldedWithoutSensitivity", "Hello\nWORLD\n", ViewMode::Ascii, 255, SearchKind::PlainText, "world", "", kAny, 1, 2},
-        FindRow{"CaseKeptWithSensitivity", "Hello\nWORLD\n", ViewMode::Ascii, 255, SearchKind::PlainText, "world", "", kExact, 1, kNone},
-        FindRow{"AccentedCapitalIsNotFoundForSmallLetter", "caf\xC9\n", ViewMode::Ascii, 255, SearchKind::PlainText, "caf\xE9", "", kAny, 1, kNone},
-        FindRow{"ExpandedTabIsMatchedAsSpaces", "a\tb\n", ViewMode::Ascii, 255, SearchKind::PlainText, "a        b", "", kExact, 1, 1},
-        FindRow{"ZeroByteIsMatchedAsASpace", Bytes({'a', 0, 'b', '\n'}), ViewMode::Ascii, 255, SearchKind::PlainText, "a b", "", kExact, 1, 1},
-        FindRow{"RawModeKeepsLineFeedsAsText", "ab\ncd", ViewMode::RawAscii, 255, SearchKind::PlainText, "b\nc", "", kExact, 1, 1},
-        FindRow{"RawModeWrapsOnlyAtTheLength", std::string(25, 'x') + "key", ViewMode::RawAscii, 20, SearchKind::PlainText, "key", "", kExact, 1, 2},
-        FindRow{"HexKindOverTextLinesReadsOnlyWhatIsThere", "ab\n" + std::string(11, '-') + "4D 5A 90\nc\n", ViewMode::Ascii, 255, SearchKind::HexPairs, "", "5a 90", kAny, 1, 2},
-        FindRow{"HexCharsOverTextLinesUseTheLast16", "short\n0123456789abcdefXYZ\n", ViewMode::Ascii, 255, SearchKind::HexChars, "XYZ", "", kExact, 1, 2}),
+        FindRow{"EmptyFileFindsNothing", "", ViewMode::Ascii, 255, SearchKind::PlainText, "a", "", kAny, LineNumber{0}, kNone},
+        FindRow{"StartBeyondTheLastLineFindsNothing", "abc\nabc\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abc", "", kAny, LineNumber{2}, kNone},
+        FindRow{"ALineBeforeTheFirstStartsAtTheFirst", "abc\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abc", "", kAny, LineNumber{-1}, LineNumber{0}},
+        FindRow{"PlainHitInLaterLine", "one\ntwo\nthree\n", ViewMode::Ascii, 255, SearchKind::PlainText, "three", "", kExact, LineNumber{0}, LineNumber{2}},
+        FindRow{"MatchAcrossALineFeedJoinsTheLinesDirectly", "xxabc\ndefxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "cde", "", kExact, LineNumber{0}, LineNumber{0}},
+        FindRow{"CarriageReturnBeforeLineFeedIsNotText", "xxab\r\ncdxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "bc", "", kExact, LineNumber{0}, LineNumber{0}},
+        FindRow{"NoJoinIntoTheStartLine", "xxabc\ndefxx\n", ViewMode::Ascii, 255, SearchKind::PlainText, "cde", "", kExact, LineNumber{1}, kNone},
+        FindRow{"WordBrokenByTheLineLengthIsFoundOnItsFirstPart", "first\n" + std::string(18, 'x') + "needle\n", ViewMode::Ascii, 20, SearchKind::PlainText, "needle", "", kExact, LineNumber{0}, LineNumber{1}},
+        FindRow{"RepeatAfterAJoinedHitLooksAtTheNextLineOnly", "xxab\ncdyy\nabcd\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcd", "", kExact, LineNumber{1}, LineNumber{2}},
+        FindRow{"JoinedHitReportedOnTheLineWhereItStarts", "xxab\ncdyy\nabcd\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcd", "", kExact, LineNumber{0}, LineNumber{0}},
+        FindRow{"MatchOverThreeLinesIsNotFound", "ab\nc\nde\n", ViewMode::Ascii, 255, SearchKind::PlainText, "abcde", "", kAny, LineNumber{0}, kNone},
+        FindRow{"CaseFoldedWithoutSensitivity", "Hello\nWORLD\n", ViewMode::Ascii, 255, SearchKind::PlainText, "world", "", kAny, LineNumber{0}, LineNumber{1}},
+        FindRow{"CaseKeptWithSensitivity", "Hello\nWORLD\n", ViewMode::Ascii, 255, SearchKind::PlainText, "world", "", kExact, LineNumber{0}, kNone},
+        FindRow{"AccentedCapitalIsNotFoundForSmallLetter", "caf\xC9\n", ViewMode::Ascii, 255, SearchKind::PlainText, "caf\xE9", "", kAny, LineNumber{0}, kNone},
+        FindRow{"ExpandedTabIsMatchedAsSpaces", "a\tb\n", ViewMode::Ascii, 255, SearchKind::PlainText, "a        b", "", kExact, LineNumber{0}, LineNumber{0}},
+        FindRow{"ZeroByteIsMatchedAsASpace", Bytes({'a', 0, 'b', '\n'}), ViewMode::Ascii, 255, SearchKind::PlainText, "a b", "", kExact, LineNumber{0}, LineNumber{0}},
+        FindRow{"RawModeKeepsLineFeedsAsText", "ab\ncd", ViewMode::RawAscii, 255, SearchKind::PlainText, "b\nc", "", kExact, LineNumber{0}, LineNumber{0}},
+        FindRow{"RawModeWrapsOnlyAtTheLength", std::string(25, 'x') + "key", ViewMode::RawAscii, 20, SearchKind::PlainText, "key", "", kExact, LineNumber{0}, LineNumber{1}},
+        FindRow{"HexKindOverTextLinesReadsOnlyWhatIsThere", "ab\n" + std::string(11, '-') + "4D 5A 90\nc\n", ViewMode::Ascii, 255, SearchKind::HexPairs, "", "5a 90", kAny, LineNumber{0}, LineNumber{1}},
+        FindRow{"HexCharsOverTextLinesUseTheLast16", "short\n0123456789abcdefXYZ\n", ViewMode::Ascii, 255, SearchKind::HexChars, "XYZ", "", kExact, LineNumber{0}, LineNumber{1}}),
     [](const testing::TestParamInfo<FindRow>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     HexMode, FindInLinesTest,
     testing::Values(
-        FindRow{"PairsAcrossTheLineEnd", HexFile(3, {{15, 0x5A}, {16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "5A 90", kAny, 1, 1},
-        FindRow{"PairsInLowerCase", HexFile(3, {{35, 0x5A}, {36, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "5a 90", kExact, 1, 3},
-        FindRow{"SingleDigitMatchesAnyPairHoldingIt", HexFile(3, {{40, 0xA1}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A", kAny, 1, 3},
-        FindRow{"PatternOffThePairBoundary", HexFile(3, {{20, 0x5A}, {21, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A 9", kAny, 1, 2},
-        FindRow{"AddressColumnIsNotSearched", HexFile(3, {}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "0010", kAny, 1, kNone},
-        FindRow{"LeadingSpaceMatchesTheJoinOfThePreviousLine", HexFile(3, {{16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", " 90", kAny, 1, 1},
-        FindRow{"LeadingSpaceAtTheStartLineFindsNothing", HexFile(3, {{16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", " 90", kAny, 2, kNone},
-        FindRow{"BlankPairsOfTheShortLastLine", std::string(20, 'A'), ViewMode::Hex, 255, SearchKind::HexPairs, "", "41   ", kAny, 1, 2},
-        FindRow{"CharsAcrossTheLineEnd", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, 255, SearchKind::HexChars, "zip", "", kAny, 1, 1},
-        FindRow{"CharsAreCaseSensitiveOnRequest", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, 255, SearchKind::HexChars, "zip", "", kExact, 1, kNone},
-        FindRow{"UnprintableBytesShowAsDots", HexFile(3, {{33, 0x00}}, 'a'), ViewMode::Hex, 255, SearchKind::HexChars, "a.a", "", kAny, 1, 3},
-        FindRow{"BothFindsTheEarlierOfPairsAndText", HexFile(4, {{20, 'Q'}, {50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, 255, SearchKind::HexBoth, "q", "CA FE", kAny, 1, 2},
-        FindRow{"BothFindsPairsWhenTextIsAbsent", HexFile(4, {{50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, 255, SearchKind::HexBoth, "absent", "CA FE", kAny, 1, 4},
-        FindRow{"PlainTextInHexModeSeesTheWholeLine", HexFile(3, {}), ViewMode::Hex, 255, SearchKind::PlainText, "0000:0010", "", kAny, 1, 2},
-        FindRow{"RepeatFromTheLastLineFindsNothingMore", HexFile(3, {{40, 0xA1}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A1", kAny, 4, kNone}),
+        FindRow{"PairsAcrossTheLineEnd", HexFile(3, {{15, 0x5A}, {16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "5A 90", kAny, LineNumber{0}, LineNumber{0}},
+        FindRow{"PairsInLowerCase", HexFile(3, {{35, 0x5A}, {36, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "5a 90", kExact, LineNumber{0}, LineNumber{2}},
+        FindRow{"SingleDigitMatchesAnyPairHoldingIt", HexFile(3, {{40, 0xA1}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A", kAny, LineNumber{0}, LineNumber{2}},
+        FindRow{"PatternOffThePairBoundary", HexFile(3, {{20, 0x5A}, {21, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A 9", kAny, LineNumber{0}, LineNumber{1}},
+        FindRow{"AddressColumnIsNotSearched", HexFile(3, {}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "0010", kAny, LineNumber{0}, kNone},
+        FindRow{"LeadingSpaceMatchesTheJoinOfThePreviousLine", HexFile(3, {{16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", " 90", kAny, LineNumber{0}, LineNumber{0}},
+        FindRow{"LeadingSpaceAtTheStartLineFindsNothing", HexFile(3, {{16, 0x90}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", " 90", kAny, LineNumber{1}, kNone},
+        FindRow{"BlankPairsOfTheShortLastLine", std::string(20, 'A'), ViewMode::Hex, 255, SearchKind::HexPairs, "", "41   ", kAny, LineNumber{0}, LineNumber{1}},
+        FindRow{"CharsAcrossTheLineEnd", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, 255, SearchKind::HexChars, "zip", "", kAny, LineNumber{0}, LineNumber{0}},
+        FindRow{"CharsAreCaseSensitiveOnRequest", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, 255, SearchKind::HexChars, "zip", "", kExact, LineNumber{0}, kNone},
+        FindRow{"UnprintableBytesShowAsDots", HexFile(3, {{33, 0x00}}, 'a'), ViewMode::Hex, 255, SearchKind::HexChars, "a.a", "", kAny, LineNumber{0}, LineNumber{2}},
+        FindRow{"BothFindsTheEarlierOfPairsAndText", HexFile(4, {{20, 'Q'}, {50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, 255, SearchKind::HexBoth, "q", "CA FE", kAny, LineNumber{0}, LineNumber{1}},
+        FindRow{"BothFindsPairsWhenTextIsAbsent", HexFile(4, {{50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, 255, SearchKind::HexBoth, "absent", "CA FE", kAny, LineNumber{0}, LineNumber{3}},
+        FindRow{"PlainTextInHexModeSeesTheWholeLine", HexFile(3, {}), ViewMode::Hex, 255, SearchKind::PlainText, "0000:0010", "", kAny, LineNumber{0}, LineNumber{1}},
+        FindRow{"RepeatFromTheLastLineFindsNothingMore", HexFile(3, {{40, 0xA1}}), ViewMode::Hex, 255, SearchKind::HexPairs, "", "A1", kAny, LineNumber{3}, kNone}),
     [](const testing::TestParamInfo<FindRow>& p) { return p.param.name; });
 
 TEST(FindInLinesOverlay, SearchesTheEditedTextOfHexLinesInsteadOfTheFile) {
   TempDir dir;
   auto store = Load(dir.Write("file", HexFile(4, {{32, 0xCA}, {33, 0xFE}})), ViewMode::Hex);
-  std::string line = store->TextAt(3).value();
+  std::string line = store->TextAt(lorvane::LineNumber{2}).value();
   line.replace(11, 5, "DE\tAD");
-  store->SetEditedLine(3, line);
+  store->SetEditedLine(lorvane::LineNumber{2}, line);
   SearchRequest request;
   request.hexPattern = "DE AD";
-  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::HexPairs), 3);
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::HexPairs), LineNumber{2});
   request.hexPattern = "CA FE";
-  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::HexPairs), std::nullopt);
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::HexPairs), std::nullopt);
   // The edited line joins its neighbours: 11 at the end of line 2, DE at the start of 3.
   request.hexPattern = "11 DE";
-  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::HexPairs), 2);
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::HexPairs), LineNumber{1});
 }
 
 TEST(FindInLinesBlocks, FindsMatchesThatStraddleTheReadingBlocks) {
@@ -140,8 +140,8 @@ TEST(FindInLinesBlocks, FindsMatchesThatStraddleTheReadingBlocks) {
   SearchRequest request;
   request.searchText = "needle";
   request.caseSensitivity = CaseSensitivity::Sensitive;
-  const auto expected = ascii->LineOfOffset(static_cast<lorvane::FileOffset>(seam - 3));
-  EXPECT_EQ(FindInLines(*ascii, request, 1, SearchKind::PlainText), expected);
+  const auto expected = ascii->LineOfOffset(lorvane::FileOffset{static_cast<std::int64_t>(seam - 3)});
+  EXPECT_EQ(FindInLines(*ascii, request, LineNumber{0}, SearchKind::PlainText), expected);
 
   std::string bytes(seam * 2 + 100, '\x11');
   bytes[seam - 2] = '\xDE';
@@ -150,8 +150,8 @@ TEST(FindInLinesBlocks, FindsMatchesThatStraddleTheReadingBlocks) {
   bytes[seam + 1] = '\xEF';
   auto hex = Load(dir.Write("bytes", bytes), ViewMode::Hex);
   request.hexPattern = "DE AD BE EF";
-  EXPECT_EQ(FindInLines(*hex, request, 1, SearchKind::HexPairs),
-            static_cast<LineNumber>((seam - 2) / 16 + 1));
+  EXPECT_EQ(FindInLines(*hex, request, LineNumber{0}, SearchKind::HexPairs),
+            LineNumber{static_cast<std::int64_t>((seam - 2) / 16)});
 }
 
 TEST(FindInLinesDense, CandidatesOnMostLinesStillGiveTheLineWalksAnswer) {
@@ -164,17 +164,17 @@ TEST(FindInLinesDense, CandidatesOnMostLinesStillGiveTheLineWalksAnswer) {
   auto store = Load(dir.Write("dense", text), ViewMode::Ascii);
   SearchRequest request;
   request.searchText = "e e";
-  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::PlainText), 3001);
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText), LineNumber{3000});
   request.searchText = "q e";
-  EXPECT_EQ(FindInLines(*store, request, 1, SearchKind::PlainText), 2400);
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText), LineNumber{2399});
   request.searchText = "eab e";  // runs across the end of every line
-  EXPECT_EQ(FindInLines(*store, request, 1000, SearchKind::PlainText), 1000);
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{999}, SearchKind::PlainText), LineNumber{999});
   for (const char* wanted : {"e e", "q e", "e ab", "e eq", "absent e"}) {
     request.searchText = wanted;
-    for (LineNumber start : {1, 300, 2399, 2401}) {
+    for (LineNumber start : {LineNumber{0}, LineNumber{299}, LineNumber{2398}, LineNumber{2400}}) {
       EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText),
                 FindInLinesOneByOne(*store, request, start, SearchKind::PlainText))
-          << wanted << " from " << start;
+          << wanted << " from " << lorvane::ShownNumber(start);
     }
   }
 }
@@ -200,7 +200,7 @@ TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInTextModes) {
     for (std::size_t i = 0; i < length; ++i) pattern.push_back("abAByx "[random() % 7]);
     request.searchText = pattern;
     request.caseSensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
-    const LineNumber start = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count() + 1));
+    const LineNumber start{static_cast<std::int64_t>(random() % static_cast<unsigned>(store->Count().value() + 1))};
     SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern);
     EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText),
               FindInLinesOneByOne(*store, request, start, SearchKind::PlainText));
@@ -215,8 +215,8 @@ TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInHexMode) {
     std::string bytes(random() % 200, ' ');
     for (char& c : bytes) c = alphabet[random() % alphabet.size()];
     auto store = Load(dir.Write("file" + std::to_string(round), bytes), ViewMode::Hex);
-    if (store->Count() > 0 && random() % 3 == 0) {
-      const LineNumber edited = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count()));
+    if (store->Count() > lorvane::LineCount{0} && random() % 3 == 0) {
+      const LineNumber edited{static_cast<std::int64_t>(random() % static_cast<unsigned>(store->Count().value()))};
       std::string line = store->TextAt(edited).value();
       line.replace(11, 2, "5A");
       line.replace(14, 2, "  ");
@@ -230,7 +230,7 @@ TEST(FindInLinesProperty, FastWalkAgreesWithTheLineByLineWalkInHexMode) {
     for (std::size_t i = 0; i < textLength; ++i) request.searchText.push_back("Za.A "[random() % 5]);
     request.caseSensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
     const auto kind = static_cast<SearchKind>(1 + random() % 3);
-    const LineNumber start = 1 + static_cast<LineNumber>(random() % static_cast<unsigned>(store->Count() + 1));
+    const LineNumber start{static_cast<std::int64_t>(random() % static_cast<unsigned>(store->Count().value() + 1))};
     SCOPED_TRACE("round " + std::to_string(round) + " pattern '" + request.hexPattern + "' text '" +
                  request.searchText + "'");
     EXPECT_EQ(FindInLines(*store, request, start, kind), FindInLinesOneByOne(*store, request, start, kind));
@@ -265,17 +265,17 @@ TEST(FindInLinesStop, AStoppedSearchFindsNothingOnEveryPath) {
     request.searchText = row.text;
     request.hexPattern = row.pattern;
     request.kind = row.kind;
-    const std::optional<LineNumber> found = FindInLines(*store, request, 1, row.kind);
+    const std::optional<LineNumber> found = FindInLines(*store, request, LineNumber{0}, row.kind);
     ASSERT_TRUE(found.has_value());
-    EXPECT_GT(*found, store->Count() - 2);
+    EXPECT_GT(*found, store->LastLine() - lorvane::LineCount{2});
 
     std::stop_source before;
     before.request_stop();
-    EXPECT_EQ(FindInLines(*store, request, 1, row.kind, before.get_token()), std::nullopt);
+    EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, row.kind, before.get_token()), std::nullopt);
 
     std::stop_source during;
     std::thread stopper([&during] { during.request_stop(); });
-    const std::optional<LineNumber> raced = FindInLines(*store, request, 1, row.kind, during.get_token());
+    const std::optional<LineNumber> raced = FindInLines(*store, request, LineNumber{0}, row.kind, during.get_token());
     stopper.join();
     // A stop that came too late for the walk leaves its answer as it was.
     if (raced) {

@@ -31,7 +31,7 @@ std::string PatternBytes(std::size_t size) {
 // What the file holds after `pairs` ("41 42 ...", blanks allowed) went over the start of
 // line `line`: each pair replaces or adds its byte; a blank pair ends the data there.
 std::string EditedFile(std::string bytes, LineNumber line, const std::string& pairs) {
-  const auto start = static_cast<std::size_t>(line - 1) * 16;
+  const auto start = static_cast<std::size_t>(line.value()) * 16;
   for (std::size_t k = 0; 3 * k < pairs.size() && k < 16; ++k) {
     const std::string pair = pairs.substr(3 * k, 2);
     if (pair == "  ") {
@@ -58,7 +58,7 @@ void EditLine(LineStore& store, LineNumber n, const std::string& pairs) {
 
 std::string BlockWriterText(const LineStore& store) {
   std::string text;
-  EXPECT_TRUE(lorvane::WriteDisplayLines(store, 1, store.Count(), [&text](const char* p, std::size_t n) {
+  EXPECT_TRUE(lorvane::WriteDisplayLines(store, lorvane::LineNumber{0}, store.LastLine(), [&text](const char* p, std::size_t n) {
     text.append(p, n);
     return true;
   }));
@@ -67,7 +67,7 @@ std::string BlockWriterText(const LineStore& store) {
 
 std::string LineWalkText(const LineStore& store) {
   std::string text;
-  store.VisitLines(1, store.Count(), [&text](LineNumber, const lorvane::DisplayLine& line) {
+  store.VisitLines(lorvane::LineNumber{0}, store.LastLine(), [&text](LineNumber, const lorvane::DisplayLine& line) {
     for (char c : line.text) text.push_back(c == '\t' ? ' ' : c);
     text += '\n';
     return true;
@@ -99,17 +99,17 @@ TEST_P(HexOverlay, EveryReaderSeesTheEditedBytesAndASaveWritesExactlyThem) {
   EXPECT_EQ(store->AnyEditMovesDataEnd(), row.movesDataEnd);
 
   // The line, in its hexadecimal and its character field.
-  const auto start = static_cast<std::size_t>(row.line - 1) * 16;
+  const auto start = static_cast<std::size_t>(row.line.value()) * 16;
   const std::string shown = start < expected.size() ? expected.substr(start, 16) : std::string();
   EXPECT_EQ(store->TextAt(row.line).value(),
-            lorvane::BuildHexLine(static_cast<lorvane::FileOffset>(start),
+            lorvane::BuildHexLine(lorvane::FileOffset{static_cast<std::int64_t>(start)},
                                   reinterpret_cast<const unsigned char*>(shown.data()), shown.size()));
 
   // The search: the block scan and the line walk agree, and both find the new bytes.
   SearchRequest request;
   request.hexPattern = row.pairs.substr(0, 5);
   EXPECT_EQ(lorvane::FindInLines(*store, request, row.line, SearchKind::HexPairs), row.line);
-  for (const LineNumber from : {LineNumber{1}, row.line > 1 ? row.line - 1 : 1}) {
+  for (const LineNumber from : {LineNumber{0}, row.line > LineNumber{0} ? row.line - lorvane::LineCount{1} : LineNumber{0}}) {
     EXPECT_EQ(lorvane::FindInLines(*store, request, from, SearchKind::HexPairs),
               lorvane::FindInLinesOneByOne(*store, request, from, SearchKind::HexPairs));
   }
@@ -135,34 +135,34 @@ TEST_P(HexOverlay, EveryReaderSeesTheEditedBytesAndASaveWritesExactlyThem) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, HexOverlay,
     ::testing::Values(
-        OverlayRow{"BytesInTheMiddleOfTheFile", 1000, 10, "DE AD BE EF", 1000, false},
-        OverlayRow{"AWholeLine", 1000, 3, "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF", 1000, false},
-        OverlayRow{"TheFirstLine", 1000, 1, "4C 6F 72", 1000, false},
-        OverlayRow{"BlankPairsBeforeTheEndCutTheData", 1000, 20, "41 42   ", 306, true},
-        OverlayRow{"BlankPairsOfTheFirstLineLeaveItEmpty", 100, 1, "      ", 0, true},
-        OverlayRow{"DigitsInTheLastLinesBlanksLengthenTheFile", 1000, 63, "41 42 43 44 45 46 47 48 49 4A", 1002,
+        OverlayRow{"BytesInTheMiddleOfTheFile", 1000, LineNumber{9}, "DE AD BE EF", 1000, false},
+        OverlayRow{"AWholeLine", 1000, LineNumber{2}, "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF", 1000, false},
+        OverlayRow{"TheFirstLine", 1000, LineNumber{0}, "4C 6F 72", 1000, false},
+        OverlayRow{"BlankPairsBeforeTheEndCutTheData", 1000, LineNumber{19}, "41 42   ", 306, true},
+        OverlayRow{"BlankPairsOfTheFirstLineLeaveItEmpty", 100, LineNumber{0}, "      ", 0, true},
+        OverlayRow{"DigitsInTheLastLinesBlanksLengthenTheFile", 1000, LineNumber{62}, "41 42 43 44 45 46 47 48 49 4A", 1002,
                    true},
-        OverlayRow{"AShortLastLineKeepsItsLength", 1000, 63, "7A 7B", 1000, false}),
+        OverlayRow{"AShortLastLineKeepsItsLength", 1000, LineNumber{62}, "7A 7B", 1000, false}),
     [](const ::testing::TestParamInfo<OverlayRow>& p) { return p.param.name; });
 
 TEST(HexOverlay, EditedBytesAreReadThroughTheStoreAndNotPastWhatWasLoaded) {
   TempDir dir;
   auto store = Load(dir.Write("file", PatternBytes(40)), ViewMode::Hex);
-  EditLine(*store, 2, "41 42 43");
-  EditLine(*store, 3, "51 52 53 54 55 56 57 58 59");  // the last line, 8 bytes long: lengthened
+  EditLine(*store, LineNumber{1}, "41 42 43");
+  EditLine(*store, LineNumber{2}, "51 52 53 54 55 56 57 58 59");  // the last line, 8 bytes long: lengthened
   unsigned char bytes[64] = {};
-  ASSERT_EQ(store->ReadBytes(14, bytes, sizeof bytes), 26u);
+  ASSERT_EQ(store->ReadBytes(lorvane::FileOffset{14}, bytes, sizeof bytes), 26u);
   EXPECT_EQ(bytes[0], 14 * 7);
   EXPECT_EQ(bytes[2], 0x41);
   EXPECT_EQ(bytes[4], 0x43);
   EXPECT_EQ(bytes[5], 19 * 7);
   EXPECT_EQ(bytes[18], 0x51);
   EXPECT_EQ(bytes[25], 0x58);  // the ninth byte, past the loaded end, is not read
-  EXPECT_EQ(store->LoadedBytesOfLine(3), 8u);
-  EXPECT_TRUE(store->EditMovesDataEnd(3));
-  EXPECT_FALSE(store->EditMovesDataEnd(2));
+  EXPECT_EQ(store->LoadedBytesOfLine(lorvane::LineNumber{2}), 8u);
+  EXPECT_TRUE(store->EditMovesDataEnd(lorvane::LineNumber{2}));
+  EXPECT_FALSE(store->EditMovesDataEnd(lorvane::LineNumber{1}));
   // A text that is not a hex line's leaves the edits as they are.
-  EXPECT_FALSE(store->SetEditedLine(1, "0000:0000  4G"));
+  EXPECT_FALSE(store->SetEditedLine(lorvane::LineNumber{0}, "0000:0000  4G"));
   EXPECT_EQ(store->EditedLines().size(), 2u);
 }
 

@@ -67,7 +67,7 @@ class HexSaveTest : public testing::TestWithParam<SaveRow> {};
 std::string Expected(std::string bytes, const SaveRow& row) {
   std::size_t end = bytes.size();
   for (const auto& [line, pairs] : row.edits) {
-    const std::size_t base = static_cast<std::size_t>(line - 1) * 16;
+    const std::size_t base = static_cast<std::size_t>(line.value()) * 16;
     for (std::size_t k = 0; 3 * k < pairs.size(); ++k) {
       const std::string pair = pairs.substr(3 * k, 2);
       if (pair == "  ") {
@@ -113,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, HexSaveTest,
     testing::Values(
         SaveRow{"NoEditsCopiesTheFile", 100000, {}},
-        SaveRow{"EditsInSeveralBlocks", 100000, {{1, "41 42"}, {512, "FF"}, {6250, "00 00 00"}}},
-        SaveRow{"ShortLastLineKeepsItsLength", 100005, {{6251, "41"}}},
-        SaveRow{"DigitsTypedIntoBlankPairsLengthenTheFile", 100005, {{6251, "41 42 43 44 45 46 47"}}},
-        SaveRow{"BlankPairInTheMiddleEndsTheData", 4096, {{10, "41 42    "}}},
-        SaveRow{"MoreThan32767LinesSaveCompletely", 600000, {{35000, "DE AD BE EF"}, {37500, "01"}}},
+        SaveRow{"EditsInSeveralBlocks", 100000, {{LineNumber{0}, "41 42"}, {LineNumber{511}, "FF"}, {LineNumber{6249}, "00 00 00"}}},
+        SaveRow{"ShortLastLineKeepsItsLength", 100005, {{LineNumber{6250}, "41"}}},
+        SaveRow{"DigitsTypedIntoBlankPairsLengthenTheFile", 100005, {{LineNumber{6250}, "41 42 43 44 45 46 47"}}},
+        SaveRow{"BlankPairInTheMiddleEndsTheData", 4096, {{LineNumber{9}, "41 42    "}}},
+        SaveRow{"MoreThan32767LinesSaveCompletely", 600000, {{LineNumber{34999}, "DE AD BE EF"}, {LineNumber{37499}, "01"}}},
         SaveRow{"EmptyFileStaysEmpty", 0, {}}),
     [](const testing::TestParamInfo<SaveRow>& p) { return p.param.name; });
 
@@ -126,15 +126,15 @@ TEST(HexSave, SavingOntoTheViewedFileReplacesItWithTheEditedBytes) {
   const std::string original = PatternBytes(70000);
   const std::string path = dir.Write("viewed.bin", original);
   auto store = Load(path, ViewMode::Hex);
-  EditLine(*store, 2, "AB CD");
+  EditLine(*store, LineNumber{1}, "AB CD");
   ASSERT_TRUE(lorvane::WriteHexLines(*store, path).Complete());
   std::string expected = original;
   expected[16] = '\xAB';
   expected[17] = '\xCD';
   ExpectSameFiles(path, dir.Write("expected.bin", expected));
   // The viewer still reads its lines: they are those of the file it loaded.
-  EXPECT_EQ(store->TextAt(2).value().substr(11, 5), "AB\tCD");
-  EXPECT_EQ(store->TextAt(3), Load(path, ViewMode::Hex)->TextAt(3));
+  EXPECT_EQ(store->TextAt(lorvane::LineNumber{1}).value().substr(11, 5), "AB\tCD");
+  EXPECT_EQ(store->TextAt(lorvane::LineNumber{2}), Load(path, ViewMode::Hex)->TextAt(lorvane::LineNumber{2}));
 }
 
 TEST(HexSave, KeepsThePermissionsOfTheFileItReplaces) {
@@ -142,7 +142,7 @@ TEST(HexSave, KeepsThePermissionsOfTheFileItReplaces) {
   const std::string path = dir.Write("perm.bin", PatternBytes(100));
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   auto store = Load(path, ViewMode::Hex);
-  EditLine(*store, 1, "FF");
+  EditLine(*store, LineNumber{0}, "FF");
   ASSERT_TRUE(lorvane::WriteHexLines(*store, path).Complete());
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -179,7 +179,7 @@ TEST(HexSave, FailedCopyLeavesTheOldTargetWholeAndNoTemporaryFile) {
   const std::string target = dir.Write("target.bin", original);
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "41");
+  EditLine(*store, LineNumber{0}, "41");
   BoxRecorder boxes;
   EXPECT_EQ(WithFileSizeLimit([&] {
               const auto outcome = lorvane::SaveHexLines(*document, [&](const std::string&) { return target; });
@@ -201,8 +201,8 @@ TEST(HexSave, FailedWriteInPlaceClaimsNothingAndKeepsEveryEdit) {
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "41");
-  EditLine(*store, 15000, "42");  // at 239984, past the limit
+  EditLine(*store, LineNumber{0}, "41");
+  EditLine(*store, LineNumber{14999}, "42");  // at 239984, past the limit
   BoxRecorder boxes;
   EXPECT_EQ(WithFileSizeLimit([&] {
               const auto outcome = lorvane::SaveHexLines(*document, [](const std::string& s) { return s; });
@@ -226,7 +226,7 @@ TEST(HexSave, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "41");
+  EditLine(*store, LineNumber{0}, "41");
   BoxRecorder boxes;
   EXPECT_EQ(lorvane::SaveHexLines(*document, [](const std::string& s) { return s; }),
             lorvane::HexSaveOutcome::NotSaved);
@@ -239,7 +239,7 @@ TEST(HexSave, AnsweringNoToOverwriteLeavesTheFile) {
   const std::string path = dir.Write("keep.bin", PatternBytes(64));
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "41");
+  EditLine(*store, LineNumber{0}, "41");
   BoxRecorder boxes;
   boxes.Answer(platform::BoxAnswer::No);
   EXPECT_EQ(lorvane::SaveHexLines(*document, [](const std::string& s) { return s; }),
@@ -252,7 +252,7 @@ TEST(HexSave, CancelledFileDialogDoesNothing) {
   const std::string path = dir.Write("keep.bin", PatternBytes(64));
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "41");
+  EditLine(*store, LineNumber{0}, "41");
   BoxRecorder boxes;
   std::string suggested;
   EXPECT_EQ(lorvane::SaveHexLines(*document,
@@ -318,8 +318,8 @@ TEST(HexSaveInPlace, KeepsInodeOwnerModeAclAttributesAndHardLinks) {
 
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 2, "AB CD");
-  EditLine(*store, 6000, "01");
+  EditLine(*store, LineNumber{1}, "AB CD");
+  EditLine(*store, LineNumber{5999}, "01");
   BoxRecorder boxes;
   EXPECT_EQ(SaveOnto(*document, path), lorvane::HexSaveOutcome::Saved);
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"File exists, do you want to overwrite it?", "File Saved!"}));
@@ -342,7 +342,7 @@ TEST(HexSaveInPlace, KeepsInodeOwnerModeAclAttributesAndHardLinks) {
   EXPECT_EQ(EntriesIn(dir.Path()), 2u);
   // The edits are in the file now: the store reads them from there.
   EXPECT_TRUE(store->EditedLines().empty());
-  EXPECT_EQ(store->TextAt(2).value().substr(11, 5), "AB\tCD");
+  EXPECT_EQ(store->TextAt(lorvane::LineNumber{1}).value().substr(11, 5), "AB\tCD");
 }
 
 TEST(HexSaveInPlace, LeavesTheHolesOfASparseFile) {
@@ -362,8 +362,8 @@ TEST(HexSaveInPlace, LeavesTheHolesOfASparseFile) {
 
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 3, "EE");
-  EditLine(*store, static_cast<LineNumber>(kSize / 2 / 16 + 10), "DD");
+  EditLine(*store, LineNumber{2}, "EE");
+  EditLine(*store, LineNumber{kSize / 2 / 16 + 9}, "DD");
   BoxRecorder boxes;
   EXPECT_EQ(SaveOnto(*document, path), lorvane::HexSaveOutcome::Saved);
   struct stat after {};
@@ -390,7 +390,7 @@ TEST(HexSave, ACopyOverAnotherFileKeepsThatFilesAclAndAttributes) {
   const FileIdentity before = IdentityOf(target);
   auto document = Open(source, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "7F");
+  EditLine(*store, LineNumber{0}, "7F");
   BoxRecorder boxes;
   EXPECT_EQ(SaveOnto(*document, target), lorvane::HexSaveOutcome::Saved);
   std::string expected = PatternBytes(5000);
@@ -460,11 +460,11 @@ TEST(HexSaveInPlace, ASaveByAnotherMemberOfTheGroupKeepsOwnerAndGroup) {
     lorvane::Document document(path);
     if (!document.Load({.mode = ViewMode::Hex}).Ok()) _exit(3);
     LineStore& store = document.Lines();
-    std::string line = store.TextAt(5).value();
+    std::string line = store.TextAt(lorvane::LineNumber{4}).value();
     std::string hex = lorvane::HexFieldOf(line);
     hex.replace(0, 2, "5A");
     const auto edit = lorvane::AcceptHexEdit(hex, lorvane::CharFieldOf(line), lorvane::HexFieldOf(line));
-    store.SetEditedLine(5, lorvane::ReplaceHexFields(line, edit.hexField, edit.charField));
+    store.SetEditedLine(lorvane::LineNumber{4}, lorvane::ReplaceHexFields(line, edit.hexField, edit.charField));
     BoxRecorder boxes;
     _exit(SaveOnto(document, path) == lorvane::HexSaveOutcome::Saved ? 0 : 4);
   }
@@ -523,7 +523,7 @@ TEST_P(HexSaveOverChangedFile, WritesTheLinesTheFileStillHoldsAndKeepsTheRestAsE
   // The lines written are exactly those not kept; nothing else changes.
   for (const auto& [line, pairs] : row.edits) {
     if (std::find(kept.begin(), kept.end(), line) != kept.end()) continue;
-    const std::size_t base = static_cast<std::size_t>(line - 1) * 16;
+    const std::size_t base = static_cast<std::size_t>(line.value()) * 16;
     for (std::size_t k = 0; 3 * k < pairs.size(); ++k) {
       now[base + k] = static_cast<char>(std::stoi(pairs.substr(3 * k, 2), nullptr, 16));
     }
@@ -534,19 +534,19 @@ TEST_P(HexSaveOverChangedFile, WritesTheLinesTheFileStillHoldsAndKeepsTheRestAsE
 INSTANTIATE_TEST_SUITE_P(
     Rows, HexSaveOverChangedFile,
     testing::Values(
-        ChangedOnDiskRow{"ShrunkBelowSomeEditedLines", 1000, {{2, "41"}, {38, "42"}, {40, "43"}, {63, "44"}},
-                         600, "", lorvane::HexSaveOutcome::PartlySaved, {38, 40, 63},
+        ChangedOnDiskRow{"ShrunkBelowSomeEditedLines", 1000, {{LineNumber{1}, "41"}, {LineNumber{37}, "42"}, {LineNumber{39}, "43"}, {LineNumber{62}, "44"}},
+                         600, "", lorvane::HexSaveOutcome::PartlySaved, {LineNumber{37}, LineNumber{39}, LineNumber{62}},
                          "Lines 38, 40, 63 could not be saved: the file has become shorter since it was "
                          "loaded and no longer reaches them. The other changes were saved; these are kept "
                          "as unsaved changes."},
-        ChangedOnDiskRow{"ShrunkBelowOneEditedLine", 1000, {{1, "41"}, {50, "42"}}, 700, "",
-                         lorvane::HexSaveOutcome::PartlySaved, {50},
+        ChangedOnDiskRow{"ShrunkBelowOneEditedLine", 1000, {{LineNumber{0}, "41"}, {LineNumber{49}, "42"}}, 700, "",
+                         lorvane::HexSaveOutcome::PartlySaved, {LineNumber{49}},
                          "Line 50 could not be saved: the file has become shorter since it was loaded and "
                          "no longer reaches it. The other changes were saved; these are kept as unsaved "
                          "changes."},
-        ChangedOnDiskRow{"ShrunkAboveEveryEditedLine", 1000, {{1, "41"}, {10, "42"}}, 700, "",
+        ChangedOnDiskRow{"ShrunkAboveEveryEditedLine", 1000, {{LineNumber{0}, "41"}, {LineNumber{9}, "42"}}, 700, "",
                          lorvane::HexSaveOutcome::Saved, {}, "File Saved!"},
-        ChangedOnDiskRow{"GrownKeepsWhatWasAppended", 1000, {{1, "41"}, {63, "42 43"}}, 0,
+        ChangedOnDiskRow{"GrownKeepsWhatWasAppended", 1000, {{LineNumber{0}, "41"}, {LineNumber{62}, "42 43"}}, 0,
                          std::string(500, 'z'), lorvane::HexSaveOutcome::Saved, {}, "File Saved!"}),
     [](const testing::TestParamInfo<ChangedOnDiskRow>& p) { return p.param.name; });
 
@@ -555,8 +555,8 @@ TEST(HexSave, ACopyFromAFileThatShrankNamesTheEditedLinesItCouldNotHold) {
   const std::string path = dir.Write("source.bin", PatternBytes(1000));
   auto document = Open(path, ViewMode::Hex);
   LineStore* store = &document->Lines();
-  EditLine(*store, 1, "41");
-  EditLine(*store, 60, "42");
+  EditLine(*store, LineNumber{0}, "41");
+  EditLine(*store, LineNumber{59}, "42");
   ASSERT_EQ(truncate(path.c_str(), 500), 0);
   BoxRecorder boxes;
   EXPECT_EQ(SaveOnto(*document, dir.File("copy.bin")), lorvane::HexSaveOutcome::PartlySaved);
@@ -590,8 +590,8 @@ TEST_P(DocumentSaveTest, KeepsItsEditsModifiedFlagAndStampInStepWithWhatWasWritt
   const timespec old[2] = {{946684800, 0}, {946684800, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
   auto document = Open(path, ViewMode::Hex);
-  EditLine(document->Lines(), 2, "41 42");
-  EditLine(document->Lines(), 50, "43");
+  EditLine(document->Lines(), LineNumber{1}, "41 42");
+  EditLine(document->Lines(), LineNumber{49}, "43");
   document->SetModified(true);
   if (row.cutTo != 0) {
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(row.cutTo)), 0);
@@ -631,12 +631,12 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentSaveRow{"InPlaceSettlesEveryEditAndTakesTheNewStamp", true, 0, false, true, true, {}, false,
                         {}, true},
         DocumentSaveRow{"AsACopyKeepsTheEditsOverTheUnchangedFile", false, 0, false, true, false, {}, false,
-                        {2, 50}, false},
+                        {LineNumber{1}, LineNumber{49}}, false},
         DocumentSaveRow{"InPlaceOverAShrunkFileStaysModifiedForTheLineItLost", true, 600, false, true, true,
-                        {50}, true, {50}, true},
-        DocumentSaveRow{"AsACopyOfAShrunkFileNamesTheLineItLost", false, 600, false, true, false, {50}, true,
-                        {2, 50}, false},
-        DocumentSaveRow{"FailedCopyChangesNothing", false, 0, true, false, false, {}, true, {2, 50}, false}),
+                        {LineNumber{49}}, true, {LineNumber{49}}, true},
+        DocumentSaveRow{"AsACopyOfAShrunkFileNamesTheLineItLost", false, 600, false, true, false, {LineNumber{49}}, true,
+                        {LineNumber{1}, LineNumber{49}}, false},
+        DocumentSaveRow{"FailedCopyChangesNothing", false, 0, true, false, false, {}, true, {LineNumber{1}, LineNumber{49}}, false}),
     [](const testing::TestParamInfo<DocumentSaveRow>& p) { return p.param.name; });
 
 }  // namespace

@@ -19,11 +19,13 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr FileOffset kMark = FileOffset{1} << 32;
+constexpr FileOffset kMark{std::int64_t{1} << 32};
 
 // The file's non-zero bytes by offset.
 std::map<FileOffset, std::string> Pieces(FileSize size) {
-  return {{0, "first line\n"}, {kMark - 10, "\nacross the mark\n"}, {size - 15, "\nlast line text"}};
+  return {{FileOffset{0}, "first line\n"},
+          {kMark - 10, "\nacross the mark\n"},
+          {lorvane::OffsetAfter(size) - 15, "\nlast line text"}};
 }
 
 std::string MakeSparse(const TempDir& dir, const std::string& name, FileSize size) {
@@ -32,7 +34,7 @@ std::string MakeSparse(const TempDir& dir, const std::string& name, FileSize siz
   EXPECT_GE(fd, 0);
   EXPECT_EQ(::ftruncate(fd, size), 0);
   for (const auto& [at, text] : Pieces(size)) {
-    EXPECT_EQ(::pwrite(fd, text.data(), text.size(), at), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(::pwrite(fd, text.data(), text.size(), at.value()), static_cast<ssize_t>(text.size()));
   }
   ::close(fd);
   return path;
@@ -43,7 +45,7 @@ std::vector<FileOffset> LineFeeds(FileSize size) {
   std::vector<FileOffset> feeds;
   for (const auto& [at, text] : Pieces(size)) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') feeds.push_back(at + static_cast<FileOffset>(i));
+      if (text[i] == '\n') feeds.push_back(at + static_cast<FileSize>(i));
     }
   }
   return feeds;
@@ -51,13 +53,13 @@ std::vector<FileOffset> LineFeeds(FileSize size) {
 
 // Ascii lines: every stretch between line feeds wraps every 255 cells (no tabs here).
 LineCount AsciiLines(FileSize size) {
-  LineCount lines = 0;
-  FileOffset begin = 0;
+  LineCount lines;
+  FileOffset begin;
   for (FileOffset lf : LineFeeds(size)) {
-    lines += std::max<LineCount>(1, (lf - begin + 254) / 255);
+    lines += LineCount{std::max<FileSize>(1, (lf - begin + 254) / 255)};
     begin = lf + 1;
   }
-  return lines + (size - begin + 254) / 255;
+  return lines + LineCount{(lorvane::OffsetAfter(size) - begin + 254) / 255};
 }
 
 struct SizeRow {
@@ -88,34 +90,34 @@ TEST_P(FilesBeyondFourGigabytes, ShowEveryLineInAscii) {
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(r.fileSize, size);
   ASSERT_EQ(store.Count(), AsciiLines(size));
-  EXPECT_EQ(store.TextAt(1), "first line");
-  EXPECT_EQ(store.TextAt(store.Count()), "last line text");
-  EXPECT_EQ(store.LineAt(store.Count())->offset, size - 13);  // 1-based
+  EXPECT_EQ(store.TextAt(lorvane::LineNumber{0}), "first line");
+  EXPECT_EQ(store.TextAt(store.LastLine()), "last line text");
+  EXPECT_EQ(store.LineAt(store.LastLine())->offset, lorvane::OffsetAfter(size) - 14);
   const lorvane::LineNumber across = store.LineOfOffset(kMark);
   EXPECT_EQ(store.TextAt(across), "across the mark");
-  EXPECT_EQ(store.LineAt(across)->offset, kMark - 8);
+  EXPECT_EQ(store.LineAt(across)->offset, kMark - 9);
   // A line of zero bytes just before the mark shows as spaces.
-  EXPECT_EQ(store.TextAt(across - 1)->find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(store.TextAt(across - LineCount{1})->find_first_not_of(' '), std::string::npos);
 }
 
 TEST_P(FilesBeyondFourGigabytes, ShowEveryLineInRawAscii) {
   const FileSize size = GetParam().size;
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(File(), {.mode = ViewMode::RawAscii}, store).Ok());
-  ASSERT_EQ(store.Count(), (size + 254) / 255);
+  ASSERT_EQ(store.Count(), LineCount{(size + 254) / 255});
   // The last line is what is left after whole lines of 255 bytes: zeros as spaces, then
   // the last line feed as itself and the last text.
-  const auto tail = static_cast<std::size_t>(size - (store.Count() - 1) * 255);
-  EXPECT_EQ(store.TextAt(store.Count()), std::string(tail - 15, ' ') + "\nlast line text");
+  const auto tail = static_cast<std::size_t>(size - (store.Count().value() - 1) * 255);
+  EXPECT_EQ(store.TextAt(store.LastLine()), std::string(tail - 15, ' ') + "\nlast line text");
 }
 
 TEST_P(FilesBeyondFourGigabytes, ShowEveryLineInTextOnly) {
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(File(), {.mode = ViewMode::TextOnly}, store).Ok());
-  ASSERT_EQ(store.Count(), 5);
+  ASSERT_EQ(store.Count(), LineCount{5});
   const std::vector<std::string> expected = {"first line", "", "across the mark", "", "last line text"};
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(store.TextAt(static_cast<lorvane::LineNumber>(i + 1)), expected[i]) << i;
+    EXPECT_EQ(store.TextAt(lorvane::LineNumber{static_cast<std::int64_t>(i)}), expected[i]) << i;
   }
 }
 
@@ -123,20 +125,20 @@ TEST_P(FilesBeyondFourGigabytes, ShowWiderHexAddressesOnBothSidesOfTheMark) {
   const FileSize size = GetParam().size;
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(File(), {.mode = ViewMode::Hex}, store).Ok());
-  ASSERT_EQ(store.Count(), (size + 15) / 16);
+  ASSERT_EQ(store.Count(), LineCount{(size + 15) / 16});
   EXPECT_EQ(store.HexAddressGroups(), 3);
-  EXPECT_EQ(store.TextAt(1)->substr(0, 14), "0000:0000:0000");
-  const lorvane::LineNumber before = kMark / 16;
+  EXPECT_EQ(store.TextAt(lorvane::LineNumber{0})->substr(0, 14), "0000:0000:0000");
+  const lorvane::LineNumber before{kMark.value() / 16 - 1};
   const std::string last32 = *store.TextAt(before);
   EXPECT_EQ(last32.size(), 82u);
   EXPECT_EQ(last32.substr(0, 16), "0000:FFFF:FFF0 \t");
   EXPECT_EQ(lorvane::HexFieldOf(last32), "00 00 00 00 00 00 0A 61 63 72 6F 73 73 20 74 68");
   EXPECT_EQ(lorvane::CharFieldOf(last32), ".......across th");
-  EXPECT_EQ(store.TextAt(before + 1)->substr(0, 14), "0001:0000:0000");
-  EXPECT_EQ(lorvane::CharFieldOf(*store.TextAt(before + 1)), "e mark" + std::string(10, '.'));
-  const std::string last = *store.TextAt(store.Count());
-  EXPECT_EQ(last.substr(0, 14), lorvane::HexAddress((size - 1) / 16 * 16, 3));
-  EXPECT_EQ(store.LineOfOffset(kMark), before + 1);
+  EXPECT_EQ(store.TextAt(before + LineCount{1})->substr(0, 14), "0001:0000:0000");
+  EXPECT_EQ(lorvane::CharFieldOf(*store.TextAt(before + LineCount{1})), "e mark" + std::string(10, '.'));
+  const std::string last = *store.TextAt(store.LastLine());
+  EXPECT_EQ(last.substr(0, 14), lorvane::HexAddress(FileOffset{(size - 1) / 16 * 16}, 3));
+  EXPECT_EQ(store.LineOfOffset(kMark), before + LineCount{1});
 }
 
 TEST_P(FilesBeyondFourGigabytes, SaveAHexEditBeyondTheMarkChangingExactlyThatByte) {
@@ -144,7 +146,7 @@ TEST_P(FilesBeyondFourGigabytes, SaveAHexEditBeyondTheMarkChangingExactlyThatByt
   const std::string path = File();
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(path, {.mode = ViewMode::Hex}, store).Ok());
-  const lorvane::LineNumber line = kMark / 16 + 1;
+  const lorvane::LineNumber line{kMark.value() / 16};
   const std::string text = *store.TextAt(line);
   std::string hex = lorvane::HexFieldOf(text);
   hex.replace(0, 2, "45");  // "e" becomes "E"
@@ -160,7 +162,7 @@ TEST_P(FilesBeyondFourGigabytes, SaveAHexEditBeyondTheMarkChangingExactlyThatByt
   std::istringstream in(differences);
   std::string at, was, now, more;
   in >> at >> was >> now;
-  EXPECT_EQ(at, std::to_string(kMark + 1));
+  EXPECT_EQ(at, std::to_string(lorvane::ShownNumber(kMark)));
   EXPECT_EQ(was, "145");
   EXPECT_EQ(now, "105");
   EXPECT_FALSE(in >> more) << differences;
@@ -168,6 +170,6 @@ TEST_P(FilesBeyondFourGigabytes, SaveAHexEditBeyondTheMarkChangingExactlyThatByt
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FilesBeyondFourGigabytes,
-                         testing::Values(SizeRow{"JustAboveFourGigabytes", kMark + 1000},
+                         testing::Values(SizeRow{"JustAboveFourGigabytes", (FileSize{1} << 32) + 1000},
                                          SizeRow{"AboveEightGigabytes", (FileSize{8} << 30) + 4099}),
                          [](const testing::TestParamInfo<SizeRow>& row) { return std::string(row.param.name); });

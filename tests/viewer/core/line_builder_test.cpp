@@ -23,7 +23,7 @@ Built Build(std::string_view bytes, LineBuildOptions options) {
   EXPECT_TRUE(r.Ok());
   Built b;
   b.extent = r.maxLineExtent;
-  for (lorvane::LineNumber n = 1; n <= store.Count(); ++n) {
+  for (lorvane::LineNumber n{0}; n <= store.LastLine(); ++n) {
     auto line = store.LineAt(n);
     b.lines.push_back(line->text);
     b.offsets.push_back(line->offset);
@@ -110,20 +110,24 @@ TEST(HexLines, TwentyBytesGiveAFullAndAShortLine) {
   EXPECT_EQ(b.lines[1], "0000:0010 \t01\t78\t79\t7A\t  \t  \t  \t  \t  \t  \t  \t  \t  \t  \t  \t  \t|\t.xyz"
                         "            ");
   EXPECT_EQ(b.lines[1].size(), 77u);
-  EXPECT_EQ(b.offsets, (std::vector<lorvane::FileOffset>{0, 16}));
+  EXPECT_EQ(b.offsets, (std::vector<lorvane::FileOffset>{lorvane::FileOffset{0}, lorvane::FileOffset{16}}));
   EXPECT_EQ(b.extent, 78);
 }
 
 TEST(HexLines, AddressesAndCharacterFieldRules) {
-  EXPECT_EQ(lorvane::HexAddress(4660), "0000:1234");
-  EXPECT_EQ(lorvane::HexAddress(0xFFFFFFF0u), "FFFF:FFF0");
+  EXPECT_EQ(lorvane::HexAddress(lorvane::FileOffset{4660}), "0000:1234");
+  EXPECT_EQ(lorvane::HexAddress(lorvane::FileOffset{0xFFFFFFF0}), "FFFF:FFF0");
   const unsigned char bytes[] = {31, 32, 127, 128};
-  EXPECT_EQ(lorvane::BuildHexLine(0, bytes, 4).substr(61, 4), ". \x7f.");
+  EXPECT_EQ(lorvane::BuildHexLine(lorvane::FileOffset{0}, bytes, 4).substr(61, 4), ". \x7f.");
 }
 
-TEST(LineOffsets, AreOneBasedPositionsOfTheFirstByteRead) {
+TEST(LineOffsets, ArePositionsOfTheFirstByteReadAndAreShownCountingFromOne) {
   Built b = Build("ab\ncdef\n" + std::string(25, 'x'), Opts(ViewMode::Ascii, 20));
-  EXPECT_EQ(b.offsets, (std::vector<lorvane::FileOffset>{1, 4, 9, 29}));
+  EXPECT_EQ(b.offsets, (std::vector<lorvane::FileOffset>{lorvane::FileOffset{0}, lorvane::FileOffset{3},
+                                                         lorvane::FileOffset{8}, lorvane::FileOffset{28}}));
+  std::vector<std::int64_t> shown;
+  for (const lorvane::FileOffset offset : b.offsets) shown.push_back(lorvane::ShownNumber(offset));
+  EXPECT_EQ(shown, (std::vector<std::int64_t>{1, 4, 9, 29}));
 }
 
 TEST(MaxLineExtent, FollowsTheOrderOfTheLines) {

@@ -46,7 +46,7 @@ void ExpectReadsGiveBack(LineIndex& index, const std::vector<FileOffset>& starts
 // whose offsets would not fit.
 void AppendRun(LineIndex& index, const std::vector<FileOffset>& starts, std::size_t at, std::size_t take) {
   const FileOffset origin = starts[at] - 3;
-  if (take > 1 && starts[at + take - 1] - origin > FileOffset{0xFFFFFFFF}) {
+  if (take > 1 && starts[at + take - 1] - origin > lorvane::FileSize{0xFFFFFFFF}) {
     AppendRun(index, starts, at, take / 2);
     AppendRun(index, starts, at + take / 2, take - take / 2);
     return;
@@ -85,14 +85,14 @@ void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
 
 struct DistanceRow {
   const char* name;
-  std::vector<FileOffset> distances;  // repeated until the index has 300 lines
+  std::vector<lorvane::FileSize> distances;  // repeated until the index has 300 lines
 };
 
 class LineIndexDistances : public testing::TestWithParam<DistanceRow> {};
 
 TEST_P(LineIndexDistances, GivesBackEveryStartItWasGiven) {
   std::vector<FileOffset> starts;
-  FileOffset at = 5;
+  FileOffset at{5};
   for (std::size_t i = 0; starts.size() < 300; ++i) {
     starts.push_back(at);
     at += GetParam().distances[i % GetParam().distances.size()];
@@ -108,18 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                     DistanceRow{"LinesOf65536Bytes", {65536, 1}},
                     DistanceRow{"LinesOf65537Bytes", {65537, 12}},
                     DistanceRow{"LinesOfOneMebibyte", {1 << 20, 80}},
-                    DistanceRow{"LinesBeyondFourGigabytes", {FileOffset{5} << 30, 2}},
-                    DistanceRow{"StartsAcrossTheFourGigabyteMark", {(FileOffset{1} << 32) / 150}}),
+                    DistanceRow{"LinesBeyondFourGigabytes", {lorvane::FileSize{5} << 30, 2}},
+                    DistanceRow{"StartsAcrossTheFourGigabyteMark", {(lorvane::FileSize{1} << 32) / 150}}),
     [](const testing::TestParamInfo<DistanceRow>& row) { return std::string(row.param.name); });
 
 TEST(LineIndexMemory, ATypicalLogCostsLittleMoreThanOneByteALine) {
   LineIndex index;
   std::mt19937 rng(7);
-  FileOffset at = 0;
+  FileOffset at;
   const std::size_t lines = 1000000;
   for (std::size_t i = 0; i < lines; ++i) {
     index.Append(at);
-    at += 20 + static_cast<FileOffset>(rng() % 180);
+    at += 20 + static_cast<lorvane::FileSize>(rng() % 180);
   }
   index.Finish();
   EXPECT_LE(static_cast<double>(index.MemoryBytes()) / lines, 1.3);
@@ -148,13 +148,14 @@ TEST_P(IndexedLinesOfEveryLength, MatchTheByteWalk) {
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(path, GetParam().options, store).Ok());
   const auto expected = ReferenceLines(bytes, GetParam().options.Normalized());
-  ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size()));
+  ASSERT_EQ(store.Count(), lorvane::LineCount{static_cast<std::int64_t>(expected.size())});
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const auto line = store.LineAt(static_cast<lorvane::LineNumber>(i + 1));
+    const lorvane::LineNumber n{static_cast<std::int64_t>(i)};
+    const auto line = store.LineAt(n);
     ASSERT_TRUE(line);
     ASSERT_EQ(line->offset, expected[i].second) << "line " << i + 1;
     ASSERT_EQ(line->text, expected[i].first) << "line " << i + 1;
-    ASSERT_EQ(store.LineOfOffset(expected[i].second - 1), static_cast<lorvane::LineNumber>(i + 1));
+    ASSERT_EQ(store.LineOfOffset(expected[i].second), n);
   }
 }
 

@@ -62,11 +62,11 @@ TEST(MappedWindow, GivesTheFileBytesFromAnOffsetOffThePageGrid) {
   const std::string bytes = Pattern(3 * 4096 + 17);
   const Descriptor file(dir.Write("f", bytes));
   MappedWindow window;
-  ASSERT_TRUE(window.Map(file.Get(), 4096 + 100, 8000));
+  ASSERT_TRUE(window.Map(file.Get(), lorvane::FileOffset{4096 + 100}, 8000));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.Bytes()), 8000), bytes.substr(4096 + 100, 8000));
   EXPECT_FALSE(window.Lost());
   // Mapping again replaces the window.
-  ASSERT_TRUE(window.Map(file.Get(), 5, 10));
+  ASSERT_TRUE(window.Map(file.Get(), lorvane::FileOffset{5}, 10));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.Bytes()), 10), bytes.substr(5, 10));
 }
 
@@ -75,7 +75,7 @@ TEST(MappedWindow, BytesTheFileLostReadAsZerosAndMarkTheWindowInsteadOfEndingThe
   const std::string path = dir.Write("f", Pattern(64 * 1024));
   const Descriptor file(path);
   MappedWindow window;
-  ASSERT_TRUE(window.Map(file.Get(), 100, 60000));
+  ASSERT_TRUE(window.Map(file.Get(), lorvane::FileOffset{100}, 60000));
   const volatile unsigned char* bytes = window.Bytes();
   EXPECT_EQ(bytes[0], 'a' + 100 % 23);
   ASSERT_EQ(::truncate(path.c_str(), 5000), 0);
@@ -94,7 +94,7 @@ TEST(MappedWindow, GuardsAreLimitedAndComeBackWhenWindowsAreUnmapped) {
   std::vector<std::unique_ptr<MappedWindow>> windows;
   for (;;) {
     auto window = std::make_unique<MappedWindow>();
-    if (!window->Map(file.Get(), 0, 4096)) break;
+    if (!window->Map(file.Get(), lorvane::FileOffset{0}, 4096)) break;
     windows.push_back(std::move(window));
     ASSERT_LT(windows.size(), 1000u);
   }
@@ -102,10 +102,10 @@ TEST(MappedWindow, GuardsAreLimitedAndComeBackWhenWindowsAreUnmapped) {
   const std::size_t most = windows.size();
   windows.pop_back();
   MappedWindow again;
-  EXPECT_TRUE(again.Map(file.Get(), 0, 4096));
+  EXPECT_TRUE(again.Map(file.Get(), lorvane::FileOffset{0}, 4096));
   windows.clear();
   again.Unmap();
-  for (std::size_t k = 0; k < 3 * most; ++k) ASSERT_TRUE(again.Map(file.Get(), 0, 4096)) << k;
+  for (std::size_t k = 0; k < 3 * most; ++k) ASSERT_TRUE(again.Map(file.Get(), lorvane::FileOffset{0}, 4096)) << k;
 }
 
 TEST(MappedWindowDeathTest, AFaultOutsideEveryWindowStillEndsTheProcess) {
@@ -115,7 +115,7 @@ TEST(MappedWindowDeathTest, AFaultOutsideEveryWindowStillEndsTheProcess) {
       {
         const Descriptor file(path);
         MappedWindow window;  // puts the handler in place
-        if (!window.Map(file.Get(), 0, 4096)) std::_Exit(2);
+        if (!window.Map(file.Get(), lorvane::FileOffset{0}, 4096)) std::_Exit(2);
         void* other = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, file.Get(), 0);
         if (other == MAP_FAILED || ::truncate(path.c_str(), 10) != 0) std::_Exit(3);
         std::_Exit(static_cast<const volatile unsigned char*>(other)[2 * 4096]);
@@ -140,8 +140,8 @@ TEST(LoadInPlace, AFileThatShrinksWhileItIsReadGivesTheLinesItStillHolds) {
   EXPECT_EQ(result.error, LoadError::Changed);
   EXPECT_EQ(lorvane::LoadErrorMessage(result, path), path + " changed while it was being read");
   const auto expected = core_tests::ReferenceLines(text.substr(0, kept), lorvane::LineBuildOptions{}.Normalized());
-  ASSERT_EQ(store.Count(), static_cast<lorvane::LineCount>(expected.size()));
-  for (lorvane::LineNumber n : {lorvane::LineNumber{1}, store.Count() - 1, store.Count()}) {
-    EXPECT_EQ(store.LineAt(n)->text, expected[static_cast<std::size_t>(n - 1)].first) << n;
+  ASSERT_EQ(store.Count(), lorvane::LineCount{static_cast<std::int64_t>(expected.size())});
+  for (lorvane::LineNumber n : {lorvane::LineNumber{0}, store.LastLine() - lorvane::LineCount{1}, store.LastLine()}) {
+    EXPECT_EQ(store.LineAt(n)->text, expected[static_cast<std::size_t>(n.value())].first) << lorvane::ShownNumber(n);
   }
 }

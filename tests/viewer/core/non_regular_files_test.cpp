@@ -49,7 +49,7 @@ TEST_P(SpecialFile, IsRefusedByTheLoaderAndTheDumpCommand) {
   lorvane::LineStore lines;
   const lorvane::LoadResult result = lorvane::LoadDocument(path, {}, lines);
   EXPECT_EQ(result.error, lorvane::LoadError::CannotOpen);
-  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_EQ(lines.Count(), lorvane::LineCount{0});
 
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

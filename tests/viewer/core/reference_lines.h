@@ -17,7 +17,7 @@ inline std::vector<std::pair<std::string, lorvane::FileOffset>> ReferenceLines(
     const std::string& bytes, const lorvane::LineBuildOptions& options, int* extent = nullptr) {
   std::vector<std::pair<std::string, lorvane::FileOffset>> lines;
   lorvane::TextLineBuilder builder(options);
-  lorvane::FileOffset start = 1;
+  lorvane::FileOffset start{0};
   int widest = 1;
   auto emit = [&] {
     if (static_cast<int>(builder.Length()) > widest) widest = static_cast<int>(builder.Length()) + 1;
@@ -25,7 +25,7 @@ inline std::vector<std::pair<std::string, lorvane::FileOffset>> ReferenceLines(
   };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    const auto pos = static_cast<lorvane::FileOffset>(i + 1);
+    const lorvane::FileOffset pos{static_cast<std::int64_t>(i)};
     auto step = builder.Feed(b);
     if (step == lorvane::TextLineBuilder::Step::EmitBefore) {
       emit();

@@ -18,11 +18,11 @@
 namespace lorvane::testing {
 namespace {
 
-// Numbered lines, so that any line's text is known.
+// Numbered lines, so that any line's text is known: the number is the one shown for it.
 std::string LineText(LineNumber n) {
   char text[96];
   std::snprintf(text, sizeof text, "line %09lld of a large log, with some words after it",
-                static_cast<long long>(n));
+                static_cast<long long>(ShownNumber(n)));
   return text;
 }
 
@@ -32,11 +32,12 @@ class BackgroundIndexViewTest : public ViewerTest {
     ViewerTest::SetUp();
     std::string text;
     text.reserve(kBytes + 128);
-    for (LineNumber n = 1; text.size() < kBytes; ++n) {
+    for (LineNumber n{0}; text.size() < kBytes; ++n) {
       text += LineText(n);
       text += '\n';
-      total_ = n;
+      last_ = n;
     }
+    total_ = last_ - LineNumber{0} + LineCount{1};
     path_ = WriteFile("big.log", text);
   }
 
@@ -44,7 +45,8 @@ class BackgroundIndexViewTest : public ViewerTest {
 
   static constexpr std::size_t kBytes = std::size_t{300} << 20;
   std::string path_;
-  LineCount total_ = 0;
+  LineNumber last_;
+  LineCount total_;
 };
 
 TEST_F(BackgroundIndexViewTest, ShowsTheFirstScreenAtOnceAndTheProgressUntilEveryLineIsThere) {
@@ -52,22 +54,23 @@ TEST_F(BackgroundIndexViewTest, ShowsTheFirstScreenAtOnceAndTheProgressUntilEver
   LgListBox& list = viewer.List();
   // Before the index is whole: the first screen, and the progress in the status row.
   ASSERT_TRUE(viewer.Indexing());
-  EXPECT_GT(list.ShownLineCount(), 0);
+  EXPECT_GT(list.ShownLineCount(), LineCount{0});
   EXPECT_LT(list.ShownLineCount(), total_);
-  EXPECT_EQ(list.GetLineText(1), LineText(1));
-  EXPECT_EQ(list.GetLineText(20), LineText(20));
+  EXPECT_EQ(list.GetLineText(LineNumber{0}), LineText(LineNumber{0}));
+  EXPECT_EQ(list.GetLineText(LineNumber{20}), LineText(LineNumber{20}));
   EXPECT_EQ(list.GetStatusText().rfind("Indexing ", 0), 0u) << list.GetStatusText();
   EXPECT_EQ(viewer.windowTitle().left(14).toStdString(), "Reading file: ");
   // Paging works on what is there.
   QTest::keyClick(&list, Qt::Key_PageDown);
-  EXPECT_GT(list.CurrentLine(), 1);
+  EXPECT_GT(list.CurrentLine(), LineNumber{0});
 
   // End waits for the index, the event loop running meanwhile, and lands on the last line.
   QTest::keyClick(&list, Qt::Key_End);
-  ASSERT_TRUE(Waits([&] { return !viewer.Indexing() && list.CurrentLine() == total_; }));
+  ASSERT_TRUE(Waits([&] { return !viewer.Indexing() && list.CurrentLine() == last_; }));
   EXPECT_EQ(list.ShownLineCount(), total_);
-  EXPECT_EQ(list.GetLineText(total_), LineText(total_));
-  EXPECT_EQ(list.GetLineText(total_ / 2), LineText(total_ / 2));
+  EXPECT_EQ(list.GetLineText(last_), LineText(last_));
+  const LineNumber middle{total_.value() / 2};
+  EXPECT_EQ(list.GetLineText(middle), LineText(middle));
   EXPECT_EQ(list.GetStatusText().find("Indexing"), std::string::npos) << list.GetStatusText();
   EXPECT_EQ(viewer.windowTitle().toStdString(), path_);
   EXPECT_TRUE(boxes_.empty());
@@ -76,9 +79,9 @@ TEST_F(BackgroundIndexViewTest, ShowsTheFirstScreenAtOnceAndTheProgressUntilEver
 TEST_F(BackgroundIndexViewTest, GoToLinePastTheIndexedLinesWaitsForThem) {
   ViewWindow& viewer = OpenViewer(path_);
   ASSERT_TRUE(viewer.Indexing());
-  const LineNumber target = total_ - 10;
+  const LineNumber target = last_ - LineCount{10};
   WhenModal([&](QWidget* dialog) {
-    Control<QLineEdit>(dialog, "answerEdit")->setText(QString::number(target));
+    Control<QLineEdit>(dialog, "answerEdit")->setText(QString::number(ShownNumber(target)));
     Control<QPushButton>(dialog, "okButton")->click();
   });
   viewer.GotoLine();
@@ -93,14 +96,15 @@ TEST_F(BackgroundIndexViewTest, EscStopsTheIndexAndTheLinesSoFarStay) {
   QTest::keyClick(&list, Qt::Key_Escape);
   EXPECT_FALSE(viewer.Indexing());
   const LineCount shown = list.ShownLineCount();
-  EXPECT_GT(shown, 0);
+  const LineNumber lastShown = LineAfter(shown) - LineCount{1};
+  EXPECT_GT(shown, LineCount{0});
   EXPECT_LT(shown, total_);
-  EXPECT_EQ(list.GetLineText(shown), LineText(shown));
+  EXPECT_EQ(list.GetLineText(lastShown), LineText(lastShown));
   EXPECT_EQ(list.GetStatusText().find("Indexing"), std::string::npos);
   EXPECT_EQ(viewer.windowTitle().toStdString(), path_);
   // End now goes to the last line there is.
   QTest::keyClick(&list, Qt::Key_End);
-  EXPECT_EQ(list.CurrentLine(), shown);
+  EXPECT_EQ(list.CurrentLine(), lastShown);
   EXPECT_TRUE(boxes_.empty());
 }
 

@@ -35,8 +35,8 @@ TEST_P(ChangingFileViewTest, ReloadingAndPaintingAChangingFileNeverHarmsAnyViewe
     viewer.ReloadFromDisk();
     (void)viewer.grab();
     const LineCount lines = viewer.List().ShownLineCount();
-    for (int k = 0; k < 50 && lines > 0; ++k) {
-      (void)viewer.List().GetLineText(1 + static_cast<LineNumber>(rng() % lines));
+    for (int k = 0; k < 50 && lines > LineCount{0}; ++k) {
+      (void)viewer.List().GetLineText(LineNumber{static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(lines.value()))});
     }
     QApplication::processEvents();
     answers_.clear();
@@ -47,8 +47,8 @@ TEST_P(ChangingFileViewTest, ReloadingAndPaintingAChangingFileNeverHarmsAnyViewe
     const bool offer = box.find("Do you want to reload it?") != std::string::npos;
     EXPECT_TRUE(offer || box == ChangedWhileReadMessage(path)) << box;
   }
-  EXPECT_EQ(steady.List().ShownLineCount(), 50);
-  EXPECT_EQ(steady.List().GetLineText(50), "line 50");
+  EXPECT_EQ(steady.List().ShownLineCount(), lorvane::LineCount{50});
+  EXPECT_EQ(steady.List().GetLineText(lorvane::LineNumber{49}), "line 50");
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, ChangingFileViewTest,

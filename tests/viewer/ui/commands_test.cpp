@@ -69,7 +69,7 @@ struct GotoRow {
   const char* name;
   const char* answer;  // null: cancelled
   LineNumber current;
-  LineNumber top;  // 0: where moving to the last line leaves the view
+  std::optional<LineNumber> top;  // none: where moving to the last line leaves the view
 };
 
 class GotoLineTest : public CommandsTest, public ::testing::WithParamInterface<GotoRow> {};
@@ -77,23 +77,23 @@ class GotoLineTest : public CommandsTest, public ::testing::WithParamInterface<G
 TEST_P(GotoLineTest, MovesOnlyForAPositiveNumber) {
   const GotoRow& row = GetParam();
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 200));
-  viewer.SelectLine(3);
+  viewer.SelectLine(lorvane::LineNumber{2});
   GotoLineAnswering(viewer, row.answer);
   EXPECT_EQ(prompt_, "Goto Line Number:");
   EXPECT_EQ(hint_, "(Line Range is 1 to 200)");
   EXPECT_EQ(viewer.List().CurrentLine(), row.current);
-  const LineNumber lastLineTop = 200 - (viewer.List().VisibleRows() - 2);
-  EXPECT_EQ(viewer.List().TopLine(), row.top != 0 ? row.top : lastLineTop);
+  const LineNumber lastLineTop = LineNumber{199} - LineCount{viewer.List().VisibleRows() - 2};
+  EXPECT_EQ(viewer.List().TopLine(), row.top.value_or(lastLineTop));
   EXPECT_TRUE(boxes_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, GotoLineTest,
-                         ::testing::Values(GotoRow{"Cancelled", nullptr, 3, 1},
-                                           GotoRow{"Zero", "0", 3, 1},
-                                           GotoRow{"Text", "abc", 3, 1},
-                                           GotoRow{"Negative", "-5", 3, 1},
-                                           GotoRow{"Reachable", "120", 120, 120},
-                                           GotoRow{"PastTheEnd", "5000", 200, 0}),
+                         ::testing::Values(GotoRow{"Cancelled", nullptr, LineNumber{2}, LineNumber{0}},
+                                           GotoRow{"Zero", "0", LineNumber{2}, LineNumber{0}},
+                                           GotoRow{"Text", "abc", LineNumber{2}, LineNumber{0}},
+                                           GotoRow{"Negative", "-5", LineNumber{2}, LineNumber{0}},
+                                           GotoRow{"Reachable", "120", LineNumber{119}, LineNumber{119}},
+                                           GotoRow{"PastTheEnd", "5000", LineNumber{199}, std::nullopt}),
                          [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 TEST_F(CommandsTest, ExecuteWithoutAnExtensionIsRefused) {
@@ -186,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandsTest, CopyToClipboardJoinsTheSelectedLinesWithTheFilesLineFeeds) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.List().SetSelection(3, 5);
+  viewer.List().SetSelection(lorvane::LineNumber{2}, lorvane::LineNumber{4});
   viewer.CopyToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 3\nline 4\nline 5");
 }
 
 TEST_F(CommandsTest, CopyToClipboardBeyondItsCapSaysHowMuchWasCopied) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.List().SetSelection(2, 9);
+  viewer.List().SetSelection(lorvane::LineNumber{1}, lorvane::LineNumber{8});
   // "line 2" ... : six characters a line and one for each line feed; 30 takes four lines.
   CopyToClipboard(viewer, 30);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
@@ -206,7 +206,7 @@ TEST_F(CommandsTest, CopyToClipboardBeyondItsCapSaysHowMuchWasCopied) {
 
 TEST_F(CommandsTest, CopyToClipboardWithinItsCapSaysNothing) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.List().SetSelection(2, 5);
+  viewer.List().SetSelection(lorvane::LineNumber{1}, lorvane::LineNumber{4});
   CopyToClipboard(viewer, 30);
   EXPECT_TRUE(boxes_.empty());
 }

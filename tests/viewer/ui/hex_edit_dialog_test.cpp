@@ -13,7 +13,7 @@ namespace {
 // A hex line for bytes "MZ", 0x90, 0, 3, 0 ... (non-printables show as ".").
 std::string MzLine() {
   const unsigned char bytes[16] = {'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0, 0};
-  return BuildHexLine(0, bytes, 16);
+  return BuildHexLine(lorvane::FileOffset{0}, bytes, 16);
 }
 
 class HexEditDialogTest : public ViewerTest {
@@ -93,7 +93,7 @@ TEST_F(HexEditDialogTest, OkWritesThePairsAndTheirCharactersIntoTheLine) {
   Control<QPushButton>(&dialog, "okButton")->click();
   ASSERT_TRUE(dialog.Changed());
   const unsigned char bytes[16] = {'M', 'Z', 'A', 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0, 0};
-  EXPECT_EQ(dialog.EditedLine(), BuildHexLine(0, bytes, 16));
+  EXPECT_EQ(dialog.EditedLine(), BuildHexLine(lorvane::FileOffset{0}, bytes, 16));
 }
 
 struct OkErrorRow {

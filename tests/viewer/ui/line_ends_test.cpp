@@ -98,25 +98,25 @@ TEST_P(LineEndTest, SavingCopyingAndDumpingEndLinesAsTheFileDoes) {
 
   ViewWindow& viewer = OpenViewer(path);
   const LineStore& store = viewer.Lines();
-  ASSERT_EQ(store.Count(), static_cast<LineCount>(lines.size()));
+  ASSERT_EQ(store.Count(), LineCount{static_cast<std::int64_t>(lines.size())});
   EXPECT_EQ(LineEndText(store.SavedLineEnd()), end);
 
   // Save Viewer Contents, with a heading that ends like the lines.
   const std::string saved = (dir_ / "saved.txt").string();
-  ASSERT_EQ(WriteLinesFile(saved, "Heading", store, 1, store.Count()), SaveOutcome::Saved);
+  ASSERT_EQ(WriteLinesFile(saved, "Heading", store, lorvane::LineNumber{0}, store.LastLine()), SaveOutcome::Saved);
   EXPECT_EQ(Slurp(saved), "Heading" + end + Joined(lines, end, true));
 
   // Copy: joined by the same line end, none after the last.
-  viewer.List().SetSelection(1, store.Count());
+  viewer.List().SetSelection(lorvane::LineNumber{0}, store.LastLine());
   CopyToClipboard(viewer);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Joined(lines, end, false));
   // The cap counts each line end as the bytes it is: two lines fit exactly, one byte less
   // takes one.
   const std::size_t two = lines[0].size() + end.size() + lines[1].size();
-  EXPECT_EQ(JoinedDisplayLines(store, 1, store.Count(), two), lines[0] + end + lines[1]);
-  LineNumber copiedLast = 0;
-  EXPECT_EQ(JoinedDisplayLines(store, 1, store.Count(), two - 1, &copiedLast), lines[0]);
-  EXPECT_EQ(copiedLast, 1);
+  EXPECT_EQ(JoinedDisplayLines(store, lorvane::LineNumber{0}, store.LastLine(), two), lines[0] + end + lines[1]);
+  LineNumber copiedLast{-1};
+  EXPECT_EQ(JoinedDisplayLines(store, lorvane::LineNumber{0}, store.LastLine(), two - 1, &copiedLast), lines[0]);
+  EXPECT_EQ(copiedLast, lorvane::LineNumber{0});
 
   // --dump, in a text mode and in Hex: hex lines follow the file too.
   EXPECT_EQ(DumpOf("ascii", path), Joined(lines, end, true));

@@ -28,7 +28,7 @@ class ListBoxTest : public ViewerTest {
   // The y of the middle of the row that shows `line`.
   static int RowY(const LgListBox& list, LineNumber line) {
     int statusHeight = list.StatusRow() ? list.StatusRowHeight() : 0;
-    return statusHeight + static_cast<int>(line - list.TopLine()) * list.RowHeight() +
+    return statusHeight + static_cast<int>((line - list.TopLine()).value()) * list.RowHeight() +
            list.RowHeight() / 2;
   }
 };
@@ -46,7 +46,7 @@ class ScrollRangeTest : public ListBoxTest,
 TEST_P(ScrollRangeTest, VerticalRangeDividesLineNumbersToFitSixteenBits) {
   const ScrollRangeRow& row = GetParam();
   LgListBox& list = ListWithRows(NumberedLines("f.txt", row.lines), 20);
-  EXPECT_EQ(list.ShownLineCount(), row.lines);
+  EXPECT_EQ(list.ShownLineCount(), lorvane::LineCount{row.lines});
   EXPECT_EQ(list.VScrollDivisor(), row.divisor);
   EXPECT_EQ(list.VScrollMaximum(), row.maximum);
   EXPECT_EQ(list.verticalScrollBar()->maximum(), row.maximum);
@@ -64,21 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListBoxTest, MovingDownKeepsTheCurrentLineOffTheLastRow) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 100), 20);
   for (int i = 0; i < 18; ++i) QTest::keyClick(&list, Qt::Key_Down);
-  EXPECT_EQ(list.CurrentLine(), 19);
-  EXPECT_EQ(list.TopLine(), 1);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{18});
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{0});
   QTest::keyClick(&list, Qt::Key_Down);
-  EXPECT_EQ(list.CurrentLine(), 20);
-  EXPECT_EQ(list.TopLine(), 2);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{19});
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{1});
 }
 
 TEST_F(ListBoxTest, PageKeysMoveOneLineWhenOneRowIsVisible) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 50), 1);
-  list.SetCurrentLine(10, Selection::Drop);
+  list.SetCurrentLine(lorvane::LineNumber{9}, Selection::Drop);
   QTest::keyClick(&list, Qt::Key_PageUp);
-  EXPECT_EQ(list.CurrentLine(), 9);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{8});
   QTest::keyClick(&list, Qt::Key_PageDown);
   QTest::keyClick(&list, Qt::Key_PageDown);
-  EXPECT_EQ(list.CurrentLine(), 11);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{10});
 }
 
 struct OneRowKeyRow {
@@ -101,25 +101,25 @@ TEST_P(OneRowKeyTest, WithOneVisibleRowTheCurrentLineIsTheLineShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, OneRowKeyTest,
-    ::testing::Values(OneRowKeyRow{"DownFromTheFirstLine", Qt::Key_Down, 1, 2},
-                      OneRowKeyRow{"UpFromTheTenth", Qt::Key_Up, 10, 9},
-                      OneRowKeyRow{"End", Qt::Key_End, 1, 50},
-                      OneRowKeyRow{"PageDown", Qt::Key_PageDown, 5, 6},
-                      OneRowKeyRow{"Home", Qt::Key_Home, 30, 1}),
+    ::testing::Values(OneRowKeyRow{"DownFromTheFirstLine", Qt::Key_Down, lorvane::LineNumber{0}, lorvane::LineNumber{1}},
+                      OneRowKeyRow{"UpFromTheTenth", Qt::Key_Up, lorvane::LineNumber{9}, lorvane::LineNumber{8}},
+                      OneRowKeyRow{"End", Qt::Key_End, lorvane::LineNumber{0}, lorvane::LineNumber{49}},
+                      OneRowKeyRow{"PageDown", Qt::Key_PageDown, lorvane::LineNumber{4}, lorvane::LineNumber{5}},
+                      OneRowKeyRow{"Home", Qt::Key_Home, lorvane::LineNumber{29}, lorvane::LineNumber{0}}),
     [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 TEST_F(ListBoxTest, PageKeysMoveByAllButOneRowAndStopAtTheEnds) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 50), 20);
   QTest::keyClick(&list, Qt::Key_PageDown);
-  EXPECT_EQ(list.CurrentLine(), 20);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{19});
   QTest::keyClick(&list, Qt::Key_PageDown);
   QTest::keyClick(&list, Qt::Key_PageDown);
-  EXPECT_EQ(list.CurrentLine(), 50);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{49});
   QTest::keyClick(&list, Qt::Key_PageUp);
-  EXPECT_EQ(list.CurrentLine(), 31);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{30});
   QTest::keyClick(&list, Qt::Key_PageUp);
   QTest::keyClick(&list, Qt::Key_PageUp);
-  EXPECT_EQ(list.CurrentLine(), 1);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{0});
 }
 
 TEST_F(ListBoxTest, HomeAndEndAlsoScrollBackToTheFirstCharacter) {
@@ -128,11 +128,11 @@ TEST_F(ListBoxTest, HomeAndEndAlsoScrollBackToTheFirstCharacter) {
   QTest::keyClick(&list, Qt::Key_Right);
   EXPECT_EQ(list.HorizontalOffset(), 2);
   QTest::keyClick(&list, Qt::Key_End);
-  EXPECT_EQ(list.CurrentLine(), 30);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{29});
   EXPECT_EQ(list.HorizontalOffset(), 0);
   QTest::keyClick(&list, Qt::Key_Tab);
   QTest::keyClick(&list, Qt::Key_Home);
-  EXPECT_EQ(list.CurrentLine(), 1);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{0});
   EXPECT_EQ(list.HorizontalOffset(), 0);
   EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
 }
@@ -154,12 +154,12 @@ TEST_F(ListBoxTest, TabAndBackspaceScrollTenCharactersWithinTheExtent) {
 
 TEST_F(ListBoxTest, ClickingALineMakesItCurrentAndNotifies) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 30), 20);
-  list.SetSelection(2, 6);
+  list.SetSelection(lorvane::LineNumber{1}, lorvane::LineNumber{5});
   QSignalSpy spy(&list, &LgListBox::notify);
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, RowY(list, 7)));
-  EXPECT_EQ(list.CurrentLine(), 7);
-  EXPECT_EQ(list.SelectionStart(), 7);
-  EXPECT_EQ(list.SelectionEnd(), 7);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, RowY(list, lorvane::LineNumber{6})));
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{6});
+  EXPECT_EQ(list.SelectionStart(), lorvane::LineNumber{6});
+  EXPECT_EQ(list.SelectionEnd(), lorvane::LineNumber{6});
   ASSERT_FALSE(spy.isEmpty());
   EXPECT_EQ(spy.front().front().value<ListNotification>(), ListNotification::SelChange);
 }
@@ -180,7 +180,7 @@ TEST_P(DragTest, DraggingSelectsTheLinesBetweenPressAndPointer) {
   QWidget* vp = list.viewport();
   QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(10, RowY(list, row.from)));
   for (LineNumber line = row.from; line != row.to;) {
-    line += row.to > row.from ? 1 : -1;
+    line += lorvane::LineCount{row.to > row.from ? 1 : -1};
     QTest::mouseMove(vp, QPoint(10, RowY(list, line)));
   }
   QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(10, RowY(list, row.to)));
@@ -190,30 +190,30 @@ TEST_P(DragTest, DraggingSelectsTheLinesBetweenPressAndPointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, DragTest,
-                         ::testing::Values(DragRow{"Downwards", 10, 14, 10, 14},
-                                           DragRow{"Upwards", 10, 6, 6, 10}),
+                         ::testing::Values(DragRow{"Downwards", lorvane::LineNumber{9}, lorvane::LineNumber{13}, lorvane::LineNumber{9}, lorvane::LineNumber{13}},
+                                           DragRow{"Upwards", lorvane::LineNumber{9}, lorvane::LineNumber{5}, lorvane::LineNumber{5}, lorvane::LineNumber{9}}),
                          [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 TEST_F(ListBoxTest, AClickOnTheStatusRowOrInAnEmptyListDoesNothing) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 30));
   LgListBox& list = viewer.List();
   ASSERT_TRUE(list.StatusRow());  // the setting defaults to on
-  list.SetCurrentLine(5, Selection::Drop);
+  list.SetCurrentLine(lorvane::LineNumber{4}, Selection::Drop);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, 2));
-  EXPECT_EQ(list.CurrentLine(), 5);
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{4});
 
   ViewWindow& empty = OpenViewer(WriteFile("empty.txt", ""));
   QSignalSpy spy(&empty.List(), &LgListBox::notify);
   QTest::mouseClick(empty.List().viewport(), Qt::LeftButton, {}, QPoint(10, 60));
-  EXPECT_EQ(empty.List().CurrentLine(), 1);
+  EXPECT_EQ(empty.List().CurrentLine(), lorvane::LineNumber{0});
   EXPECT_TRUE(spy.isEmpty());
 }
 
 TEST_F(ListBoxTest, DoubleClickNotifiesAfterSelectingTheLine) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 30), 20);
   QSignalSpy spy(&list, &LgListBox::notify);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, RowY(list, 4)));
-  EXPECT_EQ(list.CurrentLine(), 4);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, RowY(list, lorvane::LineNumber{3})));
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{3});
   ASSERT_FALSE(spy.isEmpty());
   EXPECT_EQ(spy.back().front().value<ListNotification>(), ListNotification::DblClk);
 }
@@ -222,7 +222,7 @@ TEST_F(ListBoxTest, StatusTextShowsLineOffsetAndSize) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 30));  // 9 lines of 7 bytes, then 8
   LgListBox& list = viewer.List();
   EXPECT_EQ(list.GetStatusText(), "Line:       1  Offset:       0  Size:      231 chars");
-  list.SetCurrentLine(3, Selection::Drop);
+  list.SetCurrentLine(lorvane::LineNumber{2}, Selection::Drop);
   EXPECT_EQ(list.GetStatusText(), "Line:       3  Offset:      15  Size:      231 chars");
   list.SetHexTabStops(true);
   EXPECT_EQ(list.GetStatusText(),
@@ -241,16 +241,16 @@ TEST_F(ListBoxTest, ScrollBarsMoveTheViewButNotTheCurrentLine) {
   LgListBox& list = ListWithRows(NumberedLines("f.txt", 100000), 20);
   QScrollBar* bar = list.verticalScrollBar();
   bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  EXPECT_EQ(list.TopLine(), 20);
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{19});
   bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-  EXPECT_EQ(list.TopLine(), 19);
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{18});
   bar->setSliderPosition(1000);  // a thumb move: position times the divisor of 6
-  EXPECT_EQ(list.TopLine(), 6000);
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{5999});
   bar->setSliderPosition(bar->maximum());
-  EXPECT_EQ(list.TopLine(), 100000 - 19);
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{100000 - 19 - 1});
   bar->setSliderPosition(1);
-  EXPECT_EQ(list.TopLine(), 1);
-  EXPECT_EQ(list.CurrentLine(), 1);
+  EXPECT_EQ(list.TopLine(), lorvane::LineNumber{0});
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{0});
 }
 
 TEST_F(ListBoxTest, PaintingDrawsSelectedRowsInTheSelectionColours) {
@@ -259,14 +259,14 @@ TEST_F(ListBoxTest, PaintingDrawsSelectedRowsInTheSelectionColours) {
   settings_.selColor = 4;   // red
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 30));
   LgListBox& list = viewer.List();
-  list.SetSelection(2, 3);
+  list.SetSelection(lorvane::LineNumber{1}, lorvane::LineNumber{2});
   list.Repaint();
   QImage image = list.viewport()->grab().toImage();
   const int x = list.viewport()->width() - 3;  // right of any text
-  EXPECT_EQ(image.pixelColor(x, RowY(list, 1)), kViewPalette[1]);
-  EXPECT_EQ(image.pixelColor(x, RowY(list, 2)), kViewPalette[4]);
-  EXPECT_EQ(image.pixelColor(x, RowY(list, 3)), kViewPalette[4]);
-  EXPECT_EQ(image.pixelColor(x, RowY(list, 4)), kViewPalette[1]);
+  EXPECT_EQ(image.pixelColor(x, RowY(list, lorvane::LineNumber{0})), kViewPalette[1]);
+  EXPECT_EQ(image.pixelColor(x, RowY(list, lorvane::LineNumber{1})), kViewPalette[4]);
+  EXPECT_EQ(image.pixelColor(x, RowY(list, lorvane::LineNumber{2})), kViewPalette[4]);
+  EXPECT_EQ(image.pixelColor(x, RowY(list, lorvane::LineNumber{3})), kViewPalette[1]);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(SaveLinesTest, SavingAllLinesWithAHeadingWritesTheHeadingFirst) {
 
 TEST_F(SaveLinesTest, CopyToFileOffersTheSelectedLines) {
   ViewWindow& viewer = OpenViewer(NumberedLines("in.txt", 20));
-  viewer.List().SetSelection(4, 6);
+  viewer.List().SetSelection(lorvane::LineNumber{3}, lorvane::LineNumber{5});
   const std::string out = (dir_ / "out.txt").string();
   SaveThroughDialog(viewer, &ViewWindow::CopyToFile, out, "");
   EXPECT_EQ(shownFrom_, "4");
@@ -185,7 +185,7 @@ TEST_F(SaveLinesTest, AWriteThatFailsPartWayLeavesTheTargetUntouched) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
-    SaveOutcome outcome = WriteLinesFile(out, "", viewer.Lines(), 1, 5000);
+    SaveOutcome outcome = WriteLinesFile(out, "", viewer.Lines(), lorvane::LineNumber{0}, lorvane::LineNumber{4999});
     _exit(outcome == SaveOutcome::WriteFailed ? 0 : 1);
   }
   int status = 0;

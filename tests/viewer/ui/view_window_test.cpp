@@ -29,9 +29,9 @@ TEST_F(ViewWindowTest, AFileThatCannotBeReadIsReportedAndTheViewerStaysUsable) {
   EXPECT_FALSE(viewer.Loaded());
   EXPECT_EQ(boxes_.front().caption, "Lorvane Error");
   EXPECT_EQ(viewer.windowTitle().toStdString(), missing);
-  EXPECT_EQ(viewer.List().ShownLineCount(), 0);
-  viewer.SelectLine(5);
-  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  EXPECT_EQ(viewer.List().ShownLineCount(), lorvane::LineCount{0});
+  viewer.SelectLine(lorvane::LineNumber{4});
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{0});
   QTest::keyClick(&viewer.List(), Qt::Key_End);
   viewer.SelectAll();
 }
@@ -46,11 +46,11 @@ TEST_F(ViewWindowTest, AFileBeyondFourGigabytesOpensInHexWithWiderAddressesThrou
   ViewWindow& viewer = OpenViewer(huge);
   EXPECT_TRUE(BoxTexts().empty());
   LgListBox& list = viewer.List();
-  ASSERT_EQ(list.ShownLineCount(), 0x10000001);
-  viewer.SelectLine(0x10000001);
-  EXPECT_EQ(list.CurrentLine(), 0x10000001);
+  ASSERT_EQ(list.ShownLineCount(), lorvane::LineCount{0x10000001});
+  viewer.SelectLine(lorvane::LineNumber{268435456});
+  EXPECT_EQ(list.CurrentLine(), lorvane::LineNumber{268435456});
   EXPECT_EQ(list.GetLineText(list.CurrentLine()).substr(0, 15), "0001:0000:0000 ");
-  EXPECT_EQ(list.GetLineText(1).substr(0, 15), "0000:0000:0000 ");
+  EXPECT_EQ(list.GetLineText(lorvane::LineNumber{0}).substr(0, 15), "0000:0000:0000 ");
   EXPECT_NE(list.GetStatusText().find("Size: 4294967312 chars / 0001:0000:0010 hex"), std::string::npos)
       << list.GetStatusText();
   // The byte columns move right by the five characters the address grew.
@@ -75,7 +75,7 @@ TEST_P(LoadFailureTest, ErrorLoadingSaysWhy) {
   ViewWindow& viewer = OpenViewer(path);
   EXPECT_THAT(BoxTexts(), ElementsAre("Error loading " + path + ": " + row.reason));
   EXPECT_FALSE(viewer.Loaded());
-  EXPECT_EQ(viewer.List().ShownLineCount(), 0);
+  EXPECT_EQ(viewer.List().ShownLineCount(), lorvane::LineCount{0});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +132,7 @@ TEST_P(DiskChangeTest, AChangeOnDiskIsShownAndReloadIsOfferedOnce) {
 
   viewer.ReloadFromDisk();
   EXPECT_EQ(viewer.List().StatusNotice(), "");
-  EXPECT_EQ(viewer.List().GetLineText(1), row.lineOneAfterReload);
+  EXPECT_EQ(viewer.List().GetLineText(lorvane::LineNumber{0}), row.lineOneAfterReload);
   viewer.CheckDisk();
   EXPECT_EQ(boxes_.size(), 1u);
 }
@@ -165,8 +165,8 @@ TEST_F(ViewWindowTest, YesToTheOfferReloadsTheChangedFile) {
   answers_.push_back(platform::BoxAnswer::Yes);
   viewer.CheckDisk();
   EXPECT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(viewer.List().ShownLineCount(), 1);
-  EXPECT_EQ(viewer.List().GetLineText(1), "fresh");
+  EXPECT_EQ(viewer.List().ShownLineCount(), lorvane::LineCount{1});
+  EXPECT_EQ(viewer.List().GetLineText(lorvane::LineNumber{0}), "fresh");
   EXPECT_EQ(viewer.List().StatusNotice(), "");
 }
 
@@ -193,33 +193,33 @@ TEST_F(ViewWindowTest, SwitchingToHexPutsTheLineHoldingTheSameByteOnTop) {
   for (int i = 0; i < 466; ++i) text += "123456789\n";
   for (int i = 0; i < 400; ++i) text += "0123456789abcde\n";
   ViewWindow& viewer = OpenViewer(WriteFile("f.txt", text));
-  viewer.SelectLine(467);
-  ASSERT_EQ(viewer.Lines().LineAt(467)->offset, 4661);
+  viewer.SelectLine(lorvane::LineNumber{466});
+  ASSERT_EQ(viewer.Lines().LineAt(lorvane::LineNumber{466})->offset, lorvane::FileOffset{4660});
   settings_.viewType = ViewMode::Hex;
   viewer.Reload(true);
-  EXPECT_EQ(viewer.List().CurrentLine(), 292);
-  EXPECT_EQ(viewer.List().TopLine(), 292);
-  EXPECT_EQ(viewer.List().GetLineText(292).substr(0, 9), "0000:1230");
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{291});
+  EXPECT_EQ(viewer.List().TopLine(), lorvane::LineNumber{291});
+  EXPECT_EQ(viewer.List().GetLineText(lorvane::LineNumber{291}).substr(0, 9), "0000:1230");
   EXPECT_TRUE(viewer.List().HexTabStops());
 }
 
 TEST_F(ViewWindowTest, ReloadingWithTheLastLineCurrentKeepsTheLastLineCurrent) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 500));
   viewer.ForwardKey(Qt::Key_End);  // End
-  ASSERT_EQ(viewer.List().CurrentLine(), 500);
+  ASSERT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{499});
   viewer.Reload(false);
-  EXPECT_EQ(viewer.List().CurrentLine(), 500);
-  EXPECT_EQ(viewer.List().TopLine(), 500);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{499});
+  EXPECT_EQ(viewer.List().TopLine(), lorvane::LineNumber{499});
 }
 
 TEST_F(ViewWindowTest, RebuildingReturnsToLineOne) {
   ViewWindow& viewer = OpenViewer(WriteFile("f.txt", "a\tb\nc\n"));
-  viewer.SelectLine(2);
+  viewer.SelectLine(lorvane::LineNumber{1});
   settings_.expandTabs = false;
   settings_.showEdit = true;
   viewer.Rebuild();
-  EXPECT_EQ(viewer.List().CurrentLine(), 1);
-  EXPECT_EQ(viewer.List().GetLineText(1), "a[TB]b[LF]");
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{0});
+  EXPECT_EQ(viewer.List().GetLineText(lorvane::LineNumber{0}), "a[TB]b[LF]");
 }
 
 TEST_F(ViewWindowTest, ClosingThreeViewersRotatesTheRecentFiles) {
@@ -251,24 +251,24 @@ TEST_F(ViewWindowTest, ClosingAnUnpackedViewerDeletesItsFileAndLeavesTheRecentFi
 
 TEST_F(ViewWindowTest, SelectLineZeroAndScrollingUpFromLineOneStayOnLineOne) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.SelectLine(0);
-  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  viewer.SelectLine(lorvane::LineNumber{-1});
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{0});
   viewer.ScrollOneLine(false);
-  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{0});
   viewer.ScrollOneLine(true);
-  EXPECT_EQ(viewer.List().CurrentLine(), 2);
-  viewer.SelectLine(99);
-  EXPECT_EQ(viewer.List().CurrentLine(), 10);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{1});
+  viewer.SelectLine(lorvane::LineNumber{98});
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{9});
   viewer.ScrollOneLine(true);
-  EXPECT_EQ(viewer.List().CurrentLine(), 10);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{9});
 }
 
 TEST_F(ViewWindowTest, ReportPositionAndFetchLineTextAnswerThroughTheExchange) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.SelectLine(4);
-  EXPECT_EQ(viewer.CurrentLine(), 4);
-  EXPECT_EQ(viewer.LineTotal(), 10);
-  EXPECT_EQ(viewer.LineText(7), "line 7");
+  viewer.SelectLine(lorvane::LineNumber{3});
+  EXPECT_EQ(viewer.CurrentLine(), lorvane::LineNumber{3});
+  EXPECT_EQ(viewer.LineTotal(), lorvane::LineCount{10});
+  EXPECT_EQ(viewer.LineText(lorvane::LineNumber{6}), "line 7");
 }
 
 TEST_F(ViewWindowTest, ANewViewerForgetsTheSearchTextAndStartsWithATextSearch) {
@@ -281,11 +281,11 @@ TEST_F(ViewWindowTest, ANewViewerForgetsTheSearchTextAndStartsWithATextSearch) {
 
 TEST_F(ViewWindowTest, SelectAllSelectsEveryLineWithoutMovingTheCurrentLine) {
   ViewWindow& viewer = OpenViewer(NumberedLines("f.txt", 10));
-  viewer.SelectLine(3);
+  viewer.SelectLine(lorvane::LineNumber{2});
   viewer.SelectAll();
-  EXPECT_EQ(viewer.List().SelectionStart(), 1);
-  EXPECT_EQ(viewer.List().SelectionEnd(), 10);
-  EXPECT_EQ(viewer.List().CurrentLine(), 3);
+  EXPECT_EQ(viewer.List().SelectionStart(), lorvane::LineNumber{0});
+  EXPECT_EQ(viewer.List().SelectionEnd(), lorvane::LineNumber{9});
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{2});
 }
 
 struct ImageRow {
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShownPictureTest,
 
 TEST_F(ViewWindowTest, DoubleClickOnATextLineOpensTheConversionUnlessTheEditionIsZelkon) {
   int calls = 0;
-  FileOffset start = 0;
+  FileOffset start;
   int count = 0;
   const ViewWindow::HexConversionOpener opener = [&](ViewWindow&, const std::string&, FileOffset s, int n) {
         ++calls;
@@ -329,7 +329,7 @@ TEST_F(ViewWindowTest, DoubleClickOnATextLineOpensTheConversionUnlessTheEditionI
   const int y = list.RowHeight() * 2 + list.RowHeight() / 2;  // line 3
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(start, 15);
+  EXPECT_EQ(start, FileOffset{14});  // the 15th byte
   EXPECT_EQ(count, 6);
   settings_.customer = "Zelkon";
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, y));

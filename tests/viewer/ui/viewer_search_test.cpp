@@ -82,14 +82,14 @@ TEST_F(ViewerSearchTest, SearchMakesTheFirstHitCurrent) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
   Accept("LINE 17");
   SearchAndWait(viewer, SearchKind::PlainText);
-  EXPECT_EQ(viewer.List().CurrentLine(), 17);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{16});
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
   const std::string path = NumberedLines("a.txt", 30);
   ViewWindow& viewer = OpenViewer(path);
-  viewer.SelectLine(5);
+  viewer.SelectLine(lorvane::LineNumber{4});
   Accept("absent");
   SearchAndWait(viewer, SearchKind::PlainText);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + path});
@@ -97,14 +97,14 @@ TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
   EXPECT_EQ(boxes_[0].caption, "Lorvane");
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
   EXPECT_EQ(boxes_[0].beep, platform::Beep::No);
-  EXPECT_EQ(viewer.List().CurrentLine(), 5);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{4});
 }
 
 TEST_F(ViewerSearchTest, SearchDoesNothingUnlessTheDialogWasAccepted) {
   ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
   shared_.search.searchText = "line 17";
   SearchAndWait(viewer, SearchKind::PlainText);
-  EXPECT_EQ(viewer.List().CurrentLine(), 1);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{0});
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -113,11 +113,11 @@ TEST_F(ViewerSearchTest, RepeatGoesOnAfterTheCurrentLineUntilNoMoreAreFound) {
   ViewWindow& viewer = OpenViewer(path);
   Accept("needle");
   SearchAndWait(viewer, SearchKind::PlainText);
-  EXPECT_EQ(viewer.List().CurrentLine(), 2);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{1});
   RepeatAndWait(viewer, SearchKind::PlainText);
-  EXPECT_EQ(viewer.List().CurrentLine(), 4);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{3});
   RepeatAndWait(viewer, SearchKind::PlainText);
-  EXPECT_EQ(viewer.List().CurrentLine(), 4);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{3});
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
   EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
   EXPECT_EQ(boxes_[0].caption, "Lorvane");
@@ -132,7 +132,7 @@ TEST_F(ViewerSearchTest, SearchAllReportsEachFileThatLacksTheText) {
   for (ViewWindow* viewer : viewers) SearchAndWait(*viewer, SearchKind::PlainText);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Search: Text not found in file\r\n\r\n" + a,
                                                   "Search: Text not found in file\r\n\r\n" + c}));
-  EXPECT_EQ(viewers[1]->List().CurrentLine(), 3);
+  EXPECT_EQ(viewers[1]->List().CurrentLine(), lorvane::LineNumber{2});
 }
 
 TEST_F(ViewerSearchTest, HexRepeatReachingATextViewReadsOnlyWhatItsLinesHold) {
@@ -140,7 +140,7 @@ TEST_F(ViewerSearchTest, HexRepeatReachingATextViewReadsOnlyWhatItsLinesHold) {
   ViewWindow& viewer = OpenViewer(path);
   Accept("", SearchKind::HexPairs, "4d 5a");
   RepeatAndWait(viewer, SearchKind::HexPairs);
-  EXPECT_EQ(viewer.List().CurrentLine(), 4);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{3});
   RepeatAndWait(viewer, SearchKind::HexPairs);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Search: No more occurances found in file\r\n\r\n" + path});
 }
@@ -160,7 +160,7 @@ TEST_F(ViewerSearchTest, SearchRunsAsAJobThatCancelEscAndClosingTheViewerStop) {
   bytes.replace(kSize - 8, 6, "needle");
   const std::string path = WriteFile("big.bin", bytes);
   bytes.clear();
-  const LineNumber last = static_cast<LineNumber>(kSize / 16);
+  const LineNumber last{static_cast<std::int64_t>(kSize / 16) - 1};
 
   // Left alone, the search runs to the last line under the status dialog, the frame (here
   // the viewer itself) held while it runs.
@@ -188,7 +188,7 @@ TEST_F(ViewerSearchTest, SearchRunsAsAJobThatCancelEscAndClosingTheViewerStop) {
   for (const StopRow& row : rows) {
     SCOPED_TRACE(row.name);
     ViewWindow& viewer = OpenViewer(path);
-    viewer.SelectLine(3);
+    viewer.SelectLine(lorvane::LineNumber{2});
     QSignalSpy ended(&viewer, &ViewWindow::searchEnded);
     viewer.Search(SearchKind::PlainText);
     ASSERT_TRUE(viewer.Searching());
@@ -198,7 +198,7 @@ TEST_F(ViewerSearchTest, SearchRunsAsAJobThatCancelEscAndClosingTheViewerStop) {
     EXPECT_FALSE(viewer.Searching());
     // Stopped before the needle: the place stays, and nothing is said.
     if (row.closes) EXPECT_FALSE(viewer.isVisible());
-    else EXPECT_EQ(viewer.List().CurrentLine(), 3);
+    else EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{2});
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(StatusDialog::OpenDialog(), nullptr);
     // Nothing more of the stopped job comes later.
@@ -226,7 +226,7 @@ TEST_F(ViewerSearchTest, AViewerDestroyedWhileItSearchesWaitsForItsWorkerFirst) 
   ViewWindow& again = OpenViewer(path);
   Accept("NEEDLE");
   SearchAndWait(again, SearchKind::PlainText);
-  EXPECT_EQ(again.List().CurrentLine(), static_cast<LineNumber>(kSize / 16));
+  EXPECT_EQ(again.List().CurrentLine(), LineNumber{static_cast<std::int64_t>(kSize / 16) - 1});
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -238,7 +238,7 @@ TEST_F(ViewerSearchTest, HexSearchFindsBytesAcrossTheLineEnd) {
   ViewWindow& viewer = OpenViewer(WriteFile("h.bin", bytes));
   Accept("", SearchKind::HexPairs, "5A 90");
   SearchAndWait(viewer, SearchKind::HexPairs);
-  EXPECT_EQ(viewer.List().CurrentLine(), 2);
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{1});
 }
 
 TEST_F(ViewerSearchTest, AcceptedHexEditIsSavedOverTheViewedFile) {
@@ -248,9 +248,9 @@ TEST_F(ViewerSearchTest, AcceptedHexEditIsSavedOverTheViewedFile) {
   const std::string path = WriteFile("edit.bin", original);
   ViewWindow& viewer = OpenViewer(path);
   EditWhenOpen("41 5A 01 01 01 01 01 01 01 01 01 01 01 01 01 01");
-  EXPECT_TRUE(EditHexLine(viewer, 1));
+  EXPECT_TRUE(EditHexLine(viewer, LineNumber{0}));
   EXPECT_TRUE(viewer.HexModified());
-  EXPECT_EQ(viewer.List().GetLineText(1).substr(61), "AZ..............");
+  EXPECT_EQ(viewer.List().GetLineText(lorvane::LineNumber{0}).substr(61), "AZ..............");
   EXPECT_EQ(Slurp(path), original);  // nothing written before saving
 
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
@@ -265,7 +265,7 @@ TEST_F(ViewerSearchTest, UnchangedHexEditLeavesTheViewerUnmodified) {
   settings_.viewType = ViewMode::Hex;
   ViewWindow& viewer = OpenViewer(WriteFile("same.bin", "MZ"));
   EditWhenOpen("4D 5A                                          ");
-  EXPECT_FALSE(EditHexLine(viewer, 1));
+  EXPECT_FALSE(EditHexLine(viewer, LineNumber{0}));
   EXPECT_FALSE(viewer.HexModified());
 }
 
@@ -274,7 +274,7 @@ TEST_F(ViewerSearchTest, ClosingAModifiedHexViewerOffersToSave) {
   const std::string path = WriteFile("close.bin", "MZ");
   ViewWindow& viewer = OpenViewer(path);
   EditWhenOpen("4D 5A 21                                       ");
-  ASSERT_TRUE(EditHexLine(viewer, 1));
+  ASSERT_TRUE(EditHexLine(viewer, LineNumber{0}));
   answers_.push_back(platform::BoxAnswer::Yes);  // save the changes
   answers_.push_back(platform::BoxAnswer::Yes);  // overwrite
   SaveAsWhenOpen(path);
@@ -294,12 +294,12 @@ class HexEditSafetyTest : public ViewerSearchTest {
     path_ = WriteFile(name, kOriginal);
     ViewWindow& viewer = OpenViewer(path_);
     EditWhenOpen("41 5A 01 01 01 01 01 01 01 01 01 01 01 01 01 01");
-    EXPECT_TRUE(EditHexLine(viewer, 1));
+    EXPECT_TRUE(EditHexLine(viewer, LineNumber{0}));
     EXPECT_TRUE(viewer.HexModified());
     return viewer;
   }
   static bool ShowsTheEdit(ViewWindow& viewer) {
-    return viewer.List().GetLineText(1).substr(61) == "AZ..............";
+    return viewer.List().GetLineText(lorvane::LineNumber{0}).substr(61) == "AZ..............";
   }
 
   const std::string kOriginal = "MZ" + std::string(30, '\x01');
@@ -464,7 +464,7 @@ TEST_F(HexEditSafetyTest, ASaveThatCouldNotWriteEveryLineKeepsTheWindowOpenAndMo
   ASSERT_EQ(boxes_.size(), 4u);
   EXPECT_EQ(boxes_[1].text, "File truncated on disk since it was loaded: " + path_ +
                                 "\nDo you want to write your changes over it all the same?");
-  EXPECT_EQ(boxes_[3].text, UnsavedLinesMessage({1}));
+  EXPECT_EQ(boxes_[3].text, UnsavedLinesMessage({LineNumber{0}}));
   ASSERT_TRUE(viewer);
   EXPECT_TRUE(viewer->isVisible());
   EXPECT_TRUE(viewer->HexModified());

@@ -83,7 +83,7 @@ constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;
-constexpr FileOffset kMapWindow = FileOffset{4} << 20;
+constexpr FileSize kMapWindow = FileSize{4} << 20;
 // Files up to this size are indexed whole before a load returns; larger ones get their
 // first stretch indexed at once and the rest in the background, in pieces of about
 // kPieceSize published in file order.
@@ -92,7 +92,7 @@ constexpr FileSize kFirstStretch = FileSize{1} << 20;
 constexpr FileSize kPieceSize = FileSize{32} << 20;
 // A stretch read in order is cut at a line start only when the line it cuts off is this
 // short, since that line is read again for the next piece.
-constexpr FileOffset kMaxCarry = FileOffset{1} << 20;
+constexpr FileSize kMaxCarry = FileSize{1} << 20;
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -104,10 +104,10 @@ void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
 
 // The lines of one stretch of a file that starts at a fresh line.
 struct Chunk {
-  FileOffset begin = 0;
-  FileOffset end = 0;
-  FileOffset textEnd = 0;  // where the last line ends, when the stretch ends the file
-  FileOffset resume = 0;   // the start of the line that was open at the end, when it ends the file
+  FileOffset begin;
+  FileOffset end;
+  FileOffset textEnd;  // where the last line ends, when the stretch ends the file
+  FileOffset resume;   // the start of the line that was open at the end, when it ends the file
   bool lastChunk = false;
   std::stop_token stop;
   bool stopped = false;
@@ -138,11 +138,11 @@ class ChunkIndexer {
     }
     std::size_t i = 0;
     while (i < n) {
-      if (fastAscii_ && base + static_cast<FileOffset>(i) == lineStart_) {
+      if (fastAscii_ && base + static_cast<FileSize>(i) == lineStart_) {
         i = ScanLines(buf, i, n, base);
         if (i >= n) break;
       }
-      if (fastRaw_ && base + static_cast<FileOffset>(i) == lineStart_) i = WrapRaw(buf, i, n, base);
+      if (fastRaw_ && base + static_cast<FileSize>(i) == lineStart_) i = WrapRaw(buf, i, n, base);
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
         const unsigned char byte = buf[i];
@@ -151,7 +151,7 @@ class ChunkIndexer {
           i = SkipZeros(buf, i, n) - 1;
           continue;
         }
-        const FileOffset at = base + static_cast<FileOffset>(i);
+        const FileOffset at = base + static_cast<FileSize>(i);
         TextLineBuilder::Step step = builder_.Feed(byte);
         if (step == TextLineBuilder::Step::EmitBefore) {
           EmitBuilt(at);
@@ -227,10 +227,10 @@ class ChunkIndexer {
   std::size_t WrapRaw(const unsigned char* buf, std::size_t i, std::size_t n, FileOffset base) {
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
     while (n - i > lineLength && (!countTabs_ || std::memchr(buf + i, '\t', lineLength) == nullptr)) {
-      Emit(base + static_cast<FileOffset>(i), lineLength);
+      Emit(base + static_cast<FileSize>(i), lineLength);
       i += lineLength;
     }
-    lineStart_ = base + static_cast<FileOffset>(i);
+    lineStart_ = base + static_cast<FileSize>(i);
     return i;
   }
 
@@ -282,7 +282,7 @@ class ChunkIndexer {
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
     if (tabs == 0) {
       while (n - lineBegin > lineLength) {
-        Emit(base + static_cast<FileOffset>(lineBegin), lineLength);
+        Emit(base + static_cast<FileSize>(lineBegin), lineLength);
         lineBegin += lineLength;
       }
     }
@@ -315,7 +315,7 @@ class ChunkIndexer {
   }
 
   std::size_t Stop(std::size_t lineBegin, FileOffset base) {
-    lineStart_ = base + static_cast<FileOffset>(lineBegin);
+    lineStart_ = base + static_cast<FileSize>(lineBegin);
     return lineBegin;
   }
 
@@ -328,7 +328,7 @@ class ChunkIndexer {
     const std::size_t seg = end - begin;
     const std::size_t width = seg + tabs * tabExtra_;
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
-    const FileOffset pos = base + static_cast<FileOffset>(begin);
+    const FileOffset pos = base + static_cast<FileSize>(begin);
     if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
@@ -336,7 +336,7 @@ class ChunkIndexer {
       for (std::size_t j = 0; j < seg; j += lineLength) {
         const bool last = j + lineLength >= seg;
         const std::size_t len = std::min(lineLength, seg - j);
-        Emit(pos + static_cast<FileOffset>(j), last ? len - cr : len);
+        Emit(pos + static_cast<FileSize>(j), last ? len - cr : len);
       }
     } else {
       return false;
@@ -379,9 +379,9 @@ class ChunkIndexer {
   // which keeps them small. The fast scan writes up to a batch's worth of starts past a run
   // before it hands them over, hence the room beyond one.
   static constexpr std::size_t kStartRun = 4096;
-  static constexpr FileOffset kMaxRunOffset = 0xFFFFFFFF;
+  static constexpr FileSize kMaxRunOffset = 0xFFFFFFFF;
   std::vector<std::uint32_t> starts_ = std::vector<std::uint32_t>(kStartRun + 1 + kScanBatchBytes);
-  FileOffset runOrigin_ = 0;
+  FileOffset runOrigin_;
   ScanBatchFunction scan_ = BestScanBatch();
   std::size_t startCount_ = 0;
   bool fastAscii_ = false;
@@ -397,14 +397,14 @@ class ChunkIndexer {
 bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk, std::atomic<FileSize>& progress,
                     const std::function<void()>& afterRead) {
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
-      std::min<FileOffset>(static_cast<FileOffset>(kReadChunk), chunk.end - chunk.begin)));
+      std::min<FileSize>(static_cast<FileSize>(kReadChunk), chunk.end - chunk.begin)));
   FileOffset pos = chunk.begin;
   while (pos < chunk.end) {
     if (chunk.stop.stop_requested()) {
       chunk.failed = chunk.stopped = true;
       return false;
     }
-    const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, chunk.end - pos));
+    const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, chunk.end - pos));
     const ssize_t got = file.ReadAt(buffer.data(), want, pos);
     if (got <= 0 || static_cast<std::size_t>(got) < want) {
       // A read error, or the file shrank while it was being read.
@@ -416,7 +416,7 @@ bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk,
       return false;
     }
     indexer.Feed(buffer.data(), want, pos);
-    pos += static_cast<FileOffset>(want);
+    pos += static_cast<FileSize>(want);
     progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
     if (afterRead) afterRead();
   }
@@ -441,9 +441,9 @@ bool IndexInPlace(const FileHandle& file, ChunkIndexer& indexer, const Chunk& ch
     if (!window.Map(file.Descriptor(), pos, static_cast<std::size_t>(windowEnd - pos))) return giveUp();
     const FileOffset windowBegin = pos;
     while (pos < windowEnd) {
-      const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, windowEnd - pos));
+      const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, windowEnd - pos));
       indexer.Feed(window.Bytes() + (pos - windowBegin), want, pos);
-      pos += static_cast<FileOffset>(want);
+      pos += static_cast<FileSize>(want);
       progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
       if (afterRead) afterRead();
     }
@@ -468,7 +468,7 @@ void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, 
     chunk.starts = LineIndex();
     chunk.longTexts.clear();
     chunk.records.clear();
-    chunk.textEnd = 0;
+    chunk.textEnd = FileOffset{};
   }
   ChunkIndexer indexer(options, chunk);
   if (IndexByReading(file, indexer, chunk, progress, afterRead)) indexer.Complete();
@@ -493,7 +493,7 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileOffset begi
                                          const std::stop_token& stop = {}) {
   std::vector<FileOffset> bounds{begin};
   std::vector<unsigned char> probe(64 * 1024);
-  const FileSize span = size - begin;
+  const FileSize span = OffsetAfter(size) - begin;
   for (int k = 1; k < parts && !stop.stop_requested(); ++k) {
     const FileOffset target = begin + span * k / parts;
     // A split point is looked for near its target only: a file without line feeds (a disk
@@ -502,7 +502,8 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileOffset begi
     FileOffset pos = std::max(target, bounds.back());
     bool found = false;
     while (pos < limit && !found) {
-      const auto want = static_cast<std::size_t>(std::min<FileOffset>(probe.size(), limit - pos));
+      const auto want = static_cast<std::size_t>(
+          std::min<FileSize>(static_cast<FileSize>(probe.size()), limit - pos));
       const ssize_t got = file.ReadAt(probe.data(), want, pos);
       if (got <= 0) break;
       if (const void* lf = std::memchr(probe.data(), '\n', static_cast<std::size_t>(got))) {
@@ -512,9 +513,9 @@ std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileOffset begi
         pos += got;
       }
     }
-    if (found && pos < size && pos > bounds.back()) bounds.push_back(pos);
+    if (found && pos < OffsetAfter(size) && pos > bounds.back()) bounds.push_back(pos);
   }
-  bounds.push_back(size);
+  bounds.push_back(OffsetAfter(size));
   return bounds;
 }
 
@@ -561,7 +562,7 @@ void IndexInPieces(const FileHandle& file, const LineBuildOptions& options, File
       FileOffset pos = pieceBegin;
       while (pos < end && !cut) {
         if (stop.stop_requested()) return;
-        const auto want = static_cast<std::size_t>(std::min<FileOffset>(kReadChunk, end - pos));
+        const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, end - pos));
         const ssize_t got = file.ReadAt(buffer.data(), want, pos);
         if (got <= 0 || static_cast<std::size_t>(got) < want) {
           // A read error, or the file shrank while it was being read.
@@ -574,7 +575,7 @@ void IndexInPieces(const FileHandle& file, const LineBuildOptions& options, File
           return;
         }
         indexer.Feed(buffer.data(), want, pos);
-        pos += static_cast<FileOffset>(want);
+        pos += static_cast<FileSize>(want);
         progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
         const FileOffset lineStart = indexer.LineStart();
         if (pos < end && pos - pieceBegin >= pieceSize && lineStart > pieceBegin && pos - lineStart <= kMaxCarry) {
@@ -614,7 +615,7 @@ class IndexJob {
   [[nodiscard]] bool Done() const { return done_.load(std::memory_order_acquire); }
   [[nodiscard]] bool Stopped() const { return stopped_.load(std::memory_order_acquire); }
   [[nodiscard]] int Percent() const {
-    const FileSize read = std::min<FileSize>(from_ + progress_.load(std::memory_order_relaxed), size_);
+    const FileSize read = std::min<FileSize>(from_.value() + progress_.load(std::memory_order_relaxed), size_);
     return size_ > 0 ? static_cast<int>(read * 100 / size_) : 100;
   }
   // What the index came to, once Done.
@@ -656,7 +657,7 @@ class IndexJob {
 
   // RawAscii carries its state from line to line through line feeds: one thread, in order.
   void IndexInOrder(const std::stop_token& stop) {
-    IndexInPieces(*file_, options_, from_, size_, kPieceSize, progress_, stop,
+    IndexInPieces(*file_, options_, from_, OffsetAfter(size_), kPieceSize, progress_, stop,
                   [this](Chunk& chunk) { return Take(chunk); });
   }
 
@@ -665,7 +666,7 @@ class IndexJob {
   void IndexSideBySide(const std::stop_token& stop) {
     std::stop_source halt;
     std::stop_callback forward(stop, [&halt] { halt.request_stop(); });
-    const auto parts = static_cast<int>(std::max<FileSize>(1, (size_ - from_ + kPieceSize - 1) / kPieceSize));
+    const auto parts = static_cast<int>(std::max<FileSize>(1, (OffsetAfter(size_) - from_ + kPieceSize - 1) / kPieceSize));
     const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file_, from_, size_, parts, stop);
     if (stop.stop_requested()) return;
     std::vector<Chunk> chunks(bounds.size() - 1);
@@ -731,7 +732,7 @@ struct BackgroundStart {
   std::shared_ptr<const FileHandle> file;
   LineBuildOptions options;
   FileSize size = 0;
-  FileOffset from = 0;
+  FileOffset from;
   int extent = 1;
 };
 
@@ -762,7 +763,7 @@ class DocumentLoader {
     }
     // One read serves the type signature and the line-end style.
     std::vector<unsigned char> first(kLineEndBlock);
-    const ssize_t firstRead = file->ReadAt(first.data(), first.size(), 0);
+    const ssize_t firstRead = file->ReadAt(first.data(), first.size(), FileOffset{0});
     if (firstRead < 0) {
       result.error = LoadError::ReadFailed;
       return result;
@@ -785,9 +786,11 @@ class DocumentLoader {
     }
 
     if (options.mode == ViewMode::Hex) {
-      contents.count = (size + kHexBytesPerLine - 1) / kHexBytesPerLine;
+      contents.count =
+          LineCount{static_cast<std::int64_t>((size + kHexBytesPerLine - 1) / kHexBytesPerLine)};
       contents.indexedEnd = size;
-      result.maxLineExtent = static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(size - 1))) + 1;
+      result.maxLineExtent =
+          static_cast<int>(HexLineLengthFor(HexAddressGroupsFor(OffsetAfter(size) - 1))) + 1;
       contents.maxLineExtent = result.maxLineExtent;
       store.Take(std::move(contents));
       if (progress) progress(100);
@@ -805,9 +808,9 @@ class DocumentLoader {
     if (options.mode == ViewMode::RawAscii && TextLineBuilder::BytesAreCells(options, true)) {
       // Every byte is one cell and line feeds are content: lines are LineLength bytes each.
       const FileSize lineLength = options.lineLength;
-      contents.count = (size + lineLength - 1) / lineLength;
+      contents.count = LineCount{(size + lineLength - 1) / lineLength};
       contents.index.stride = lineLength;
-      contents.index.end = size;
+      contents.index.end = OffsetAfter(size);
       contents.indexedEnd = size;
       const int firstLength = static_cast<int>(std::min(lineLength, size));
       contents.maxLineExtent = result.maxLineExtent = firstLength > 1 ? firstLength + 1 : 1;
@@ -827,7 +830,7 @@ class DocumentLoader {
       const int cores = UsableCores();
       parts = static_cast<int>(std::clamp<FileSize>(size / kSplitSize, 1, std::min(cores, 16)));
     }
-    const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file, 0, size, parts);
+    const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file, FileOffset{0}, size, parts);
     std::vector<Chunk> chunks(bounds.size() - 1);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
       chunks[k].begin = bounds[k];
@@ -916,7 +919,7 @@ class DocumentLoader {
     int extent = 1;
     bool whole = true;
     bool failed = false;
-    IndexInPieces(*file, options, 0, size, kFirstStretch, read, {}, [&](Chunk& chunk) {
+    IndexInPieces(*file, options, FileOffset{0}, OffsetAfter(size), kFirstStretch, read, {}, [&](Chunk& chunk) {
       if (chunk.outOfMemory) {
         failed = true;
         result.error = LoadError::OutOfMemory;
@@ -942,7 +945,7 @@ class DocumentLoader {
     background.file = file;
     background.options = options;
     background.size = size;
-    background.from = store.IndexedSize();
+    background.from = OffsetAfter(store.IndexedSize());
     background.extent = extent;
     return result;
   }
@@ -1063,14 +1066,14 @@ LineCount Document::IndexAppended() {
   if (lines_.HasPieces()) {
     std::atomic<FileSize> read{0};
     bool cutShort = false;
-    IndexInPieces(*file, lines_.Options(), lines_.ResumeOffset(), growth.newSize, kPieceSize, read, {},
+    IndexInPieces(*file, lines_.Options(), lines_.ResumeOffset(), OffsetAfter(growth.newSize), kPieceSize, read, {},
                   [&](Chunk& chunk) {
                     if (chunk.outOfMemory) return false;
                     growth.pieces.push_back(PieceFrom(chunk, growth.extent));
                     // The file shrank since it was looked at: its lines end where it ended.
                     if (chunk.failed) {
                       cutShort = true;
-                      growth.newSize = chunk.end;
+                      growth.newSize = chunk.end.value();
                     }
                     return !chunk.failed;
                   });

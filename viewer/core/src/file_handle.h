@@ -38,8 +38,9 @@ class FileHandle {
   // file) or -1 on an error.
   [[nodiscard]] ssize_t ReadAt(void* buffer, std::size_t count, FileOffset offset) const {
     if (inMemory_) {
-      if (offset < 0) return -1;
-      const auto from = static_cast<std::size_t>(std::min<FileOffset>(offset, static_cast<FileOffset>(copy_.size())));
+      if (offset < FileOffset{0}) return -1;
+      const auto from = static_cast<std::size_t>(
+          std::min<FileSize>(offset.value(), static_cast<FileSize>(copy_.size())));
       const std::size_t n = std::min(count, copy_.size() - from);
       if (n > 0) std::memcpy(buffer, copy_.data() + from, n);
       return static_cast<ssize_t>(n);
@@ -47,8 +48,8 @@ class FileHandle {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-      ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset) +
-                                                           static_cast<off_t>(done));
+      ssize_t n = ::pread(fd_, out + done, count - done,
+                          static_cast<off_t>(offset.value()) + static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return -1;
       if (n == 0) break;

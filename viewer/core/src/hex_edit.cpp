@@ -63,12 +63,17 @@ bool HasMixedPair(std::string_view hex) {
   return false;
 }
 
+// Where hex line n begins in the file.
+FileOffset HexLineStart(LineNumber n) {
+  return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
+}
+
 // Writes all of `bytes` at `offset`. Hex lines are 16 bytes at offsets that are multiples
 // of 16, so one line never straddles a page: a single pwrite lands in one page of the
 // cache, and a save killed at any moment leaves each line with its old or its new bytes.
 bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t count, FileOffset offset) {
   while (count > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
+    const ssize_t n = ::pwrite(fd, bytes, count, static_cast<off_t>(offset.value()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
@@ -85,17 +90,17 @@ class SparseWriter {
   explicit SparseWriter(int fd) : fd_(fd) {}
   bool Write(const unsigned char* bytes, std::size_t count) {
     const FileOffset at = size_;
-    size_ += static_cast<FileOffset>(count);
+    size_ += static_cast<FileSize>(count);
     // A whole block of zeros is left unwritten: a hole.
     if (count >= 4096 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0) return true;
     return WriteAllAt(fd_, bytes, count, at);
   }
   // Gives the file its length, which a final hole alone does not.
-  bool Finish() { return ::ftruncate(fd_, static_cast<off_t>(size_)) == 0; }
+  bool Finish() { return ::ftruncate(fd_, static_cast<off_t>(size_.value())) == 0; }
 
  private:
   int fd_;
-  FileOffset size_ = 0;
+  FileOffset size_;
 };
 
 // Streams the bytes of the hex lines to `out`. Unedited lines are the file's own bytes and
@@ -106,18 +111,17 @@ bool StreamHexLines(const LineStore& store, SparseWriter& out, std::vector<LineN
   constexpr std::size_t kCopyBlock = std::size_t{4} << 20;
   std::vector<unsigned char> buffer(kCopyBlock);
   const auto& edits = store.EditedLines();
-  const LineCount count = store.Count();
-  const auto lineBytes = static_cast<FileOffset>(kHexBytesPerLine);
+  const LineNumber after = LineAfter(store.Count());
   auto edit = edits.begin();
-  LineNumber line = 1;
-  while (line <= count) {
+  LineNumber line{0};
+  while (line < after) {
     // Lines line ... runEnd - 1 are unedited.
-    const LineNumber runEnd = edit != edits.end() ? std::min<LineNumber>(edit->first, count + 1) : count + 1;
+    const LineNumber runEnd = edit != edits.end() ? std::min(edit->first, after) : after;
     if (runEnd > line) {
-      FileOffset pos = (line - 1) * lineBytes;
-      const FileOffset end = std::min<FileOffset>((runEnd - 1) * lineBytes, store.IndexedSize());
+      FileOffset pos = HexLineStart(line);
+      const FileOffset end = std::min(HexLineStart(runEnd), OffsetAfter(store.IndexedSize()));
       while (pos < end) {
-        const auto want = static_cast<std::size_t>(std::min<FileOffset>(kCopyBlock, end - pos));
+        const auto want = static_cast<std::size_t>(std::min<FileSize>(kCopyBlock, end - pos));
         const std::size_t got = store.ReadBytes(pos, buffer.data(), want);
         if (!out.Write(buffer.data(), got)) return false;
         if (got < want) {
@@ -125,10 +129,10 @@ bool StreamHexLines(const LineStore& store, SparseWriter& out, std::vector<LineN
           for (; edit != edits.end(); ++edit) unwritten.push_back(edit->first);
           return true;
         }
-        pos += static_cast<FileOffset>(got);
+        pos += static_cast<FileSize>(got);
       }
       // A short last line ends in blank pairs.
-      if (end < (runEnd - 1) * lineBytes) return true;
+      if (end < HexLineStart(runEnd)) return true;
       line = runEnd;
       continue;
     }
@@ -346,13 +350,13 @@ HexWriteResult WriteHexEditsInPlace(const LineStore& store, const std::string& f
   if (fd < 0) return result;
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const FileOffset now = info.st_size;
-  const FileOffset loaded = store.IndexedSize();
-  const auto lineBytes = static_cast<FileOffset>(kHexBytesPerLine);
+  const FileOffset now = OffsetAfter(info.st_size);
+  const FileOffset loaded = OffsetAfter(store.IndexedSize());
+  const auto lineBytes = static_cast<FileSize>(kHexBytesPerLine);
   const auto& edits = store.EditedLines();
   for (auto edit = edits.begin(); ok && edit != edits.end(); ++edit) {
     const LineNumber line = edit->first;
-    const FileOffset start = (line - 1) * lineBytes;
+    const FileOffset start = HexLineStart(line);
     const FileOffset loadedEnd = std::min(start + lineBytes, loaded);
     // A file that no longer holds all of what the line showed would get the line's bytes
     // after a gap of zeros, or without the bytes that stood beside them.
@@ -363,10 +367,10 @@ HexWriteResult WriteHexEditsInPlace(const LineStore& store, const std::string& f
     const HexLineBytes& bytes = edit->second;
     ok = WriteAllAt(fd, bytes.bytes.data(), bytes.count, start);
     if (!ok) break;
-    const FileOffset dataEnd = start + static_cast<FileOffset>(bytes.count);
+    const FileOffset dataEnd = start + static_cast<FileSize>(bytes.count);
     if (bytes.count < kHexBytesPerLine && dataEnd < loadedEnd) {
       // The user ended the data inside the file: it ends there, and later lines are gone.
-      ok = ::ftruncate(fd, static_cast<off_t>(dataEnd)) == 0;
+      ok = ::ftruncate(fd, static_cast<off_t>(dataEnd.value())) == 0;
       for (auto later = std::next(edit); later != edits.end(); ++later) result.settled.push_back(later->first);
       break;
     }
@@ -395,7 +399,7 @@ std::string UnsavedLinesMessage(const std::vector<LineNumber>& lines) {
   std::string list;
   for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
     if (i > 0) list += ", ";
-    list += std::to_string(lines[i]);
+    list += std::to_string(ShownNumber(lines[i]));
   }
   if (lines.size() > kNamed) list += " and " + std::to_string(lines.size() - kNamed) + " more";
   return std::string(lines.size() == 1 ? "Line " : "Lines ") + list +

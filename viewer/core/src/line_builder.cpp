@@ -84,7 +84,7 @@ TextLineBuilder::Step TextLineBuilder::Feed(unsigned char b) {
 }
 
 std::string HexAddress(FileOffset offset, int groups) {
-  const auto value = static_cast<std::uint64_t>(offset);
+  const auto value = static_cast<std::uint64_t>(offset.value());
   std::string s;
   s.reserve(static_cast<std::size_t>(groups) * 5);
   for (int g = groups - 1; g >= 0; --g) {
@@ -98,7 +98,7 @@ std::string HexAddress(FileOffset offset, int groups) {
 
 int HexAddressGroupsFor(FileOffset largest) {
   int groups = 2;
-  auto rest = static_cast<std::uint64_t>(std::max<FileOffset>(largest, 0)) >> 32;
+  auto rest = static_cast<std::uint64_t>(std::max<FileSize>(largest.value(), 0)) >> 32;
   while (rest != 0) {
     ++groups;
     rest >>= 16;

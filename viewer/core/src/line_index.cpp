@@ -20,11 +20,15 @@ std::uint64_t SumDistances(const unsigned char* at, std::size_t count) {
   return sum;
 }
 
+// How far a start handed to Pack lies past its origin.
+FileSize PastOrigin(std::uint32_t offset) { return offset; }
+FileSize PastOrigin(FileOffset start) { return start.value(); }
+
 }  // namespace
 
 void LineIndex::Flush() {
   if (pendingCount_ == 0) return;
-  Pack(0, pending_, pendingCount_);
+  Pack(FileOffset{}, pending_, pendingCount_);
   pendingCount_ = 0;
 }
 
@@ -63,7 +67,7 @@ void LineIndex::Pack(FileOffset origin, const Start* starts, std::size_t lines) 
   // Both arrays grow before either changes, so running out of memory leaves the index whole.
   blocks_.Reserve(1);
   deltas_.Reserve(count * width);
-  const FileOffset base = origin + static_cast<FileOffset>(starts[0]);
+  const FileOffset base = origin + PastOrigin(starts[0]);
   blocks_.PushBack(Block{base, static_cast<std::uint64_t>(deltas_.Size()) << 2 | code});
   unsigned char* out = deltas_.Extend(count * width);
   switch (code) {
@@ -108,7 +112,7 @@ FileOffset LineIndex::InBlock(const Block& block, std::size_t k) const {
     case 2: sum = SumDistances<std::uint32_t>(at, k); break;
     default: sum = SumDistances<std::uint64_t>(at, k); break;
   }
-  return block.base + static_cast<FileOffset>(sum + k);
+  return block.base + static_cast<FileSize>(sum + k);
 }
 
 FileOffset LineIndex::At(std::size_t i) const {
@@ -140,7 +144,7 @@ void LineIndex::Starts(std::size_t from, std::size_t count, FileOffset* out) con
         case 2: { std::uint32_t v; std::memcpy(&v, at + k * 4, 4); d = v; break; }
         default: std::memcpy(&d, at + k * 8, 8); break;
       }
-      start += static_cast<FileOffset>(d + 1);
+      start += static_cast<FileSize>(d + 1);
       *out++ = start;
       ++i;
     }

@@ -13,7 +13,7 @@ namespace lorvane {
 namespace {
 constexpr std::size_t kVisitBlock = std::size_t{1} << 20;
 // Lines whose bytes span less than this never keep their text.
-constexpr FileOffset kLongSpan = 64 * 1024;
+constexpr FileSize kLongSpan = 64 * 1024;
 }
 
 LineStore::PieceList& LineStore::PieceList::operator=(PieceList&& other) noexcept {
@@ -32,14 +32,14 @@ LineStore::IndexPiece& LineStore::PieceList::Next() {
   return Slot(next);
 }
 
-std::size_t LineStore::PieceList::PieceOf(LineCount index, std::size_t published) const {
-  // The last piece whose first line is at or before `index`: a binary search over a few
-  // hundred pieces at most.
+std::size_t LineStore::PieceList::PieceOf(LineNumber n, std::size_t published) const {
+  // The last piece whose first line is at or before n: a binary search over a few hundred
+  // pieces at most.
   std::size_t low = 0;
   std::size_t high = published;
   while (high - low > 1) {
     const std::size_t mid = low + (high - low) / 2;
-    if (Slot(mid).first <= index) {
+    if (Slot(mid).first <= n) {
       low = mid;
     } else {
       high = mid;
@@ -63,7 +63,7 @@ LineStore::~LineStore() = default;
 
 void LineStore::Clear() {
   file_.reset();
-  count_.store(0, std::memory_order_release);
+  count_.store(LineCount{0}, std::memory_order_release);
   indexedEnd_.store(0, std::memory_order_release);
   hexGroups_ = hex_layout::kMinAddressGroups;
   savedLineEnd_ = LineEnd::Lf;
@@ -110,7 +110,7 @@ void LineStore::Take(Contents contents) {
   identity_ = contents.identity;
   fileSize_ = contents.fileSize;
   savedLineEnd_ = contents.savedLineEnd;
-  hexGroups_ = HexAddressGroupsFor(contents.fileSize - 1);
+  hexGroups_ = HexAddressGroupsFor(OffsetAfter(contents.fileSize) - 1);
   index_ = std::move(contents.index);
   kept_ = std::move(kept);
   maxLineExtent_.store(contents.maxLineExtent, std::memory_order_release);
@@ -121,32 +121,38 @@ void LineStore::Take(Contents contents) {
 void LineStore::Publish(IndexPiece piece, int extent) {
   IndexPiece& slot = index_.pieces.Next();
   const std::size_t published = index_.pieces.Size();
-  piece.first = published == 0 ? 0 : index_.pieces[published - 1].first + static_cast<LineCount>(index_.pieces[published - 1].lines);
+  if (published == 0) {
+    piece.first = LineNumber{0};
+  } else {
+    const IndexPiece& before = index_.pieces[published - 1];
+    piece.first = before.first + LineCount{static_cast<std::int64_t>(before.lines)};
+  }
   piece.lines = piece.starts.Size();
   slot = std::move(piece);
   index_.pieces.Publish();
   maxLineExtent_.store(std::max(extent, MaxLineExtent()), std::memory_order_release);
-  indexedEnd_.store(slot.end, std::memory_order_release);
-  count_.store(slot.first + static_cast<LineCount>(slot.lines), std::memory_order_release);
+  indexedEnd_.store(slot.end.value(), std::memory_order_release);
+  count_.store(LineCount{(slot.first + LineCount{static_cast<std::int64_t>(slot.lines)}).value()},
+               std::memory_order_release);
 }
 
 FileOffset LineStore::ResumeOffset() const {
-  if (!HasPieces()) return IndexedSize();
+  if (!HasPieces()) return OffsetAfter(IndexedSize());
   const std::size_t published = index_.pieces.Size();
-  return published == 0 ? 0 : index_.pieces[published - 1].resume;
+  return published == 0 ? FileOffset{0} : index_.pieces[published - 1].resume;
 }
 
 LineCount LineStore::TakeGrowth(Growth growth) {
   if (!file_ || growth.newSize <= IndexedSize()) return Count();
   identity_ = growth.identity;
   fileSize_ = growth.newSize;
-  hexGroups_ = HexAddressGroupsFor(growth.newSize - 1);
+  hexGroups_ = HexAddressGroupsFor(OffsetAfter(growth.newSize) - 1);
   if (options_.mode == ViewMode::Hex || index_.stride > 0) {
     // Lines of one fixed length: the last one fills up, more follow.
     const FileSize lineBytes = options_.mode == ViewMode::Hex ? FileSize{kHexBytesPerLine} : index_.stride;
-    if (options_.mode != ViewMode::Hex) index_.end = growth.newSize;
+    if (options_.mode != ViewMode::Hex) index_.end = OffsetAfter(growth.newSize);
     indexedEnd_.store(growth.newSize, std::memory_order_release);
-    count_.store((growth.newSize + lineBytes - 1) / lineBytes, std::memory_order_release);
+    count_.store(LineCount{(growth.newSize + lineBytes - 1) / lineBytes}, std::memory_order_release);
     return Count();
   }
   if (index_.pieces.Size() > 0) {
@@ -156,7 +162,8 @@ LineCount LineStore::TakeGrowth(Growth growth) {
       --last.lines;
       last.longLines.erase(last.lines);
       last.lineEnd = last.resume;
-      count_.store(last.first + static_cast<LineCount>(last.lines), std::memory_order_release);
+      count_.store(LineCount{(last.first + LineCount{static_cast<std::int64_t>(last.lines)}).value()},
+                   std::memory_order_release);
     }
   }
   for (IndexPiece& piece : growth.pieces) Publish(std::move(piece), growth.extent);
@@ -183,77 +190,82 @@ std::size_t LineStore::IndexMemoryBytes() const {
 }
 
 FileOffset LineStore::StartOfLine(LineNumber n) const {
-  if (n < 1 || n > Count()) return 0;
-  if (options_.mode == ViewMode::Hex) return (n - 1) * static_cast<FileOffset>(kHexBytesPerLine);
-  return StartAt(n - 1);
+  if (n < LineNumber{0} || n >= LineAfter(Count())) return FileOffset{};
+  if (options_.mode == ViewMode::Hex) return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
+  return StartAt(n);
 }
 
-FileOffset LineStore::StartAt(LineCount index) const {
-  if (index_.stride > 0) return index * index_.stride;
+FileOffset LineStore::StartAt(LineNumber index) const {
+  if (index_.stride > 0) return FileOffset{index.value() * index_.stride};
   const std::size_t published = index_.pieces.Size();
   const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(index, published)];
-  return piece.starts.At(static_cast<std::size_t>(index - piece.first));
+  return piece.starts.At(static_cast<std::size_t>((index - piece.first).value()));
 }
 
 const std::string* LineStore::LongLineText(LineNumber n) const {
-  if (!HasPieces() || n < 1 || n > Count()) return nullptr;
+  if (!HasPieces() || n < LineNumber{0} || n >= LineAfter(Count())) return nullptr;
   const std::size_t published = index_.pieces.Size();
-  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(n - 1, published)];
+  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(n, published)];
   if (piece.longLines.empty()) return nullptr;
-  const auto known = piece.longLines.find(static_cast<std::size_t>(n - 1 - piece.first));
+  const auto known = piece.longLines.find(static_cast<std::size_t>((n - piece.first).value()));
   return known == piece.longLines.end() ? nullptr : &known->second;
 }
 
 void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out) const {
-  const LineCount from = first - 1;
   if (options_.mode == ViewMode::Hex || index_.stride > 0) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = StartOfLine(first + static_cast<LineNumber>(k));
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = StartOfLine(first + LineCount{static_cast<std::int64_t>(k)});
   } else {
     const std::size_t published = index_.pieces.Size();
     std::size_t done = 0;
     while (done < count) {
-      const LineCount index = from + static_cast<LineCount>(done);
+      const LineNumber index = first + LineCount{static_cast<std::int64_t>(done)};
       const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(index, published)];
-      const auto at = static_cast<std::size_t>(index - piece.first);
+      const auto at = static_cast<std::size_t>((index - piece.first).value());
       const std::size_t take = std::min(count - done, piece.lines - at);
       piece.starts.Starts(at, take, out + done);
       done += take;
     }
   }
-  out[count] = EndOfLine(first + static_cast<LineNumber>(count) - 1);
+  out[count] = EndOfLine(first + LineCount{static_cast<std::int64_t>(count)} - LineCount{1});
 }
 
 FileOffset LineStore::EndOfLine(LineNumber n) const {
+  const LineNumber next = n + LineCount{1};
   if (options_.mode == ViewMode::Hex) {
-    return std::min<FileOffset>(n * static_cast<FileOffset>(kHexBytesPerLine), IndexedSize());
+    return std::min(FileOffset{next.value() * static_cast<FileSize>(kHexBytesPerLine)}, OffsetAfter(IndexedSize()));
   }
-  if (index_.stride > 0) return n < Count() ? StartAt(n) : std::min(index_.end, IndexedSize());
+  if (index_.stride > 0) {
+    return next < LineAfter(Count()) ? StartAt(next) : std::min(index_.end, OffsetAfter(IndexedSize()));
+  }
   // The next line of the same piece, or where the piece's last line ends: the pieces seen
   // by one reader always agree with each other, however far the index has grown since.
   const std::size_t published = index_.pieces.Size();
-  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(n - 1, published)];
-  const auto at = static_cast<std::size_t>(n - 1 - piece.first);
+  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(n, published)];
+  const auto at = static_cast<std::size_t>((n - piece.first).value());
   return at + 1 < piece.lines ? piece.starts.At(at + 1) : piece.lineEnd;
 }
 
 LineNumber LineStore::LineOfOffset(FileOffset offset) const {
   const LineCount count = Count();
-  if (count == 0) return 0;
-  if (offset < 0) return 1;
+  const LineNumber last = LineAfter(count) - LineCount{1};
+  if (count == LineCount{0}) return LineNumber{0};
+  if (offset < FileOffset{0}) return LineNumber{0};
   if (options_.mode == ViewMode::Hex) {
-    return std::min<LineNumber>(ShownNumber(offset / static_cast<FileOffset>(kHexBytesPerLine)), count);
+    return std::min(LineNumber{offset.value() / static_cast<FileSize>(kHexBytesPerLine)}, last);
   }
-  if (index_.stride > 0) return std::min<LineNumber>(ShownNumber(offset / index_.stride), count);
+  if (index_.stride > 0) return std::min(LineNumber{offset.value() / index_.stride}, last);
   // The last line that starts at or before the offset.
-  LineNumber line = 0;
+  LineNumber line{0};
   const std::size_t published = index_.pieces.Size();
   for (std::size_t k = 0; k < published; ++k) {
     const IndexPiece& piece = index_.pieces[k];
     if (piece.lines == 0) continue;
     if (piece.starts.At(0) > offset) break;
-    line = piece.first + static_cast<LineCount>(std::min(piece.lines, piece.starts.CountAtOrBefore(offset)));
+    const std::size_t before = std::min(piece.lines, piece.starts.CountAtOrBefore(offset));
+    line = piece.first + LineCount{static_cast<std::int64_t>(before)} - LineCount{1};
   }
-  return std::clamp<LineNumber>(line, 1, count);
+  return std::clamp(line, LineNumber{0}, last);
 }
 
 std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t count) const {
@@ -270,7 +282,7 @@ std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t cou
 }
 
 std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
-  if (n < 1 || n > Count() || !file_) return std::nullopt;
+  if (n < LineNumber{0} || n >= LineAfter(Count()) || !file_) return std::nullopt;
   DisplayLine line;
   const FileOffset start = StartOfLine(n);
   if (options_.mode == ViewMode::Hex) {
@@ -286,7 +298,7 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
     line.text = BuildHexLine(start, bytes, got > 0 ? static_cast<std::size_t>(got) : 0, hexGroups_);
     return line;
   }
-  line.offset = ShownNumber(start);
+  line.offset = start;
   if (const std::string* known = LongLineText(n)) {
     line.text = *known;
     return line;
@@ -305,33 +317,30 @@ std::optional<std::string> LineStore::TextAt(LineNumber n) const {
 }
 
 void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const {
-  first = std::max<LineNumber>(first, 1);
-  last = std::min(last, Count());
+  first = std::max(first, LineNumber{0});
+  last = std::min(last, LineAfter(Count()) - LineCount{1});
   if (first > last || !file_) return;
   std::vector<unsigned char> buffer;
-  FileOffset bufferStart = 0;
+  FileOffset bufferStart{0};
   std::size_t bufferLength = 0;
   DisplayLine line;
   // Line bounds come from the index a run at a time, which costs far less than one
   // lookup per line.
   constexpr std::size_t kBoundsRun = 4096;
   std::vector<FileOffset> bounds(kBoundsRun + 1);
-  LineNumber boundsFirst = 0;
+  LineNumber boundsFirst{0};
   std::size_t boundsCount = 0;
   for (LineNumber n = first; n <= last; ++n) {
-    if (n >= boundsFirst + static_cast<LineNumber>(boundsCount)) {
+    if (n >= boundsFirst + LineCount{static_cast<std::int64_t>(boundsCount)}) {
       boundsFirst = n;
-      boundsCount = static_cast<std::size_t>(std::min<LineNumber>(kBoundsRun, last - n + 1));
+      boundsCount =
+          static_cast<std::size_t>(std::min<std::int64_t>(kBoundsRun, (last - n).value() + 1));
       LineBounds(n, boundsCount, bounds.data());
     }
-    const auto at = static_cast<std::size_t>(n - boundsFirst);
+    const auto at = static_cast<std::size_t>((n - boundsFirst).value());
     const FileOffset start = bounds[at];
     const FileOffset end = std::max(bounds[at + 1], start);
-    if (options_.mode == ViewMode::Hex) {
-      line.offset = start;
-    } else {
-      line.offset = ShownNumber(start);
-    }
+    line.offset = start;
     const auto edit = options_.mode == ViewMode::Hex ? edits_.find(n) : edits_.end();
     const std::string* known = options_.mode == ViewMode::Hex || end - start <= kLongSpan ? nullptr : LongLineText(n);
     if (edit != edits_.end()) {
@@ -339,11 +348,11 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
     } else if (known != nullptr) {
       line.text = *known;
     } else {
-      if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
+      if (start < bufferStart || end > bufferStart + static_cast<FileSize>(bufferLength)) {
         // Refill from this line on, with room for at least the whole line.
-        const FileOffset want = std::max<FileOffset>(static_cast<FileOffset>(kVisitBlock), end - start);
-        const FileOffset available = std::min(want, IndexedSize() - start);
-        buffer.resize(static_cast<std::size_t>(std::max<FileOffset>(available, 0)));
+        const FileSize want = std::max<FileSize>(static_cast<FileSize>(kVisitBlock), end - start);
+        const FileSize available = std::min(want, OffsetAfter(IndexedSize()) - start);
+        buffer.resize(static_cast<std::size_t>(std::max<FileSize>(available, 0)));
         const ssize_t got = file_->ReadAt(buffer.data(), buffer.size(), start);
         if (got < static_cast<ssize_t>(buffer.size())) NoteMismatch();
         bufferStart = start;
@@ -363,9 +372,9 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
 }
 
 std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t count) const {
-  const FileSize indexedEnd = IndexedSize();
-  if (!file_ || offset < 0 || offset >= indexedEnd) return 0;
-  count = static_cast<std::size_t>(std::min<FileOffset>(static_cast<FileOffset>(count), indexedEnd - offset));
+  const FileOffset indexedEnd = OffsetAfter(IndexedSize());
+  if (!file_ || offset < FileOffset{0} || offset >= indexedEnd) return 0;
+  count = static_cast<std::size_t>(std::min<FileSize>(static_cast<FileSize>(count), indexedEnd - offset));
   const ssize_t got = file_->ReadAt(buffer, count, offset);
   if (got < static_cast<ssize_t>(count)) NoteMismatch();
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -375,22 +384,23 @@ std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t co
 
 void LineStore::LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_t count) const {
   if (edits_.empty() || count == 0) return;
-  const auto lineBytes = static_cast<FileOffset>(hex_layout::kBytesPerLine);
-  const FileOffset end = offset + static_cast<FileOffset>(count);
-  for (auto edit = edits_.lower_bound(ShownNumber(offset / lineBytes)); edit != edits_.end(); ++edit) {
-    const FileOffset start = (edit->first - 1) * lineBytes;
+  const auto lineBytes = static_cast<FileSize>(hex_layout::kBytesPerLine);
+  const FileOffset end = offset + static_cast<FileSize>(count);
+  for (auto edit = edits_.lower_bound(LineNumber{offset.value() / lineBytes}); edit != edits_.end();
+       ++edit) {
+    const FileOffset start{edit->first.value() * lineBytes};
     if (start >= end) break;
     // Blank pairs stand for no byte; the file's bytes stay under them.
     const FileOffset from = std::max(start, offset);
-    const FileOffset to = std::min(start + static_cast<FileOffset>(edit->second.count), end);
-    for (FileOffset at = from; at < to; ++at) {
+    const FileOffset to = std::min(start + static_cast<FileSize>(edit->second.count), end);
+    for (FileOffset at = from; at < to; at += 1) {
       bytes[at - offset] = edit->second.bytes[static_cast<std::size_t>(at - start)];
     }
   }
 }
 
 void LineStore::SetEditedBytes(LineNumber n, const HexLineBytes& bytes) {
-  if (n < 1 || n > Count() || options_.mode != ViewMode::Hex) return;
+  if (n < LineNumber{0} || n >= LineAfter(Count()) || options_.mode != ViewMode::Hex) return;
   edits_[n] = bytes;
 }
 
@@ -402,7 +412,7 @@ bool LineStore::SetEditedLine(LineNumber n, std::string_view text) {
 }
 
 std::size_t LineStore::LoadedBytesOfLine(LineNumber n) const {
-  if (n < 1 || n > Count() || options_.mode != ViewMode::Hex) return 0;
+  if (n < LineNumber{0} || n >= LineAfter(Count()) || options_.mode != ViewMode::Hex) return 0;
   return static_cast<std::size_t>(EndOfLine(n) - StartOfLine(n));
 }
 

@@ -86,11 +86,13 @@ int TakeGuard() {
 
 bool MappedWindow::Map(int fd, FileOffset offset, std::size_t length) {
   Unmap();
-  if (length == 0 || offset < 0 || !InstallHandler()) return false;
+  if (length == 0 || offset < FileOffset{0} || !InstallHandler()) return false;
   const int slot = TakeGuard();
   if (slot < 0) return false;
-  const auto skip = static_cast<std::size_t>(static_cast<std::uintptr_t>(offset) & (pageSize - 1));
-  void* base = ::mmap(nullptr, length + skip, PROT_READ, MAP_SHARED, fd, offset - static_cast<FileOffset>(skip));
+  const auto skip =
+      static_cast<std::size_t>(static_cast<std::uintptr_t>(offset.value()) & (pageSize - 1));
+  void* base = ::mmap(nullptr, length + skip, PROT_READ, MAP_SHARED, fd,
+                      (offset - static_cast<FileSize>(skip)).value());
   if (base == MAP_FAILED) {
     guards[slot].taken.store(false);
     return false;

@@ -51,13 +51,13 @@ class LineMatcher {
       if (n > 0 && UsesText(kind_)) {
         joined_.assign(textTail_);
         joined_.append(First(hexKind ? chars_ : text, n - 1));
-        if (Contains(joined_, wanted, request_.caseSensitivity)) return line - 1;
+        if (Contains(joined_, wanted, request_.caseSensitivity)) return line - LineCount{1};
       }
       if (m > 0 && UsesPairs(kind_)) {
         joined_.assign(pairTail_);
         joined_.push_back(' ');
         joined_.append(First(pairs_, m - 1));
-        if (Contains(joined_, pattern, CaseSensitivity::Insensitive)) return line - 1;
+        if (Contains(joined_, pattern, CaseSensitivity::Insensitive)) return line - LineCount{1};
       }
     }
     if (!hexKind) {
@@ -123,7 +123,11 @@ class BlockReader {
  public:
   BlockReader(const LineStore& store, FileOffset from, std::size_t before, std::size_t after,
               std::stop_token stop)
-      : store_(store), end_(store.IndexedSize()), before_(before), after_(after), pos_(from),
+      : store_(store),
+        end_(OffsetAfter(store.IndexedSize())),
+        before_(before),
+        after_(after),
+        pos_(from),
         stop_(std::move(stop)) {}
 
   // Makes the block that holds Position() current; false at the end of the file, and
@@ -133,16 +137,15 @@ class BlockReader {
     if (pos_ >= blockBegin_ && pos_ < blockEnd_) return true;
     if (stop_.stop_requested()) return false;
     blockBegin_ = pos_;
-    blockEnd_ = std::min<FileOffset>(pos_ + static_cast<FileOffset>(kScanBlock), end_);
-    bufferStart_ = std::max<FileOffset>(0, blockBegin_ - static_cast<FileOffset>(before_));
-    const FileOffset bufferEnd =
-        std::min<FileOffset>(blockEnd_ + static_cast<FileOffset>(after_), end_);
+    blockEnd_ = std::min(pos_ + static_cast<FileSize>(kScanBlock), end_);
+    bufferStart_ = std::max(FileOffset{0}, blockBegin_ - static_cast<FileSize>(before_));
+    const FileOffset bufferEnd = std::min(blockEnd_ + static_cast<FileSize>(after_), end_);
     buffer_.resize(static_cast<std::size_t>(bufferEnd - bufferStart_));
     const std::size_t got = store_.ReadBytes(bufferStart_, buffer_.data(), buffer_.size());
     buffer_.resize(got);
-    if (bufferStart_ + static_cast<FileOffset>(got) < blockEnd_) {
+    if (bufferStart_ + static_cast<FileSize>(got) < blockEnd_) {
       // The file shrank since it was indexed: scan what is there.
-      blockEnd_ = std::max(blockBegin_, bufferStart_ + static_cast<FileOffset>(got));
+      blockEnd_ = std::max(blockBegin_, bufferStart_ + static_cast<FileSize>(got));
       end_ = blockEnd_;
       if (blockEnd_ == blockBegin_) return false;
     }
@@ -161,7 +164,7 @@ class BlockReader {
   }
   [[nodiscard]] FileOffset BufferStart() const { return bufferStart_; }
   [[nodiscard]] FileOffset BufferEnd() const {
-    return bufferStart_ + static_cast<FileOffset>(buffer_.size());
+    return bufferStart_ + static_cast<FileSize>(buffer_.size());
   }
   [[nodiscard]] FileOffset BlockEnd() const { return blockEnd_; }
   // Where the scan goes on from.
@@ -173,9 +176,9 @@ class BlockReader {
   std::size_t before_;
   std::size_t after_;
   FileOffset pos_;
-  FileOffset blockBegin_ = 0;
-  FileOffset blockEnd_ = 0;
-  FileOffset bufferStart_ = 0;
+  FileOffset blockBegin_;
+  FileOffset blockEnd_;
+  FileOffset bufferStart_;
   std::vector<unsigned char> buffer_;
   void (*map_)(unsigned char*, std::size_t) = nullptr;
   std::stop_token stop_;
@@ -218,10 +221,10 @@ class TextScanner : public Scanner {
     while (reader_.Load()) {
       const FileOffset blockEnd = reader_.BlockEnd();
       // Occurrences that begin in [pos, blockEnd).
-      const FileOffset searchEnd = std::min<FileOffset>(
-          reader_.BufferEnd(), blockEnd + static_cast<FileOffset>(needle_.size()) - 1);
+      const FileOffset searchEnd =
+          std::min(reader_.BufferEnd(), blockEnd + static_cast<FileSize>(needle_.size()) - 1);
       FileOffset hit = blockEnd;
-      if (searchEnd - pos >= static_cast<FileOffset>(needle_.size())) {
+      if (searchEnd - pos >= static_cast<FileSize>(needle_.size())) {
         const void* found = memmem(reader_.At(pos), static_cast<std::size_t>(searchEnd - pos),
                                    needle_.data(), needle_.size());
         if (found != nullptr) {
@@ -262,8 +265,8 @@ class TextScanner : public Scanner {
         !startsSuffix_[*reader_.At(p + 1)]) {
       return false;
     }
-    const auto n = static_cast<FileOffset>(needle_.size());
-    for (FileOffset k = 1; k < n; ++k) {
+    const auto n = static_cast<FileSize>(needle_.size());
+    for (FileSize k = 1; k < n; ++k) {
       if (last + 1 - k < bufferStart || p + 1 + (n - k) > bufferEnd) continue;
       if (std::memcmp(reader_.At(last + 1 - k), needle_.data(), static_cast<std::size_t>(k)) == 0 &&
           std::memcmp(reader_.At(p + 1), needle_.data() + k, static_cast<std::size_t>(n - k)) == 0) {
@@ -337,27 +340,27 @@ class PairScanner : public Scanner {
 
   std::optional<FileOffset> Next() override {
     FileOffset& pos = reader_.Position();
-    const auto span = static_cast<FileOffset>(masks_.size());
+    const auto span = static_cast<FileSize>(masks_.size());
     while (reader_.Load()) {
       const FileOffset blockEnd = reader_.BlockEnd();
       const FileOffset lastStart = std::min(blockEnd, reader_.BufferEnd() - span + 1);
       FileOffset at = pos;
       while (at < lastStart) {
         if (!run_.empty()) {
-          const FileOffset from = at + static_cast<FileOffset>(runStart_);
-          const FileOffset to = lastStart + static_cast<FileOffset>(runStart_ + run_.size()) - 1;
-          if (to - from < static_cast<FileOffset>(run_.size())) break;
+          const FileOffset from = at + static_cast<FileSize>(runStart_);
+          const FileOffset to = lastStart + static_cast<FileSize>(runStart_ + run_.size()) - 1;
+          if (to - from < static_cast<FileSize>(run_.size())) break;
           const void* found = memmem(reader_.At(from), static_cast<std::size_t>(to - from), run_.data(), run_.size());
           if (found == nullptr) break;
           at = reader_.OffsetOf(static_cast<const unsigned char*>(found)) -
-               static_cast<FileOffset>(runStart_);
+               static_cast<FileSize>(runStart_);
         } else if (firstMasked_ < masks_.size()) {
           const NibbleMask m = masks_[firstMasked_];
-          const unsigned char* p = reader_.At(at + static_cast<FileOffset>(firstMasked_));
-          const unsigned char* stop = reader_.At(lastStart + static_cast<FileOffset>(firstMasked_));
+          const unsigned char* p = reader_.At(at + static_cast<FileSize>(firstMasked_));
+          const unsigned char* stop = reader_.At(lastStart + static_cast<FileSize>(firstMasked_));
           while (p < stop && (*p & m.mask) != m.value) ++p;
           if (p == stop) break;
-          at = reader_.OffsetOf(p) - static_cast<FileOffset>(firstMasked_);
+          at = reader_.OffsetOf(p) - static_cast<FileSize>(firstMasked_);
         }
         if (Matches(at)) {
           pos = at + 1;
@@ -468,7 +471,8 @@ std::unique_ptr<Scanner> MakeScanner(const LineStore& store, const SearchRequest
 }
 
 LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
-  if (store.Mode() == ViewMode::Hex) return ShownNumber(offset / static_cast<FileOffset>(kHexBytesPerLine));
+  if (store.Mode() == ViewMode::Hex)
+    return LineNumber{offset.value() / static_cast<FileSize>(kHexBytesPerLine)};
   return store.LineOfOffset(offset);
 }
 
@@ -476,18 +480,20 @@ LineNumber LineOfCandidate(const LineStore& store, FileOffset offset) {
 std::optional<LineNumber> WalkLines(const LineStore& store, LineNumber start, LineMatcher& matcher,
                                     const std::stop_token& stop) {
   std::optional<LineNumber> hit;
-  store.VisitLines(start, store.Count(), [&](LineNumber line, const DisplayLine& display) {
-    if (stop.stop_requested()) return false;
-    hit = matcher.Step(line, display.text, line != start);
-    return !hit;
-  });
+  store.VisitLines(start, LineAfter(store.Count()) - LineCount{1},
+                   [&](LineNumber line, const DisplayLine& display) {
+                     if (stop.stop_requested()) return false;
+                     hit = matcher.Step(line, display.text, line != start);
+                     return !hit;
+                   });
   return hit;
 }
 
 std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRequest& request,
                                           LineNumber start, SearchKind kind, Scanner& scanner,
                                           const std::stop_token& stop) {
-  const LineCount count = store.Count();
+  const LineNumber after = LineAfter(store.Count());
+  const LineNumber last = after - LineCount{1};
   LineMatcher matcher(request, kind);
   // Lines whose text is not their bytes one for one (edits that move the end of the data),
   // and the passes that read them. Other edits are in the bytes the scanners read.
@@ -495,30 +501,32 @@ std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRe
   for (const auto& [line, bytes] : store.EditedLines()) {
     if (!store.EditMovesDataEnd(line)) continue;
     forced.insert(line);
-    forced.insert(line + 1);
+    forced.insert(line + LineCount{1});
   }
   // The last hex line may end in blank pairs, which no byte stands for.
-  if (store.Mode() == ViewMode::Hex) forced.insert(count);
+  if (store.Mode() == ViewMode::Hex) forced.insert(last);
 
   LineNumber cursor = start;  // the first pass not yet made
-  LineCount passes = 0;
+  LineCount passes;
   auto pass = [&](LineNumber line) -> std::optional<LineNumber> {
-    if (line < cursor || line > count) return std::nullopt;
-    cursor = line + 1;
+    if (line < cursor || line > last) return std::nullopt;
+    cursor = line + LineCount{1};
     ++passes;
     const bool join = line > start;
-    if (join) matcher.Carry(store.TextAt(line - 1).value_or(std::string()));
+    if (join) matcher.Carry(store.TextAt(line - LineCount{1}).value_or(std::string()));
     return matcher.Step(line, store.TextAt(line).value_or(std::string()), join);
   };
   // When the bytes offer candidates on many lines (a short run of common letters), a
   // pass per candidate costs more than reading the lines in order: walk the rest.
-  auto tooDense = [&] { return passes >= 256 && passes * 8 > cursor - start; };
+  auto tooDense = [&] {
+    return passes.value() >= 256 && passes.value() * 8 > (cursor - start).value();
+  };
   auto walkRest = [&]() -> std::optional<LineNumber> {
-    if (cursor > count) return std::nullopt;
+    if (cursor > last) return std::nullopt;
     LineMatcher walker(request, kind);
-    if (cursor > start) walker.Carry(store.TextAt(cursor - 1).value_or(std::string()));
+    if (cursor > start) walker.Carry(store.TextAt(cursor - LineCount{1}).value_or(std::string()));
     std::optional<LineNumber> hit;
-    store.VisitLines(cursor, count, [&](LineNumber line, const DisplayLine& display) {
+    store.VisitLines(cursor, last, [&](LineNumber line, const DisplayLine& display) {
       if (stop.stop_requested()) return false;
       hit = walker.Step(line, display.text, line > start);
       return !hit;
@@ -528,13 +536,13 @@ std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRe
   for (;;) {
     if (tooDense()) return walkRest();
     const std::optional<FileOffset> candidate = scanner.Next();
-    const LineNumber line = candidate ? LineOfCandidate(store, *candidate) : count + 1;
+    const LineNumber line = candidate ? LineOfCandidate(store, *candidate) : after;
     for (auto it = forced.lower_bound(cursor); it != forced.end() && *it < line; ++it) {
       if (auto hit = pass(*it)) return hit;
     }
     if (!candidate) return std::nullopt;
     if (auto hit = pass(line)) return hit;
-    if (auto hit = pass(line + 1)) return hit;
+    if (auto hit = pass(line + LineCount{1})) return hit;
   }
 }
 
@@ -567,17 +575,17 @@ bool Contains(std::string_view text, std::string_view pattern, CaseSensitivity s
 
 std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const SearchRequest& request,
                                               LineNumber start, SearchKind kind) {
-  start = std::max<LineNumber>(start, 1);
-  if (start > store.Count()) return std::nullopt;
+  start = std::max(start, LineNumber{0});
+  if (start >= LineAfter(store.Count())) return std::nullopt;
   LineMatcher matcher(request, kind);
   return WalkLines(store, start, matcher, {});
 }
 
 std::optional<LineNumber> FindInLines(const LineStore& store, const SearchRequest& request,
                                       LineNumber start, SearchKind kind, const std::stop_token& stop) {
-  // Line 0 asks for line 1 wherever a line is set.
-  start = std::max<LineNumber>(start, 1);
-  if (start > store.Count()) return std::nullopt;
+  // A line before the first asks for the first.
+  start = std::max(start, LineNumber{0});
+  if (start >= LineAfter(store.Count())) return std::nullopt;
   const bool nothingToFind = (!UsesText(kind) || request.searchText.empty()) &&
                              (!UsesPairs(kind) || request.hexPattern.empty());
   if (nothingToFind) return std::nullopt;

@@ -18,8 +18,8 @@ namespace {
 // nothing, small enough that the first text is out at once and the buffers stay small.
 constexpr std::size_t kSliceText = std::size_t{2} << 20;
 // Ranges of fewer slices than this are written on the calling thread.
-constexpr LineCount kParallelSlices = 4;
-constexpr FileOffset kLongSpan = 64 * 1024;
+constexpr std::int64_t kParallelSlices = 4;
+constexpr FileSize kLongSpan = 64 * 1024;
 
 // For every byte value: its two upper-case hex digits and a space, and its character in
 // the character field. Tables keep the bulk hex writer at memory speed.
@@ -49,7 +49,7 @@ std::size_t FormatSavedHexLine(char* out, FileOffset address, int groups, const 
     std::memcpy(p, kHex.triple[b].data(), 2);
     p += 2;
   };
-  const auto value = static_cast<std::uint64_t>(address);
+  const auto value = static_cast<std::uint64_t>(address.value());
   for (int g = groups - 1; g >= 0; --g) {
     const auto group = static_cast<unsigned>(g < 4 ? (value >> (16 * g)) & 0xFFFF : 0);
     pair(static_cast<unsigned char>(group >> 8));
@@ -207,7 +207,7 @@ class DisplayLineWriter {
   // Lines in one slice: as many as fit kSliceText at their longest.
   [[nodiscard]] LineCount SliceLines() const {
     const std::size_t longest = store_.Mode() == ViewMode::Hex ? store_.HexLineLength() + 3 : LineRoom();
-    return static_cast<LineCount>(std::max<std::size_t>(256, kSliceText / longest));
+    return LineCount{static_cast<std::int64_t>(std::max<std::size_t>(256, kSliceText / longest))};
   }
 
   // Puts the saved text of lines first...last at the start of `text`, which only grows so
@@ -227,13 +227,14 @@ class DisplayLineWriter {
   std::size_t HexSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
     const int groups = store_.HexAddressGroups();
     const FileOffset begin = store_.StartOfLine(first);
-    const FileOffset end = std::min<FileOffset>(last * static_cast<FileOffset>(kHexBytesPerLine),
-                                                store_.IndexedSize());
-    const auto want = static_cast<std::size_t>(std::max<FileOffset>(end - begin, 0));
+    const FileOffset end = std::min(
+        FileOffset{(last + LineCount{1}).value() * static_cast<FileSize>(kHexBytesPerLine)},
+        OffsetAfter(store_.IndexedSize()));
+    const auto want = static_cast<std::size_t>(std::max<FileSize>(end - begin, 0));
     std::vector<unsigned char> bytes(want + kHexBytesPerLine);
     const std::size_t got = store_.ReadBytes(begin, bytes.data(), want);
     // Bytes the file no longer holds show as blanks, as on screen.
-    const auto lines = static_cast<std::size_t>(last - first + 1);
+    const auto lines = static_cast<std::size_t>((last - first).value() + 1);
     Grow(text, lines * (HexLineLengthFor(groups) + 3));
     std::size_t used = 0;
     // The bytes read carry the edits; a line whose edit moves the end of the data has as
@@ -244,24 +245,24 @@ class DisplayLineWriter {
       const std::size_t i = k * kHexBytesPerLine;
       std::size_t count = i < got ? std::min(kHexBytesPerLine, got - i) : 0;
       const unsigned char* lineBytes = bytes.data() + i;
-      if (edit != edits.end() && edit->first == first + static_cast<LineNumber>(k)) {
+      if (edit != edits.end() && edit->first == first + LineCount{static_cast<std::int64_t>(k)}) {
         count = edit->second.count;
         lineBytes = edit->second.bytes.data();
         ++edit;
       }
-      used += FormatSavedHexLine(text.data() + used, begin + static_cast<FileOffset>(i), groups,
+      used += FormatSavedHexLine(text.data() + used, begin + static_cast<FileSize>(i), groups,
                                  lineBytes, count, lineEnd_);
     }
     return used;
   }
 
   std::size_t TextSlice(LineNumber first, LineNumber last, std::vector<char>& text) const {
-    const auto lines = static_cast<std::size_t>(last - first + 1);
+    const auto lines = static_cast<std::size_t>((last - first).value() + 1);
     std::vector<FileOffset> bounds(lines + 1);
     store_.LineBounds(first, lines, bounds.data());
     const std::size_t lineRoom = LineRoom();
     std::vector<unsigned char> buffer;
-    FileOffset bufferStart = 0;
+    FileOffset bufferStart;
     std::size_t bufferLength = 0;
     std::size_t used = 0;
     Grow(text, lines * lineRoom);
@@ -270,18 +271,19 @@ class DisplayLineWriter {
       const FileOffset end = std::max(bounds[k + 1], start);
       char* out = text.data() + used;
       const std::string* known =
-          end - start > kLongSpan ? store_.LongLineText(first + static_cast<LineNumber>(k)) : nullptr;
+          end - start > kLongSpan ? store_.LongLineText(first + LineCount{static_cast<std::int64_t>(k)}) : nullptr;
       if (known != nullptr) {
         // Kept texts are at most LineLength long, like every other line.
         const std::size_t n = std::min(known->size(), lineRoom - LineEndLength(lineEnd_));
         std::memcpy(out, known->data(), n);
         used += n;
       } else {
-        if (start < bufferStart || end > bufferStart + static_cast<FileOffset>(bufferLength)) {
+        if (start < bufferStart || end > bufferStart + static_cast<FileSize>(bufferLength)) {
           // Refill from this line on: the rest of the slice when it is of ordinary size.
           const FileOffset sliceEnd = std::min(bounds[lines], start + kReadBlock);
-          const FileOffset readEnd = std::min(std::max(sliceEnd, end), store_.IndexedSize());
-          buffer.resize(static_cast<std::size_t>(std::max<FileOffset>(readEnd - start, 0)));
+          const FileOffset readEnd =
+              std::min(std::max(sliceEnd, end), OffsetAfter(store_.IndexedSize()));
+          buffer.resize(static_cast<std::size_t>(std::max<FileSize>(readEnd - start, 0)));
           bufferStart = start;
           bufferLength = store_.ReadBytes(start, buffer.data(), buffer.size());
         }
@@ -296,7 +298,7 @@ class DisplayLineWriter {
     return used;
   }
 
-  static constexpr FileOffset kReadBlock = FileOffset{4} << 20;
+  static constexpr FileSize kReadBlock = FileSize{4} << 20;
 
   const LineStore& store_;
   TextLineFormatter formatter_;
@@ -310,7 +312,7 @@ namespace {
 bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumber last,
                      const TextSink& sink) {
   const LineCount sliceLines = writer.SliceLines();
-  const auto slices = static_cast<std::size_t>((last - first) / sliceLines + 1);
+  const auto slices = static_cast<std::size_t>((last - first).value() / sliceLines.value() + 1);
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
   const std::size_t ringSize = 2 * threads;
   struct Slot {
@@ -337,8 +339,9 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
         slice = nextSlice++;
       }
       Slot& slot = ring[slice % ringSize];
-      const LineNumber from = first + static_cast<LineNumber>(slice) * sliceLines;
-      const LineNumber to = std::min(last, from + sliceLines - 1);
+      const LineNumber from =
+          first + LineCount{static_cast<std::int64_t>(slice) * sliceLines.value()};
+      const LineNumber to = std::min(last, from + sliceLines - LineCount{1});
       std::vector<char> text = std::move(slot.text);
       std::size_t length = 0;
       try {
@@ -399,8 +402,10 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
     std::vector<char> text;
     ok = true;
     for (std::size_t slice = 0; ok && slice < slices; ++slice) {
-      const LineNumber from = first + static_cast<LineNumber>(slice) * sliceLines;
-      const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - 1), text);
+      const LineNumber from =
+          first + LineCount{static_cast<std::int64_t>(slice) * sliceLines.value()};
+      const std::size_t length =
+          writer.Slice(from, std::min(last, from + sliceLines - LineCount{1}), text);
       ok = sink(text.data(), length);
     }
   }
@@ -410,16 +415,19 @@ bool WriteInParallel(const DisplayLineWriter& writer, LineNumber first, LineNumb
 }  // namespace
 
 bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last, const TextSink& sink) {
-  first = std::max<LineNumber>(first, 1);
-  last = std::min(last, store.Count());
+  first = std::max(first, LineNumber{0});
+  last = std::min(last, LineAfter(store.Count()) - LineCount{1});
   if (first > last) return true;
 
   const DisplayLineWriter writer(store);
   const LineCount sliceLines = writer.SliceLines();
-  if (last - first + 1 >= kParallelSlices * sliceLines) return WriteInParallel(writer, first, last, sink);
+  if ((last - first).value() + 1 >= kParallelSlices * sliceLines.value()) {
+    return WriteInParallel(writer, first, last, sink);
+  }
   std::vector<char> text;
   for (LineNumber from = first; from <= last; from += sliceLines) {
-    const std::size_t length = writer.Slice(from, std::min(last, from + sliceLines - 1), text);
+    const std::size_t length =
+        writer.Slice(from, std::min(last, from + sliceLines - LineCount{1}), text);
     if (!sink(text.data(), length)) return false;
   }
   return true;
@@ -427,8 +435,8 @@ bool WriteDisplayLines(const LineStore& store, LineNumber first, LineNumber last
 
 std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNumber last,
                                std::size_t capacity, LineNumber* copiedLast) {
-  first = std::max<LineNumber>(first, 1);
-  last = std::min(last, store.Count());
+  first = std::max(first, LineNumber{0});
+  last = std::min(last, LineAfter(store.Count()) - LineCount{1});
   // Built with a line end after every line; a line after the first fits while the text
   // without its last line end stays within the capacity.
   std::string body;
@@ -440,15 +448,15 @@ std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNum
   LineNumber n = first;
   while (n <= last) {
     const std::size_t room = body.size() < limit ? limit - body.size() : 0;
-    const auto sure = static_cast<LineCount>(room / longest);
-    if (!hex && sure > 0) {
+    const LineCount sure{static_cast<std::int64_t>(room / longest)};
+    if (!hex && sure > LineCount{0}) {
       // Lines that fit whatever their length go through the block writer in one run.
-      const LineNumber to = std::min(last, n + sure - 1);
+      const LineNumber to = std::min(last, n + sure - LineCount{1});
       WriteDisplayLines(store, n, to, [&body](const char* text, std::size_t length) {
         body.append(text, length);
         return true;
       });
-      n = to + 1;
+      n = to + LineCount{1};
       continue;
     }
     const std::string text = store.TextAt(n).value_or(std::string());
@@ -457,7 +465,7 @@ std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNum
     body += LineEndText(lineEnd);
     ++n;
   }
-  if (copiedLast != nullptr) *copiedLast = n - 1;
+  if (copiedLast != nullptr) *copiedLast = n - LineCount{1};
   if (body.size() >= endLength) body.resize(body.size() - endLength);
   return body;
 }

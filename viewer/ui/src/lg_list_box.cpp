@@ -21,7 +21,7 @@ namespace lorvane {
 
 namespace {
 
-constexpr LineCount kLargestCount = 2147483647;
+constexpr LineCount kLargestCount{2147483647};
 // How often a held button repeats its selection pass when the pointer rests above or
 // below the rows, so the selection keeps growing as the view scrolls.
 constexpr int kCapturePassMilliseconds = 50;
@@ -57,7 +57,7 @@ LgListBox::LgListBox(QWidget* parent, Document& document, HorizontalScrollBar ho
 LgListBox::~LgListBox() = default;
 
 std::string LgListBox::GetLineText(LineNumber line) const {
-  if (line < 1 || line > lineCount_) return {};
+  if (line < LineNumber{0} || line > LastLine()) return {};
   return Lines().TextAt(line).value_or(std::string());
 }
 
@@ -65,42 +65,48 @@ void LgListBox::LineEdited(LineNumber, const std::string&) {}
 
 std::string LgListBox::GetStatusText() const {
   if (!statusOverride_.empty()) return statusOverride_;
-  FileOffset offset = 0;
-  if (currentLine_ != 1) {
-    if (auto line = Lines().LineAt(currentLine_)) offset = line->offset;
-  }
+  const std::int64_t offset = ShownOffset();
   char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "Line: %7" PRId64 "  Offset: %7" PRId64
-                "  Size: %8" PRId64 " chars", static_cast<std::int64_t>(currentLine_),
-                static_cast<std::int64_t>(offset), static_cast<std::int64_t>(Size()));
+  std::snprintf(buffer, sizeof buffer,
+                "Line: %7" PRId64 "  Offset: %7" PRId64 "  Size: %8" PRId64 " chars",
+                ShownNumber(currentLine_), offset, static_cast<std::int64_t>(Size()));
   std::string text = buffer;
   if (hexTabStops_) {
-    text += " / " + HexAddress(Size(), HexAddressGroupsFor(Size())) + " hex";
+    text +=
+        " / " + HexAddress(OffsetAfter(Size()), HexAddressGroupsFor(OffsetAfter(Size()))) + " hex";
   }
   if (!statusNotice_.empty()) text = statusNotice_ + " | " + text;
   return text;
 }
 
+std::int64_t LgListBox::ShownOffset() const {
+  if (currentLine_ == LineNumber{0}) return 0;
+  const std::optional<DisplayLine> line = Lines().LineAt(currentLine_);
+  if (!line) return 0;
+  return Lines().Mode() == ViewMode::Hex ? line->offset.value() : ShownNumber(line->offset);
+}
+
 void LgListBox::SetLineCount(LineCount count) {
-  if (count < 0) count = kLargestCount;
+  if (count < LineCount{0}) count = kLargestCount;
   lineCount_ = count;
-  if (currentLine_ > count) currentLine_ = count == 0 ? 1 : count;
-  if (topLine_ > count) topLine_ = count == 0 ? 1 : count;
+  const LineNumber last = std::max(LastLine(), LineNumber{0});
+  if (currentLine_ > last) currentLine_ = last;
+  if (topLine_ > last) topLine_ = last;
   UpdateVScrollRange();
   UpdateVScrollPos();
 }
 
 void LgListBox::SetCurrentLine(LineNumber line, Selection selection) {
-  if (line <= 0) line = 1;  // 0 asks for line 1; nothing below it exists either
-  if (line > lineCount_) line = lineCount_ == 0 ? 1 : lineCount_;
+  if (line < LineNumber{0}) line = LineNumber{0};  // nothing comes before the first line
+  if (line > LastLine()) line = std::max(LastLine(), LineNumber{0});
   currentLine_ = line;
   if (selection == Selection::Drop) selectionStart_ = selectionEnd_ = line;
   if (line < topLine_) {
     topLine_ = line;
-  } else if (line >= topLine_ + visibleRows_ - 1) {
+  } else if (line >= topLine_ + LineCount{visibleRows_ - 1}) {
     // The current line never sits on the last row: it comes to rest one row above it.
     // With a single row there is no row above, and the line takes the only row there is.
-    topLine_ = std::max<LineNumber>(1, line - std::max(0, visibleRows_ - 2));
+    topLine_ = std::max(LineNumber{0}, line - LineCount{std::max(0, visibleRows_ - 2)});
   }
   UpdateVScrollPos();
   Repaint();
@@ -108,7 +114,7 @@ void LgListBox::SetCurrentLine(LineNumber line, Selection selection) {
 }
 
 void LgListBox::SetTopLine(LineNumber line) {
-  if (line < 1 || line > lineCount_) return;
+  if (line < LineNumber{0} || line > LastLine()) return;
   topLine_ = line;
   UpdateVScrollPos();
   Repaint();
@@ -116,17 +122,18 @@ void LgListBox::SetTopLine(LineNumber line) {
 
 void LgListBox::UpdateVScrollRange() {
   vScrollDivisor_ = 1;
-  LineCount maximum;
-  if (visibleRows_ > lineCount_) {
+  const std::int64_t count = lineCount_.value();
+  std::int64_t maximum;
+  if (visibleRows_ > count) {
     maximum = 1;
-  } else if (lineCount_ <= 32767) {
-    maximum = lineCount_;
+  } else if (count <= 32767) {
+    maximum = count;
   } else {
     // The thumb works in a 16-bit range: line numbers are divided by an even divisor.
-    vScrollDivisor_ = (lineCount_ / 32768) * 2;
-    maximum = lineCount_ / vScrollDivisor_;
+    vScrollDivisor_ = (count / 32768) * 2;
+    maximum = count / vScrollDivisor_;
   }
-  vScrollMaximum_ = static_cast<int>(std::max<LineCount>(1, maximum));
+  vScrollMaximum_ = static_cast<int>(std::max<std::int64_t>(1, maximum));
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(1, vScrollMaximum_);
   bar->setSingleStep(1);
@@ -134,7 +141,8 @@ void LgListBox::UpdateVScrollRange() {
 }
 
 void LgListBox::UpdateVScrollPos() {
-  verticalScrollBar()->setValue(static_cast<int>(topLine_ / vScrollDivisor_));
+  // The bar's positions run from 1, as the shown line numbers do.
+  verticalScrollBar()->setValue(static_cast<int>(ShownNumber(topLine_) / vScrollDivisor_));
 }
 
 void LgListBox::UpdateHScrollRange() {
@@ -225,11 +233,11 @@ void LgListBox::Repaint() {
 
 void LgListBox::InvalidateLineRows(LineNumber first, LineNumber last) {
   LineNumber from = std::max(first, topLine_);
-  LineNumber to = std::min(last, topLine_ + visibleRows_);
+  LineNumber to = std::min(last, topLine_ + LineCount{visibleRows_});
   if (from > to) return;
   int statusRows = statusRow_ ? 1 : 0;
-  int top = RowTop(static_cast<int>(from - topLine_) + 1 + statusRows);
-  int bottom = RowBottom(static_cast<int>(to - topLine_) + 1 + statusRows);
+  int top = RowTop(static_cast<int>((from - topLine_).value()) + 1 + statusRows);
+  int bottom = RowBottom(static_cast<int>((to - topLine_).value()) + 1 + statusRows);
   viewport()->update(0, top, viewport()->width(), bottom - top);
 }
 
@@ -279,11 +287,11 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     QRect rect(0, top, width, RowBottom(row) - top);
     bottomDrawn = rect.bottom() + 1;
     if (!dirty.intersects(rect)) continue;
-    const LineNumber line = topLine_ + i - 1;
+    const LineNumber line = topLine_ + LineCount{i - 1};
     const bool fullRow = i <= visibleRows_;
     const bool selected = fullRow && line >= selectionStart_ && line <= selectionEnd_;
     painter.fillRect(rect, selected ? selBack : back);
-    if (!fullRow || line < 1 || line > lineCount_) continue;
+    if (!fullRow || line < LineNumber{0} || line > LastLine()) continue;
     std::string lineText = GetLineText(line);
     if (static_cast<std::size_t>(horizontalOffset_) >= lineText.size()) continue;
     painter.setPen(selected ? selText : text);
@@ -317,10 +325,16 @@ void LgListBox::OnVerticalAction(int action) {
   bool forward = false;
   bool thumb = false;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: top += 1; forward = true; break;
-    case QAbstractSlider::SliderSingleStepSub: top -= 1; break;
-    case QAbstractSlider::SliderPageStepAdd: top += visibleRows_ - 1; forward = true; break;
-    case QAbstractSlider::SliderPageStepSub: top -= visibleRows_ - 1; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      top += LineCount{1};
+      forward = true;
+      break;
+    case QAbstractSlider::SliderSingleStepSub: top -= LineCount{1}; break;
+    case QAbstractSlider::SliderPageStepAdd:
+      top += LineCount{visibleRows_ - 1};
+      forward = true;
+      break;
+    case QAbstractSlider::SliderPageStepSub: top -= LineCount{visibleRows_ - 1}; break;
     case QAbstractSlider::SliderToMinimum:
     case QAbstractSlider::SliderToMaximum:
     case QAbstractSlider::SliderMove: thumb = true; break;
@@ -329,17 +343,18 @@ void LgListBox::OnVerticalAction(int action) {
   if (thumb) {
     const int position = bar->sliderPosition();
     if (position <= 1) {
-      top = 1;
+      top = LineNumber{0};
     } else if (position >= vScrollMaximum_) {
-      top = visibleRows_ > lineCount_ ? 1 : lineCount_ - (visibleRows_ - 1);
+      top = visibleRows_ > lineCount_.value() ? LineNumber{0}
+                                              : LineAfter(lineCount_) - LineCount{visibleRows_};
     } else {
-      top = position * vScrollDivisor_;
+      top = LineFromShown(position * vScrollDivisor_);
     }
   }
-  if (top < 1) top = forward ? lineCount_ : 1;
-  if (top > lineCount_) top = lineCount_;
+  if (top < LineNumber{0}) top = forward ? LastLine() : LineNumber{0};
+  if (top > LastLine()) top = LastLine();
   SetTopLine(top);
-  bar->setSliderPosition(static_cast<int>(topLine_ / vScrollDivisor_));
+  bar->setSliderPosition(static_cast<int>(ShownNumber(topLine_) / vScrollDivisor_));
 }
 
 void LgListBox::OnHorizontalAction(int action) {
@@ -368,7 +383,7 @@ void LgListBox::SetHorizontalOffset(int offset) {
 
 void LgListBox::KeyDown(int key) {
   statusOverride_.clear();
-  const bool haveLines = lineCount_ > 0;
+  const bool haveLines = lineCount_ > LineCount{0};
   switch (key) {
     case Qt::Key_Left:
       if (horizontalOffset_ > 0) SetHorizontalOffset(horizontalOffset_ - 1);
@@ -382,32 +397,30 @@ void LgListBox::KeyDown(int key) {
     case Qt::Key_Backspace:
       SetHorizontalOffset(std::max(horizontalOffset_ - 10, 0));
       break;
-    case Qt::Key_Up:
-      SetCurrentLine(currentLine_ - 1, Selection::Drop);
-      break;
+    case Qt::Key_Up: SetCurrentLine(currentLine_ - LineCount{1}, Selection::Drop); break;
     case Qt::Key_Down:
-      if (currentLine_ < lineCount_) SetCurrentLine(currentLine_ + 1, Selection::Drop);
+      if (currentLine_ < LastLine()) SetCurrentLine(currentLine_ + LineCount{1}, Selection::Drop);
       break;
     case Qt::Key_Home:
       SetHorizontalOffset(0);
-      SetCurrentLine(1, Selection::Drop);
+      SetCurrentLine(LineNumber{0}, Selection::Drop);
       break;
     case Qt::Key_End:
       if (haveLines) {
         SetHorizontalOffset(0);
-        SetCurrentLine(lineCount_, Selection::Drop);
+        SetCurrentLine(LastLine(), Selection::Drop);
       }
       break;
     case Qt::Key_PageUp:
       if (haveLines) {
-        LineNumber step = visibleRows_ > 1 ? visibleRows_ - 1 : 1;
-        SetCurrentLine(std::max<LineNumber>(1, currentLine_ - step), Selection::Drop);
+        const LineCount step{visibleRows_ > 1 ? visibleRows_ - 1 : 1};
+        SetCurrentLine(std::max(LineNumber{0}, currentLine_ - step), Selection::Drop);
       }
       break;
     case Qt::Key_PageDown:
       if (haveLines) {
-        LineNumber step = visibleRows_ > 1 ? visibleRows_ - 1 : 1;
-        SetCurrentLine(std::min<LineNumber>(lineCount_, currentLine_ + step), Selection::Drop);
+        const LineCount step{visibleRows_ > 1 ? visibleRows_ - 1 : 1};
+        SetCurrentLine(std::min(LastLine(), currentLine_ + step), Selection::Drop);
       }
       break;
     default:
@@ -433,7 +446,7 @@ void LgListBox::keyPressEvent(QKeyEvent* event) { KeyDown(event->key()); }
 
 void LgListBox::ButtonDown(int y) {
   statusOverride_.clear();
-  if (lineCount_ == 0 || (statusRow_ && y < StatusRowHeight())) return;
+  if (lineCount_ == LineCount{0} || (statusRow_ && y < StatusRowHeight())) return;
   lastMouseY_ = y;
   capturing_ = true;
   SelectionPass(true);
@@ -445,12 +458,12 @@ void LgListBox::SelectionPass(bool firstPass) {
   const int y = lastMouseY_;
   const int linesTop = statusRow_ ? StatusRowHeight() : 0;
   if (y < linesTop) {
-    SetCurrentLine(topLine_ - 1, Selection::Keep);
+    SetCurrentLine(topLine_ - LineCount{1}, Selection::Keep);
   } else if (y >= clientHeight_) {
-    SetCurrentLine(topLine_ + visibleRows_, Selection::Keep);
+    SetCurrentLine(topLine_ + LineCount{visibleRows_}, Selection::Keep);
   } else {
-    LineNumber line = topLine_ + (y - linesTop) / rowHeight_;
-    if (line != currentLine_ && line <= lineCount_) {
+    LineNumber line = topLine_ + LineCount{(y - linesTop) / rowHeight_};
+    if (line != currentLine_ && line <= LastLine()) {
       SetCurrentLine(line, Selection::Keep);
     } else if (firstPass && selectionStart_ != selectionEnd_) {
       // A click on the current line (or past the last) still collapses a wider selection.

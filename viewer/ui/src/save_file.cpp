@@ -61,10 +61,11 @@ SaveOutcome WriteLinesFile(const std::string& requested, const std::string& head
     ok = std::fwrite(heading.data(), 1, heading.size(), out) == heading.size() &&
          std::fwrite(LineEndText(lineEnd), 1, LineEndLength(lineEnd), out) == LineEndLength(lineEnd);
   }
-  last = std::min<LineNumber>(last, store.Count());
+  last = std::min(last, LineAfter(store.Count()) - LineCount{1});
   bool outOfMemory = false;
   try {
-    if (ok && first >= 1 && first <= last) ok = WriteDisplayLines(store, first, last, out);
+    if (ok && first >= LineNumber{0} && first <= last)
+      ok = WriteDisplayLines(store, first, last, out);
   } catch (const std::bad_alloc&) {
     ok = false;
     outOfMemory = true;

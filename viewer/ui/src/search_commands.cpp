@@ -42,7 +42,8 @@ void ViewWindow::StartSearch(SearchStart start, SearchKind kind) {
   // A new search runs only after its dialog was accepted; a repeat always runs.
   if (start == SearchStart::FromTop && !request.accepted) return;
   if (Searching() || closed_) return;
-  const LineNumber from = start == SearchStart::FromTop ? 1 : list_->CurrentLine() + 1;
+  const LineNumber from =
+      start == SearchStart::FromTop ? LineNumber{0} : list_->CurrentLine() + LineCount{1};
   search_ = new Job(this);
   search_->ShowStatus(StatusKind::Task, "Lorvane - Searching...");
   // Nothing in the program may change these lines while the worker reads them: the dialog

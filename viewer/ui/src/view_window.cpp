@@ -171,8 +171,8 @@ bool ViewWindow::LoadIntoView() {
   list_->SetStatusNotice({});
   list_->SetMaxLineExtent(result.maxLineExtent);
   list_->SetLineCount(store.Count());
-  list_->SetTopLine(1);
-  list_->SetCurrentLine(1, Selection::Drop);
+  list_->SetTopLine(LineNumber{0});
+  list_->SetCurrentLine(LineNumber{0}, Selection::Drop);
   list_->ForceFullPaint();
   list_->Repaint();
   if (document_.Indexing()) StartIndexWatch();
@@ -197,19 +197,17 @@ void ViewWindow::Reload(bool hexTabStops) {
     if (!MayDropHexEdits()) return;  // the view stays as it is, edits and all
   }
   list_->SetHexTabStops(hexTabStops);
-  FileOffset position = 0;
-  if (list_->CurrentLine() != 1) {
-    if (auto line = document_.Lines().LineAt(list_->CurrentLine())) position = line->offset;
-  }
+  const std::int64_t position = list_->ShownOffset();
   LoadIntoView();
-  // The last line whose offset is not greater than the noted one. Text lines carry
-  // 1-based offsets and hex lines 0-based ones, so across modes the place is approximate.
+  // The last line whose offset is not greater than the noted one. The place is noted as
+  // the status row shows it, counted from 1 in the text modes and from 0 in Hex, so
+  // across modes it is approximate.
   const LineStore& store = document_.Lines();
-  LineNumber n = 0;
+  LineNumber n{0};
   if (store.Mode() == ViewMode::Hex) {
-    n = store.LineOfOffset(position);
+    n = store.LineOfOffset(FileOffset{position});
   } else if (position >= 1) {
-    n = store.LineOfOffset(position - 1);
+    n = store.LineOfOffset(FileOffset{position - 1});
   }
   list_->SetCurrentLine(n, Selection::Drop);
   list_->SetTopLine(n);
@@ -242,18 +240,19 @@ void ViewWindow::CopyToFile() {
 
 void ViewWindow::SaveContents() {
   EnsureSetUp();
-  SaveLines(*this, 1, list_->ShownLineCount());
+  SaveLines(*this, LineNumber{0}, LineAfter(list_->ShownLineCount()) - LineCount{1});
 }
 
 void ViewWindow::ScrollOneLine(bool down) {
   EnsureSetUp();
-  const LineNumber n = list_->CurrentLine() + (down ? 1 : -1);
-  if (n >= 1 && n <= list_->ShownLineCount()) list_->SetCurrentLine(n, Selection::Drop);
+  const LineNumber n = list_->CurrentLine() + LineCount{down ? 1 : -1};
+  if (n >= LineNumber{0} && n < LineAfter(list_->ShownLineCount()))
+    list_->SetCurrentLine(n, Selection::Drop);
 }
 
 void ViewWindow::SelectAll() {
   EnsureSetUp();
-  list_->SetSelection(1, list_->ShownLineCount());
+  list_->SetSelection(LineNumber{0}, LineAfter(list_->ShownLineCount()) - LineCount{1});
   list_->Repaint();
 }
 
@@ -383,7 +382,7 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
     emit updateRecentFiles();
   }
   document_.Close();
-  list_->SetLineCount(0);
+  list_->SetLineCount(LineCount{0});
 }
 
 void ViewWindow::DoubleClickAction() {

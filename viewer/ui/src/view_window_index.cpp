@@ -48,7 +48,7 @@ void ViewWindow::FollowIndex() {
     list_->SetMaxLineExtent(store.MaxLineExtent());
     list_->SetLineCount(count);
   }
-  if (awaited_ && *awaited_ != kLastLine && *awaited_ <= count) ShowLineWhenIndexed(*std::exchange(awaited_, std::nullopt));
+  if (awaited_ && *awaited_ != kLastLine && *awaited_ < LineAfter(count)) ShowLineWhenIndexed(*std::exchange(awaited_, std::nullopt));
   ShowIndexProgress();
   list_->Repaint();
 }
@@ -77,7 +77,7 @@ void ViewWindow::EndIndexing(const LoadResult& result) {
 
 void ViewWindow::ShowLineWhenIndexed(LineNumber line) {
   EnsureSetUp();
-  const bool reached = line == kLastLine ? !document_.Indexing() : line <= list_->ShownLineCount() ||
+  const bool reached = line == kLastLine ? !document_.Indexing() : line < LineAfter(list_->ShownLineCount()) ||
                                                                     !document_.Indexing();
   if (!reached) {
     // The progress stays in view until the line is there.

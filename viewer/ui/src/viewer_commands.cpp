@@ -43,7 +43,8 @@ void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
   if (dialog.exec() != QDialog::Accepted || !dialog.Request().accepted) return;
   const SaveRequest& request = dialog.Request();
   // The dialog may name lines past the end; only the lines the viewer has are written.
-  const LineNumber lastShown = std::min(request.last, viewer.List().ShownLineCount());
+  const LineNumber lastShown =
+      std::min(request.last, LineAfter(viewer.List().ShownLineCount()) - LineCount{1});
   switch (WriteLinesFile(request.fileName, request.heading, viewer.Lines(), request.first,
                          lastShown)) {
     case SaveOutcome::OpenFailed:
@@ -68,17 +69,18 @@ void SaveLines(ViewWindow& viewer, LineNumber first, LineNumber last) {
 
 void GotoLine(ViewWindow& viewer) {
   LgListBox& list = viewer.List();
-  InputBoxDialog dialog(&viewer, "Goto Line Number:",
-                        "(Line Range is 1 to " + std::to_string(list.ShownLineCount()) + ")");
+  InputBoxDialog dialog(
+      &viewer, "Goto Line Number:",
+      "(Line Range is 1 to " + std::to_string(list.ShownLineCount().value()) + ")");
   const std::string answer = dialog.Run();
-  const LineNumber line = ParseLineNumber(answer);
-  if (answer.empty() || line <= 0) return;
-  if (line > list.ShownLineCount() && viewer.Indexing()) {
-    viewer.ShowLineWhenIndexed(line);
+  const std::optional<LineNumber> line = ParseLineNumber(answer);
+  if (answer.empty() || !line) return;
+  if (*line >= LineAfter(list.ShownLineCount()) && viewer.Indexing()) {
+    viewer.ShowLineWhenIndexed(*line);
     return;
   }
-  list.SetCurrentLine(line, Selection::Drop);
-  list.SetTopLine(line);
+  list.SetCurrentLine(*line, Selection::Drop);
+  list.SetTopLine(*line);
 }
 
 void Execute(ViewWindow& viewer) {
@@ -120,9 +122,10 @@ void Execute(ViewWindow& viewer) {
 
 void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   LgListBox& list = viewer.List();
-  const LineNumber first = std::max<LineNumber>(1, list.SelectionStart());
-  const LineNumber last = std::min(list.SelectionEnd(), list.ShownLineCount());
-  LineNumber copiedLast = first - 1;
+  const LineNumber first = std::max(LineNumber{0}, list.SelectionStart());
+  const LineNumber last =
+      std::min(list.SelectionEnd(), LineAfter(list.ShownLineCount()) - LineCount{1});
+  LineNumber copiedLast = first - LineCount{1};
   std::string text;
   {
     platform::WaitCursor wait;
@@ -148,8 +151,9 @@ void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
     // Whole lines only: the copy stopped before the line that would pass the cap.
     platform::ShowMessageBox(
         {"The selection is larger than the clipboard takes at once (" + SizeText(capacity) +
-             "): lines " + std::to_string(first) + " to " + std::to_string(copiedLast) + " of " +
-             std::to_string(first) + " to " + std::to_string(last) + " were copied (" +
+             "): lines " + std::to_string(ShownNumber(first)) + " to " +
+             std::to_string(ShownNumber(copiedLast)) + " of " + std::to_string(ShownNumber(first)) +
+             " to " + std::to_string(ShownNumber(last)) + " were copied (" +
              std::to_string(text.size()) + " characters).",
          "Lorvane Message", platform::BoxIcon::Information, platform::BoxButtons::Ok,
          platform::Beep::Yes});

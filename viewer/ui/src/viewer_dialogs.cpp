@@ -11,15 +11,15 @@
 
 namespace lorvane {
 
-LineNumber ParseLineNumber(const std::string& text) {
+std::optional<LineNumber> ParseLineNumber(const std::string& text) {
   std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return 0;
-  LineNumber value = 0;
+  if (start == std::string::npos) return std::nullopt;
+  std::int64_t value = 0;
   const char* first = text.data() + start;
   const char* last = text.data() + text.size();
   auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last) return 0;
-  return value;
+  if (error != std::errc() || end != last || value < 1) return std::nullopt;
+  return LineFromShown(value);
 }
 
 FileSaveDialog::FileSaveDialog(QWidget* parent, const SettingsStore& store, LineNumber first,
@@ -28,8 +28,8 @@ FileSaveDialog::FileSaveDialog(QWidget* parent, const SettingsStore& store, Line
   ui_->setupUi(this);
   request_.first = first;
   request_.last = last;
-  ui_->fromLineEdit->setText(QString::number(first));
-  ui_->toLineEdit->setText(QString::number(last));
+  ui_->fromLineEdit->setText(QString::number(ShownNumber(first)));
+  ui_->toLineEdit->setText(QString::number(ShownNumber(last)));
   connect(ui_->saveButton, &QPushButton::clicked, this, &FileSaveDialog::Save);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(ui_->browseButton, &QPushButton::clicked, this, &FileSaveDialog::Browse);
@@ -62,15 +62,15 @@ void FileSaveDialog::Save() {
     platform::ErrorBox("Heading can only be 50 chars in length");
     return;
   }
-  const LineNumber first = ParseLineNumber(ui_->fromLineEdit->text().toStdString());
-  const LineNumber last = ParseLineNumber(ui_->toLineEdit->text().toStdString());
+  const std::optional<LineNumber> first = ParseLineNumber(ui_->fromLineEdit->text().toStdString());
+  const std::optional<LineNumber> last = ParseLineNumber(ui_->toLineEdit->text().toStdString());
   // Negative numbers name no line either, and neither does a range that begins after the
   // last line: it would write an empty file.
-  if (first <= 0 || last <= 0 || last < first || first > lineCount_) {
+  if (!first || !last || *last < *first || *first >= LineAfter(lineCount_)) {
     platform::ErrorBox("Start or End Line Number is Invalid");
     return;
   }
-  request_ = SaveRequest{name, heading, first, last, true};
+  request_ = SaveRequest{name, heading, *first, *last, true};
   accept();
 }
 

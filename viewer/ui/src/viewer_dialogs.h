@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -20,8 +21,8 @@ class SettingsStore;
 struct SaveRequest {
   std::string fileName;
   std::string heading;
-  LineNumber first = 0;
-  LineNumber last = 0;
+  LineNumber first;
+  LineNumber last;
   bool accepted = false;
 };
 
@@ -63,8 +64,8 @@ class InputBoxDialog : public QDialog {
   std::unique_ptr<Ui::INPUTBOX> ui_;
 };
 
-// A line number typed by the user: leading blanks, then a whole decimal number; anything
-// else reads as 0.
-[[nodiscard]] LineNumber ParseLineNumber(const std::string& text);
+// The line a number typed by the user names: leading blanks, then a whole decimal number
+// of at least 1 (the first line's). Nothing for anything else.
+[[nodiscard]] std::optional<LineNumber> ParseLineNumber(const std::string& text);
 
 }  // namespace lorvane

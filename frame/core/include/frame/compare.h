@@ -2,6 +2,7 @@
 
 #include "viewer/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,14 @@ enum class CompareResult {
 // A window that differed on the line the comparison stopped at.
 struct CompareFailure {
   const CompareWindow* window = nullptr;
-  LineNumber line = 0;   // its compared line
+  LineNumber line;       // its compared line
   bool missing = false;  // it has no such line (no note is shown for it)
 };
 
 struct CompareOutcome {
   CompareResult result = CompareResult::NoDifference;
   // The reference window's line: where it differed, or where it was cancelled.
-  LineNumber line = 0;
+  LineNumber line;
   std::vector<CompareFailure> failures;
 
   // The text the user is told at the end.
@@ -76,10 +77,11 @@ class Comparison {
   CompareOutcome Run(CompareMode mode, const std::vector<CompareWindow*>& windows,
                      CompareWindow* reference, CompareProgress& progress);
 
-  [[nodiscard]] LineNumber LastDifferenceLine() const { return lastDifference_; }
+  // The reference line the last comparison stopped at for a difference; none before one.
+  [[nodiscard]] std::optional<LineNumber> LastDifferenceLine() const { return lastDifference_; }
 
  private:
-  LineNumber lastDifference_ = 0;
+  std::optional<LineNumber> lastDifference_;
 };
 
 }  // namespace lorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disksearch/search_list.h"
+#include "printing/print_service.h"
 #include "settings/settings.h"
 #include "viewer/viewer_state.h"
 
@@ -33,6 +34,8 @@ class Services {
   [[nodiscard]] ViewerState& Viewers() { return viewers_; }
   // The lines of the last disk search, walked by Next and Previous.
   [[nodiscard]] SearchList& SearchResults() { return searchResults_; }
+  // Which print job runs: one at a time in the program.
+  [[nodiscard]] PrintService& Printing() { return printing_; }
   // The optional libraries, bound once at start by main and released when it ends.
   [[nodiscard]] LibraryBinding& Libraries() { return *libraries_; }
 
@@ -40,6 +43,7 @@ class Services {
   SettingsStore settings_;
   ViewerState viewers_;
   SearchList searchResults_;
+  PrintService printing_;
   std::unique_ptr<LibraryBinding> libraries_;
 };
 

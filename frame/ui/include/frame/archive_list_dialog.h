@@ -29,7 +29,7 @@ enum class ListMode : int {
 struct ListRequest {
   ListMode mode = ListMode::HexConversion;
   std::string fileName;        // the file to dump, or the archive
-  FileOffset startOffset = 0;  // HexConversion: 1-based first byte; 0 is the start too
+  FileOffset startOffset;  // HexConversion: the first byte; one before the file is the start too
   int byteCount = 0;           // HexConversion: bytes to dump, at most 1024
   // Archive modes: the member lines, at least one. The opener keeps and frees them.
   const LineCollection* lines = nullptr;

@@ -41,8 +41,8 @@ class PortFile {
 struct DirectPrintOptions {
   int copies = 1;
   bool selectedLines = false;
-  LineNumber first = 1;
-  LineNumber last = 0;
+  LineNumber first{0};
+  LineNumber last{-1};
   ViewMode mode = ViewMode::Ascii;
   bool zelkonEdition = false;
 };
@@ -54,8 +54,8 @@ inline constexpr std::size_t kDirectLineLength = 255;
 
 // Writes the lines to the port. `pollCancel` runs before every line; a cancel ends the
 // copy being written (the next copy still begins with its form feed). In the Zelkon
-// edition a selection that starts after line 1 is preceded by line 1, and one that ends
-// before the last line is followed by the last line.
+// edition a selection that starts after the first line is preceded by the first line, and one that
+// ends before the last line is followed by the last line.
 DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& walk,
                       const DirectPrintOptions& options, const std::function<bool()>& pollCancel);
 

@@ -19,8 +19,8 @@ using LineWalker = std::function<void(LineNumber first, LineNumber last, const L
 struct LinePrintOptions {
   int copies = 1;
   bool selectedLines = false;  // print first...last, else every line
-  LineNumber first = 1;
-  LineNumber last = 0;
+  LineNumber first{0};
+  LineNumber last{-1};
   bool lineNumbers = false;
   bool pageNumbers = false;
   ViewMode mode = ViewMode::Ascii;
@@ -42,8 +42,8 @@ struct SearchListPrint {
   std::string title;     // "Lorvane - List of Files ..."
   std::string criteria;  // "FileMask: ...   Search Path: ..." or "String: '...'   Search Path: ..."
   int copies = 1;
-  LineNumber first = 1;
-  LineNumber last = 0;
+  LineNumber first{0};  // rows of the list
+  LineNumber last{-1};
   bool lineNumbers = false;
   bool pageNumbers = false;
 };
@@ -58,7 +58,8 @@ JobEnd PrintSearchList(TextPrinter& printer, const std::vector<std::string>& lin
                                              std::string_view field303);
 [[nodiscard]] std::string SearchListTotal(std::size_t count);
 
-// A line number as printed before its line: right-aligned in four columns.
+// A line's number as printed before it: the number shown for it, right-aligned in four
+// columns.
 [[nodiscard]] std::string PrintedLineNumber(LineNumber n);
 
 }  // namespace lorvane

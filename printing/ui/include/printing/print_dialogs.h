@@ -33,8 +33,9 @@ struct PrintRequestValues {
   bool lineNumbers = false;
   bool pageNumbers = false;
   int copies = 1;
-  LineNumber first = 0;  // 0 and 0: no range to choose
-  LineNumber last = 0;
+  // The range of lines offered, and chosen; none when there is no range to choose.
+  std::optional<LineNumber> first;
+  std::optional<LineNumber> last;
   std::string port;      // the direct form's port
 };
 

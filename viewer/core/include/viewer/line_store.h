@@ -33,11 +33,11 @@ struct HexLineBytes {
   bool operator==(const HexLineBytes&) const = default;
 };
 
-// One display line: the characters shown and where the line begins in the file (the
-// 1-based position of its first byte in the text modes, the 0-based offset in Hex mode).
+// One display line: the characters shown and the 0-based offset in the file of its first
+// byte.
 struct DisplayLine {
   std::string text;
-  FileOffset offset = 0;
+  FileOffset offset;
 };
 
 // The display lines of one viewer. Lines are not stored: the store keeps the open file and,
@@ -55,11 +55,13 @@ class LineStore {
 
   void Clear();
   // The lines indexed so far: while a load indexes in the background this grows, and every
-  // line below it stays as it is.
+  // line before it stays as it is.
   [[nodiscard]] LineCount Count() const { return count_.load(std::memory_order_acquire); }
-  [[nodiscard]] bool Empty() const { return Count() == 0; }
+  [[nodiscard]] bool Empty() const { return Count() == LineCount{0}; }
+  // The last line (before the first when there is none).
+  [[nodiscard]] LineNumber LastLine() const { return LineAfter(Count()) - LineCount{1}; }
 
-  // The line numbered n (1-based); nothing when n < 1 or n > Count().
+  // Line n, the first being LineNumber{0}; nothing when n is before it or at or past Count().
   [[nodiscard]] std::optional<DisplayLine> LineAt(LineNumber n) const;
   [[nodiscard]] std::optional<std::string> TextAt(LineNumber n) const;
 
@@ -70,7 +72,7 @@ class LineStore {
   void VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const;
 
   // The line that holds the byte at the 0-based file offset (the last line for an offset
-  // past the end, 0 when empty); used to keep the place across rebuilds.
+  // past the end, the first when empty); used to keep the place across rebuilds.
   [[nodiscard]] LineNumber LineOfOffset(FileOffset offset) const;
   // The 0-based file offset where line n begins.
   [[nodiscard]] FileOffset StartOfLine(LineNumber n) const;
@@ -135,11 +137,11 @@ class LineStore {
   // changed once published, but for the last piece when the file grew (IndexAppended).
   struct IndexPiece {
     LineIndex starts;
-    LineCount first = 0;  // 0-based index of its first line in the whole
+    LineNumber first;  // its first line in the whole
     std::size_t lines = 0;  // of `starts`, the lines shown
-    FileOffset end = 0;
-    FileOffset lineEnd = 0;
-    FileOffset resume = 0;
+    FileOffset end;
+    FileOffset lineEnd;
+    FileOffset resume;
     // Text-only lines whose bytes span far more than their text (long runs of dropped
     // bytes) keep their text, by index in the piece, so that fetching one never reads
     // megabytes.
@@ -165,8 +167,8 @@ class LineStore {
     void Publish() { published_.store(published_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
     // The last published piece, for the writer alone, with no reader at work.
     IndexPiece& Last() { return Slot(Size() - 1); }
-    // Which of the first `published` pieces holds line `index` (0-based).
-    [[nodiscard]] std::size_t PieceOf(LineCount index, std::size_t published) const;
+    // Which of the first `published` pieces holds line n.
+    [[nodiscard]] std::size_t PieceOf(LineNumber n, std::size_t published) const;
     [[nodiscard]] std::size_t MemoryBytes() const;
 
    private:
@@ -183,7 +185,7 @@ class LineStore {
   // and line feeds are content), or in pieces.
   struct TextIndex {
     FileSize stride = 0;
-    FileOffset end = 0;  // where the last line ends, with a stride
+    FileOffset end;  // where the last line ends, with a stride
     PieceList pieces;
   };
   // Which file a store shows: a kept index fits only the file it was built from.
@@ -201,7 +203,7 @@ class LineStore {
   struct KeptIndex {
     TextIndex index;
     LineBuildOptions options;
-    LineCount count = 0;
+    LineCount count;
     int maxLineExtent = 1;
   };
 
@@ -214,7 +216,7 @@ class LineStore {
     FileIdentity identity;
     FileSize fileSize = 0;
     LineEnd savedLineEnd = LineEnd::Lf;
-    LineCount count = 0;
+    LineCount count;
     FileSize indexedEnd = 0;
     int maxLineExtent = 1;
     TextIndex index;
@@ -252,12 +254,12 @@ class LineStore {
 
   std::shared_ptr<FileHandle> file_;
   LineBuildOptions options_;
-  std::atomic<LineCount> count_{0};
+  std::atomic<LineCount> count_{LineCount{0}};
   std::atomic<FileSize> indexedEnd_{0};
   int hexGroups_ = hex_layout::kMinAddressGroups;
   LineEnd savedLineEnd_ = LineEnd::Lf;
 
-  [[nodiscard]] FileOffset StartAt(LineCount index) const;
+  [[nodiscard]] FileOffset StartAt(LineNumber n) const;
 
   TextIndex index_;
   std::optional<KeptIndex> kept_;

@@ -43,7 +43,7 @@ struct SearchRequest {
 [[nodiscard]] bool Contains(std::string_view text, std::string_view pattern,
                             CaseSensitivity sensitivity);
 
-// Walks lines `start`...Count() as the viewer's search does, carrying the end of each
+// Walks lines `start` to the last as the viewer's search does, carrying the end of each
 // line into the next so that a match across a line end is found on the line where it
 // starts. Returns the hit line, or nothing. Lines of the wrong shape for the kind (hex
 // kinds over text lines) are read only as far as they go. Once `stop` is requested (from
@@ -60,7 +60,7 @@ struct SearchRequest {
                                                             const SearchRequest& request,
                                                             LineNumber start, SearchKind kind);
 
-// Whether the search runs from line 1 (Search) or after the current line (RepeatSearch).
+// Whether the search runs from the first line (Search) or after the current line (RepeatSearch).
 enum class SearchStart { FromTop, AfterCurrent };
 
 // The error text for a search that found nothing in the file `fileName`.

@@ -56,11 +56,14 @@ class LgListBox : public QAbstractScrollArea {
   [[nodiscard]] LineStore& Lines() { return document_.Lines(); }
   [[nodiscard]] const LineStore& Lines() const { return document_.Lines(); }
 
-  // The text of line n, 1 <= n <= the line count; empty otherwise.
+  // The text of line n, from the first to the last line; empty otherwise.
   [[nodiscard]] virtual std::string GetLineText(LineNumber line) const;
   // Called after a hex edit; the list itself has nothing to do.
   virtual void LineEdited(LineNumber line, const std::string& text);
   [[nodiscard]] virtual std::string GetStatusText() const;
+  // The offset the status row shows for the current line: where it begins counted from 1
+  // in the text modes, its hex address in Hex; 0 on the first line.
+  [[nodiscard]] std::int64_t ShownOffset() const;
   virtual void SetLineCount(LineCount count);
   virtual void SetCurrentLine(LineNumber line, Selection selection);
   virtual void UpdateVScrollRange();
@@ -74,7 +77,7 @@ class LgListBox : public QAbstractScrollArea {
   // request, only those of the old and new selection when only the selection changed).
   void Repaint();
   // The next paint draws every row.
-  void ForceFullPaint() { lastPaintedTop_ = 0; }
+  void ForceFullPaint() { lastPaintedTop_ = kNotPainted; }
 
   // Acts on one key as the keyboard handler does; `key` is a Qt::Key.
   void KeyDown(int key);
@@ -139,6 +142,10 @@ class LgListBox : public QAbstractScrollArea {
   [[nodiscard]] int RowTop(int row) const;
   [[nodiscard]] int RowBottom(int row) const;
   void InvalidateLineRows(LineNumber first, LineNumber last);
+  [[nodiscard]] LineNumber LastLine() const { return LineAfter(lineCount_) - LineCount{1}; }
+
+  // Before any line: what was last painted when nothing was.
+  static constexpr LineNumber kNotPainted{-1};
 
   // The document shown; its owner keeps it alive while the list lives.
   Document& document_;
@@ -150,10 +157,10 @@ class LgListBox : public QAbstractScrollArea {
   int clientHeight_ = 0;
   int visibleRows_ = 1;
   int rowHeight_ = 14;
-  LineCount lineCount_ = 0;
-  LineNumber currentLine_ = 1;
-  LineNumber topLine_ = 1;
-  LineNumber lastPaintedTop_ = 0;
+  LineCount lineCount_;
+  LineNumber currentLine_;
+  LineNumber topLine_;
+  LineNumber lastPaintedTop_ = kNotPainted;
   int vScrollMaximum_ = 1;
   int maxLineExtent_ = 999;
   bool hexTabStops_ = false;
@@ -161,10 +168,10 @@ class LgListBox : public QAbstractScrollArea {
   std::int64_t vScrollDivisor_ = 1;
   bool capturing_ = false;
   bool statusRow_ = false;
-  LineNumber selectionStart_ = 1;
-  LineNumber selectionEnd_ = 1;
-  LineNumber lastPaintedSelectionStart_ = 0;
-  LineNumber lastPaintedSelectionEnd_ = 0;
+  LineNumber selectionStart_;
+  LineNumber selectionEnd_;
+  LineNumber lastPaintedSelectionStart_ = kNotPainted;
+  LineNumber lastPaintedSelectionEnd_ = kNotPainted;
   std::string statusOverride_;
   std::string statusNotice_;
 

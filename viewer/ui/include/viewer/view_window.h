@@ -136,7 +136,7 @@ class ViewWindow : public QWidget {
   [[nodiscard]] bool Indexing() const { return document_.Indexing(); }
   // Brings `line` into view as Go To Line does (the last line, as End does, for
   // kLastLine), once the index has reached it: at once when it has.
-  static constexpr LineNumber kLastLine = -1;
+  static constexpr LineNumber kLastLine{-1};
   void ShowLineWhenIndexed(LineNumber line);
   // Stops the background index; the lines indexed so far stay shown.
   void StopIndexing();
