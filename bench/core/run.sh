@@ -65,6 +65,31 @@ open_text() {
 }
 open_text "$text" "1 GiB text"
 
+# The viewer's own open, which indexes all but the first stretch in the background: the
+# whole index against wc -l, on all cores and pinned to one (warm cache).
+background_text() {
+  local file=$1 label=$2 wc_time whole wc1 whole1
+  cat "$file" > /dev/null
+  wc_time=$(timeit wc -l "$file")
+  whole=$(field whole_seconds "$("$build/bin/load_bench" background "$file")")
+  wc1=$(timeit $one_core wc -l "$file")
+  whole1=$(field whole_seconds "$($one_core "$build/bin/load_bench" background "$file")")
+  printf 'background index of %s: %.3fs, wc -l %.3fs, ratio %.2f (bar <= 1)\n' "$label" "$whole" "$wc_time" "$(ratio "$whole" "$wc_time")"
+  printf 'background index of %s on one core: %.3fs, wc -l %.3fs, ratio %.2f (bar <= 2)\n' "$label" "$whole1" "$wc1" "$(ratio "$whole1" "$wc1")"
+}
+# The first screen with the file dropped from the page cache first, against less showing
+# its first screen in a pseudo-terminal under the same condition.
+first_screen() {
+  local file=$1 label=$2 mine theirs
+  mine=$(field first_screen_seconds "$("$build/bin/load_bench" cold "$file")")
+  theirs=$(python3 "$root/bench/core/less_first_screen.py" "$file")
+  printf 'first screen of %s, cold cache: %.1f ms, less %.1f ms, ratio %.2f (bar: 50 ms)\n' "$label" \
+    "$(echo "$mine * 1000" | bc -l)" "$(echo "$theirs * 1000" | bc -l)" "$(ratio "$mine" "$theirs")"
+}
+background_text "$text" "1 GiB text"
+first_screen "$text" "1 GiB text"
+cat "$text" > /dev/null
+
 back=$("$build/bin/load_bench" ascii "$text" --back-from-hex | tail -1)
 printf 'back from Hex to Ascii on 1 GiB: %.3f ms (bar < 20 ms); to Hex %.3f ms\n' \
   "$(echo "$(field back_seconds "$back") * 1000" | bc -l)" "$(echo "$(field to_hex_seconds "$back") * 1000" | bc -l)"
@@ -97,6 +122,7 @@ if [ "${LORVANE_BENCH_SKIP_6G:-0}" != 1 ]; then
     sync "$big"
   fi
   open_text "$big" "6 GiB log"
+  first_screen "$big" "6 GiB log"
   hex_line=$("$build/bin/load_bench" hex "$big")
   printf 'open 6 GiB log in Hex: %.3f ms (bar < 20 ms)\n' "$(echo "$(field seconds "$hex_line") * 1000" | bc -l)"
   if [ -x "$build/bin/lorvane_bench_viewer_ui" ]; then

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stop_token>
 #include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -83,6 +84,15 @@ constexpr FileSize kSplitSize = FileSize{32} << 20;
 constexpr FileSize kLongSpan = 64 * 1024;
 constexpr FileSize kSplitProbe = FileSize{4} << 20;
 constexpr FileSize kMapWindow = FileSize{4} << 20;
+// Files up to this size are indexed whole before a load returns; larger ones get their
+// first stretch indexed at once and the rest in the background, in pieces of about
+// kPieceSize published in file order.
+constexpr FileSize kWholeAtOnce = FileSize{4} << 20;
+constexpr FileSize kFirstStretch = FileSize{1} << 20;
+constexpr FileSize kPieceSize = FileSize{32} << 20;
+// A stretch read in order is cut at a line start only when the line it cuts off is this
+// short, since that line is read again for the next piece.
+constexpr FileSize kMaxCarry = FileSize{1} << 20;
 
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
@@ -97,7 +107,10 @@ struct Chunk {
   FileOffset begin;
   FileOffset end;
   FileOffset textEnd;  // where the last line ends, when the stretch ends the file
+  FileOffset resume;   // the start of the line that was open at the end, when it ends the file
   bool lastChunk = false;
+  std::stop_token stop;
+  bool stopped = false;
   LineIndex starts;
   std::vector<std::pair<std::size_t, std::string>> longTexts;  // index in `starts`, text
   std::vector<std::uint16_t> records;
@@ -165,7 +178,19 @@ class ChunkIndexer {
     chunk_.starts.Finish();
   }
 
+  // Where the line being built started: everything before it is indexed.
+  [[nodiscard]] FileOffset LineStart() const { return lineStart_; }
+
+  // Ends the stretch at LineStart(), leaving out the line being built.
+  void Cut() {
+    FlushStarts();
+    chunk_.starts.Finish();
+    chunk_.end = chunk_.textEnd = chunk_.resume = lineStart_;
+    chunk_.lastChunk = false;
+  }
+
   void Finish(FileOffset end) {
+    chunk_.resume = lineStart_;
     if (builder_.Length() > 0) {
       EmitBuilt(end);
       chunk_.textEnd = end;
@@ -375,6 +400,10 @@ bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk,
       std::min<FileSize>(static_cast<FileSize>(kReadChunk), chunk.end - chunk.begin)));
   FileOffset pos = chunk.begin;
   while (pos < chunk.end) {
+    if (chunk.stop.stop_requested()) {
+      chunk.failed = chunk.stopped = true;
+      return false;
+    }
     const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, chunk.end - pos));
     const ssize_t got = file.ReadAt(buffer.data(), want, pos);
     if (got <= 0 || static_cast<std::size_t>(got) < want) {
@@ -407,6 +436,7 @@ bool IndexInPlace(const FileHandle& file, ChunkIndexer& indexer, const Chunk& ch
     return false;
   };
   while (pos < chunk.end) {
+    if (chunk.stop.stop_requested()) return giveUp();
     const FileOffset windowEnd = std::min(chunk.end, pos + kMapWindow);
     if (!window.Map(file.Descriptor(), pos, static_cast<std::size_t>(windowEnd - pos))) return giveUp();
     const FileOffset windowBegin = pos;
@@ -428,6 +458,10 @@ void IndexChunkOrThrow(const FileHandle& file, const LineBuildOptions& options, 
     ChunkIndexer indexer(options, chunk);
     if (IndexInPlace(file, indexer, chunk, progress, afterRead)) {
       indexer.Complete();
+      return;
+    }
+    if (chunk.stop.stop_requested()) {
+      chunk.failed = chunk.stopped = true;
       return;
     }
     // Start again by reading, which meets whatever the file lost as its end.
@@ -455,14 +489,16 @@ void IndexChunk(const FileHandle& file, const LineBuildOptions& options, Chunk& 
 
 // Splits [0, size) into stretches that each begin just after a line feed, so that each can
 // be indexed on its own: after a line feed the builder always starts afresh.
-std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileSize size, int parts) {
-  std::vector<FileOffset> bounds{FileOffset{0}};
+std::vector<FileOffset> SplitAtLineFeeds(const FileHandle& file, FileOffset begin, FileSize size, int parts,
+                                         const std::stop_token& stop = {}) {
+  std::vector<FileOffset> bounds{begin};
   std::vector<unsigned char> probe(64 * 1024);
-  for (int k = 1; k < parts; ++k) {
-    const FileOffset target{size * k / parts};
+  const FileSize span = OffsetAfter(size) - begin;
+  for (int k = 1; k < parts && !stop.stop_requested(); ++k) {
+    const FileOffset target = begin + span * k / parts;
     // A split point is looked for near its target only: a file without line feeds (a disk
     // image) is then not read once more just to find none.
-    const FileOffset limit = std::min(FileOffset{size * (k + 1) / parts}, target + kSplitProbe);
+    const FileOffset limit = std::min(begin + span * (k + 1) / parts, target + kSplitProbe);
     FileOffset pos = std::max(target, bounds.back());
     bool found = false;
     while (pos < limit && !found) {
@@ -492,16 +528,223 @@ int UsableCores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// A stretch's lines as a piece of the store's index; `extent` takes in their lengths.
+LineStore::IndexPiece PieceFrom(Chunk& chunk, int& extent) {
+  LineStore::IndexPiece piece;
+  piece.starts = std::move(chunk.starts);
+  piece.end = chunk.end;
+  const bool endsText = chunk.lastChunk || chunk.failed;
+  piece.lineEnd = endsText ? chunk.textEnd : chunk.end;
+  piece.resume = endsText ? chunk.resume : chunk.end;
+  for (auto& [at, text] : chunk.longTexts) piece.longLines.emplace(at, std::move(text));
+  FoldExtent(extent, chunk.records);
+  return piece;
+}
+
+// Indexes [begin, end) (begin a line start, end the end of the file) in order by reading,
+// handing each stretch of about `pieceSize` bytes to `take` as soon as it is whole. A
+// stretch ends at a line start; the line it cuts off is read again for the next one. Stops
+// when `take` returns false, after a stretch that failed, or when asked to.
+void IndexInPieces(const FileHandle& file, const LineBuildOptions& options, FileOffset begin, FileOffset end,
+                   FileSize pieceSize, std::atomic<FileSize>& progress, const std::stop_token& stop,
+                   const std::function<bool(Chunk&)>& take) {
+  std::vector<unsigned char> buffer(kReadChunk);
+  FileOffset pieceBegin = begin;
+  for (;;) {
+    Chunk chunk;
+    chunk.begin = pieceBegin;
+    chunk.end = end;
+    chunk.lastChunk = true;
+    chunk.stop = stop;
+    bool cut = false;
+    try {
+      ChunkIndexer indexer(options, chunk);
+      FileOffset pos = pieceBegin;
+      while (pos < end && !cut) {
+        if (stop.stop_requested()) return;
+        const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, end - pos));
+        const ssize_t got = file.ReadAt(buffer.data(), want, pos);
+        if (got <= 0 || static_cast<std::size_t>(got) < want) {
+          // A read error, or the file shrank while it was being read.
+          chunk.failed = true;
+          chunk.shrank = got >= 0;
+          if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
+          chunk.end = pos + std::max<ssize_t>(got, 0);
+          indexer.Finish(chunk.end);
+          take(chunk);
+          return;
+        }
+        indexer.Feed(buffer.data(), want, pos);
+        pos += static_cast<FileSize>(want);
+        progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
+        const FileOffset lineStart = indexer.LineStart();
+        if (pos < end && pos - pieceBegin >= pieceSize && lineStart > pieceBegin && pos - lineStart <= kMaxCarry) {
+          indexer.Cut();
+          progress.fetch_sub(static_cast<FileSize>(pos - lineStart), std::memory_order_relaxed);
+          cut = true;
+        }
+      }
+      if (!cut) indexer.Complete();
+    } catch (const std::bad_alloc&) {
+      chunk.outOfMemory = chunk.failed = true;
+    }
+    if (!take(chunk) || !cut) return;
+    pieceBegin = chunk.end;
+  }
+}
+
 }  // namespace
+
+// A load of a large text file that goes on in the background: the index after its first
+// stretch, built on worker threads and published into the store piece by piece, in file
+// order. Destroying it stops the work and waits for its threads.
+class IndexJob {
+ public:
+  IndexJob(std::shared_ptr<const FileHandle> file, const LineBuildOptions& options, FileSize size, FileOffset from,
+           int extent, LineStore& store)
+      : file_(std::move(file)), options_(options), size_(size), from_(from), extent_(extent), store_(store),
+        thread_([this](std::stop_token stop) { Run(stop); }) {}
+  IndexJob(const IndexJob&) = delete;
+  IndexJob& operator=(const IndexJob&) = delete;
+  ~IndexJob() { Stop(); }
+
+  void Stop() {
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  [[nodiscard]] bool Done() const { return done_.load(std::memory_order_acquire); }
+  [[nodiscard]] bool Stopped() const { return stopped_.load(std::memory_order_acquire); }
+  [[nodiscard]] int Percent() const {
+    const FileSize read = std::min<FileSize>(from_.value() + progress_.load(std::memory_order_relaxed), size_);
+    return size_ > 0 ? static_cast<int>(read * 100 / size_) : 100;
+  }
+  // What the index came to, once Done.
+  [[nodiscard]] LoadError Error() const { return error_; }
+
+ private:
+  void Run(const std::stop_token& stop) {
+    try {
+      if (options_.mode == ViewMode::RawAscii) {
+        IndexInOrder(stop);
+      } else {
+        IndexSideBySide(stop);
+      }
+    } catch (const std::bad_alloc&) {
+      error_ = LoadError::OutOfMemory;
+    } catch (const std::system_error&) {
+      error_ = LoadError::ReadFailed;
+    }
+    if (stop.stop_requested() && error_ == LoadError::None) stopped_.store(true, std::memory_order_release);
+    // What was read may mix the file before and after a change; the store tells, as it
+    // does for every later reader.
+    if ((error_ == LoadError::None || error_ == LoadError::ReadFailed) && store_.ChangedSinceIndexed()) {
+      error_ = LoadError::Changed;
+    }
+    done_.store(true, std::memory_order_release);
+  }
+
+  // Publishes one whole stretch; false when the index ends with it.
+  bool Take(Chunk& chunk) {
+    if (chunk.stopped) return false;
+    if (chunk.outOfMemory) {
+      error_ = LoadError::OutOfMemory;
+      return false;
+    }
+    store_.Publish(PieceFrom(chunk, extent_), extent_);
+    if (chunk.failed) error_ = chunk.shrank ? LoadError::Changed : LoadError::ReadFailed;
+    return !chunk.failed;
+  }
+
+  // RawAscii carries its state from line to line through line feeds: one thread, in order.
+  void IndexInOrder(const std::stop_token& stop) {
+    IndexInPieces(*file_, options_, from_, OffsetAfter(size_), kPieceSize, progress_, stop,
+                  [this](Chunk& chunk) { return Take(chunk); });
+  }
+
+  // Lines restart after every line feed: stretches split there are indexed on all cores,
+  // each taken in file order by the next free thread, and published in file order.
+  void IndexSideBySide(const std::stop_token& stop) {
+    std::stop_source halt;
+    std::stop_callback forward(stop, [&halt] { halt.request_stop(); });
+    const auto parts = static_cast<int>(std::max<FileSize>(1, (OffsetAfter(size_) - from_ + kPieceSize - 1) / kPieceSize));
+    const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file_, from_, size_, parts, stop);
+    if (stop.stop_requested()) return;
+    std::vector<Chunk> chunks(bounds.size() - 1);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+      chunks[k].begin = bounds[k];
+      chunks[k].end = bounds[k + 1];
+      chunks[k].lastChunk = k + 1 == chunks.size();
+      chunks[k].stop = halt.get_token();
+    }
+    const int threads = static_cast<int>(std::min<std::size_t>(
+        chunks.size(), static_cast<std::size_t>(std::min(UsableCores(), 16))));
+    std::atomic<std::size_t> next{0};
+    std::mutex publishing;
+    std::vector<char> whole(chunks.size(), 0);
+    std::size_t published = 0;
+    bool ended = false;
+    auto work = [&] {
+      for (;;) {
+        const std::size_t k = next.fetch_add(1);
+        if (k >= chunks.size() || halt.stop_requested()) return;
+        // One thread alone reads in place: with nothing beside it, the copy out of the
+        // file is much of its time.
+        IndexChunk(*file_, options_, chunks[k], progress_, {}, threads == 1);
+        std::lock_guard lock(publishing);
+        whole[k] = 1;
+        while (!ended && published < chunks.size() && whole[published] != 0) {
+          if (!Take(chunks[published])) {
+            ended = true;
+            halt.request_stop();
+            break;
+          }
+          ++published;
+        }
+      }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) {
+      try {
+        workers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads do the same work
+      }
+    }
+    work();
+    for (std::thread& t : workers) t.join();
+  }
+
+  std::shared_ptr<const FileHandle> file_;
+  LineBuildOptions options_;
+  FileSize size_;
+  FileOffset from_;
+  int extent_;
+  LineStore& store_;
+  std::atomic<FileSize> progress_{0};
+  LoadError error_ = LoadError::None;
+  std::atomic<bool> stopped_{false};
+  std::atomic<bool> done_{false};
+  std::jthread thread_;
+};
+
+// Where a load that goes on in the background starts from.
+struct BackgroundStart {
+  std::shared_ptr<const FileHandle> file;
+  LineBuildOptions options;
+  FileSize size = 0;
+  FileOffset from;
+  int extent = 1;
+};
 
 // Reads a file into the contents a LineStore takes.
 class DocumentLoader {
  public:
-  static LoadResult Load(const std::string& path, const LineBuildOptions& rawOptions,
-                         LineStore& store, const ProgressSink& progress) {
+  // With `background`, a text file larger than kWholeAtOnce gets only its first stretch
+  // indexed here; `background` then says where the rest starts.
+  static LoadResult Load(const std::shared_ptr<FileHandle>& file, const LineBuildOptions& rawOptions,
+                         LineStore& store, const ProgressSink& progress, BackgroundStart* background) {
     LoadResult result;
     const LineBuildOptions options = rawOptions.Normalized();
-    auto file = std::make_shared<FileHandle>(path);
     struct stat st {};
     if (!file->IsOpen() || ::fstat(file->Descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) {
       result.error = LoadError::CannotOpen;
@@ -579,6 +822,7 @@ class DocumentLoader {
     // The old lines go before the new index is built, so that the two never take memory
     // together.
     store.Clear();
+    if (background != nullptr && size > kWholeAtOnce) return LoadFirstStretch(contents, result, store, *background);
     // Lines restart only after a line feed in Ascii and TextOnly, so stretches of the file
     // can be indexed side by side; RawAscii carries its state through the whole file.
     int parts = 1;
@@ -586,7 +830,7 @@ class DocumentLoader {
       const int cores = UsableCores();
       parts = static_cast<int>(std::clamp<FileSize>(size / kSplitSize, 1, std::min(cores, 16)));
     }
-    const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file, size, parts);
+    const std::vector<FileOffset> bounds = SplitAtLineFeeds(*file, FileOffset{0}, size, parts);
     std::vector<Chunk> chunks(bounds.size() - 1);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
       chunks[k].begin = bounds[k];
@@ -644,28 +888,16 @@ class DocumentLoader {
       }
     }
     // Hand the stretches over as they are, up to and including the first that failed.
-    LineCount total;
     int extent = 1;
-    LineStore::TextIndex& index = contents.index;
+    store.Take(std::move(contents));
     for (Chunk& c : chunks) {
-      for (auto& [at, text] : c.longTexts) {
-        index.longLines.emplace(LineAfter(total) + LineCount{static_cast<std::int64_t>(at)},
-                                std::move(text));
-      }
-      FoldExtent(extent, c.records);
-      index.pieceFirst.push_back(LineAfter(total));
-      total += LineCount{static_cast<std::int64_t>(c.starts.Size())};
-      index.pieces.push_back(std::move(c.starts));
-      contents.indexedEnd = c.end.value();
-      index.end = c.lastChunk || c.failed ? c.textEnd : c.end;
+      store.Publish(PieceFrom(c, extent), extent);
       if (c.failed) {
         result.error = LoadError::ReadFailed;
         break;
       }
     }
-    contents.count = total;
-    contents.maxLineExtent = result.maxLineExtent = extent;
-    store.Take(std::move(contents));
+    result.maxLineExtent = extent;
     // What was read may mix the file before and after a change; the store tells, as it
     // does for every later reader.
     const bool shrank = std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.shrank; });
@@ -675,6 +907,48 @@ class DocumentLoader {
 
  private:
   using FileIdentity = LineStore::FileIdentity;
+
+  // Indexes the first stretch of a large text file and shows it; the rest is left to a job.
+  static LoadResult LoadFirstStretch(LineStore::Contents& contents, LoadResult& result, LineStore& store,
+                                     BackgroundStart& background) {
+    const std::shared_ptr<const FileHandle> file = contents.file;
+    const LineBuildOptions options = contents.options;
+    const FileSize size = contents.fileSize;
+    store.Take(std::move(contents));
+    std::atomic<FileSize> read{0};
+    int extent = 1;
+    bool whole = true;
+    bool failed = false;
+    IndexInPieces(*file, options, FileOffset{0}, OffsetAfter(size), kFirstStretch, read, {}, [&](Chunk& chunk) {
+      if (chunk.outOfMemory) {
+        failed = true;
+        result.error = LoadError::OutOfMemory;
+        return false;
+      }
+      store.Publish(PieceFrom(chunk, extent), extent);
+      if (chunk.failed) {
+        failed = true;
+        result.error = chunk.shrank ? LoadError::Changed : LoadError::ReadFailed;
+      }
+      whole = !chunk.failed && chunk.lastChunk;
+      return false;
+    });
+    result.maxLineExtent = extent;
+    if (result.error == LoadError::OutOfMemory) {
+      store.Clear();
+      return result;
+    }
+    if (failed || whole) {
+      if (store.ChangedSinceIndexed()) result.error = LoadError::Changed;
+      return result;
+    }
+    background.file = file;
+    background.options = options;
+    background.size = size;
+    background.from = OffsetAfter(store.IndexedSize());
+    background.extent = extent;
+    return result;
+  }
 };
 
 LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
@@ -693,7 +967,7 @@ LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
                         LineStore& store, const ProgressSink& progress) {
   try {
-    return DocumentLoader::Load(path, options, store, progress);
+    return DocumentLoader::Load(std::make_shared<FileHandle>(path), options, store, progress, nullptr);
   } catch (const std::bad_alloc&) {
     // Whatever ran out, the store is left empty and consistent, and the viewer usable.
     store.Clear();
@@ -703,10 +977,52 @@ LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options
   }
 }
 
+Document::Document() = default;
+Document::Document(std::string path) : path_(std::move(path)) {}
+// The job reads the lines and the file: it ends before they go.
+Document::~Document() { StopIndexing(); }
+
+void Document::Close() {
+  StopIndexing();
+  lines_.Clear();
+  file_.reset();
+}
+
 LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& progress) {
+  return LoadHow(options, progress, false);
+}
+
+LoadResult Document::Open(const LineBuildOptions& options, const ProgressSink& progress) {
+  return LoadHow(options, progress, true);
+}
+
+LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink& progress, bool inBackground) {
+  StopIndexing();
+  indexResult_.reset();
   // Taken before reading, so that a change made while the file is read is seen later.
   const std::optional<DiskStamp> stamp = StampOnDisk(path_);
-  const LoadResult result = LoadDocument(path_, options, lines_, progress);
+  BackgroundStart background;
+  LoadResult result;
+  try {
+    auto file = std::make_shared<FileHandle>(path_);
+    result = DocumentLoader::Load(file, options, lines_, progress, inBackground ? &background : nullptr);
+    // The document holds the file its lines read through: the new one once they took it,
+    // the one before when the new one could not even be read.
+    if (lines_.ReadsFrom(file.get())) {
+      file_ = std::move(file);
+    } else if (!lines_.ReadsFrom(file_.get())) {
+      file_.reset();
+    }
+  } catch (const std::bad_alloc&) {
+    lines_.Clear();
+    file_.reset();
+    result.error = LoadError::OutOfMemory;
+  }
+  if (result.Ok() && background.file) {
+    indexing_ = std::make_unique<IndexJob>(file_, background.options, background.size, background.from,
+                                           background.extent, lines_);
+    indexResult_ = result;
+  }
   if (!result.Ok() && result.error != LoadError::Changed) {
     modified_ = HasUnsavedEdits();
     return result;
@@ -716,6 +1032,57 @@ LoadResult Document::Load(const LineBuildOptions& options, const ProgressSink& p
   type_ = result.type;
   stamp_ = stamp;
   return result;
+}
+
+bool Document::Indexing() const { return indexing_ != nullptr && !indexing_->Done(); }
+
+int Document::IndexPercent() const { return indexing_ ? indexing_->Percent() : 100; }
+
+std::optional<LoadResult> Document::TakeIndexResult() {
+  if (!indexing_ || !indexing_->Done()) return std::nullopt;
+  LoadResult result = indexResult_.value_or(LoadResult{});
+  result.error = indexing_->Stopped() ? LoadError::None : indexing_->Error();
+  result.maxLineExtent = lines_.MaxLineExtent();
+  indexing_.reset();
+  indexResult_.reset();
+  return result;
+}
+
+void Document::StopIndexing() {
+  if (indexing_) indexing_->Stop();
+}
+
+LineCount Document::IndexAppended() {
+  if (Indexing() || !file_) return lines_.Count();
+  const FileHandle* file = file_.get();
+  struct stat st {};
+  if (file->InMemory() || ::fstat(file->Descriptor(), &st) != 0 || st.st_size <= lines_.IndexedSize()) {
+    return lines_.Count();
+  }
+  LineStore::Growth growth;
+  growth.newSize = st.st_size;
+  growth.identity = LineStore::FileIdentity::Of(st);
+  growth.extent = lines_.MaxLineExtent();
+  if (lines_.HasPieces()) {
+    std::atomic<FileSize> read{0};
+    bool cutShort = false;
+    IndexInPieces(*file, lines_.Options(), lines_.ResumeOffset(), OffsetAfter(growth.newSize), kPieceSize, read, {},
+                  [&](Chunk& chunk) {
+                    if (chunk.outOfMemory) return false;
+                    growth.pieces.push_back(PieceFrom(chunk, growth.extent));
+                    // The file shrank since it was looked at: its lines end where it ended.
+                    if (chunk.failed) {
+                      cutShort = true;
+                      growth.newSize = chunk.end.value();
+                    }
+                    return !chunk.failed;
+                  });
+    if (growth.pieces.empty()) return lines_.Count();
+    if (cutShort) growth.identity.size = growth.newSize;
+  }
+  const LineCount count = lines_.TakeGrowth(std::move(growth));
+  size_ = lines_.IndexedSize();
+  return count;
 }
 
 EditsSaveResult Document::SaveEdits(const std::string& target) {

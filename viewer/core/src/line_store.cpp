@@ -4,6 +4,7 @@
 #include "viewer/hex_edit.h"
 
 #include <algorithm>
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 
@@ -11,6 +12,50 @@ namespace lorvane {
 
 namespace {
 constexpr std::size_t kVisitBlock = std::size_t{1} << 20;
+// Lines whose bytes span less than this never keep their text.
+constexpr FileSize kLongSpan = 64 * 1024;
+}
+
+LineStore::PieceList& LineStore::PieceList::operator=(PieceList&& other) noexcept {
+  blocks_.swap(other.blocks_);
+  const std::size_t mine = published_.load(std::memory_order_relaxed);
+  published_.store(other.published_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  other.published_.store(mine, std::memory_order_relaxed);
+  return *this;
+}
+
+LineStore::IndexPiece& LineStore::PieceList::Next() {
+  const std::size_t next = published_.load(std::memory_order_relaxed);
+  const std::size_t block = BlockOf(next);
+  if (block >= kBlocks) throw std::bad_alloc();
+  if (!blocks_[block]) blocks_[block] = std::make_unique<IndexPiece[]>(std::size_t{1} << block);
+  return Slot(next);
+}
+
+std::size_t LineStore::PieceList::PieceOf(LineNumber n, std::size_t published) const {
+  // The last piece whose first line is at or before n: a binary search over a few hundred
+  // pieces at most.
+  std::size_t low = 0;
+  std::size_t high = published;
+  while (high - low > 1) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (Slot(mid).first <= n) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
+std::size_t LineStore::PieceList::MemoryBytes() const {
+  std::size_t bytes = 0;
+  for (std::size_t block = 0; block < kBlocks; ++block) {
+    if (blocks_[block]) bytes += (std::size_t{1} << block) * sizeof(IndexPiece);
+  }
+  const std::size_t published = Size();
+  for (std::size_t k = 0; k < published; ++k) bytes += Slot(k).starts.MemoryBytes();
+  return bytes;
 }
 
 LineStore::LineStore() = default;
@@ -18,11 +63,11 @@ LineStore::~LineStore() = default;
 
 void LineStore::Clear() {
   file_.reset();
-  count_ = LineCount{};
-  indexedEnd_ = 0;
+  count_.store(LineCount{0}, std::memory_order_release);
+  indexedEnd_.store(0, std::memory_order_release);
   hexGroups_ = hex_layout::kMinAddressGroups;
   savedLineEnd_ = LineEnd::Lf;
-  maxLineExtent_ = 1;
+  maxLineExtent_.store(1, std::memory_order_release);
   index_ = TextIndex{};
   kept_.reset();
   identity_ = FileIdentity{};
@@ -52,9 +97,9 @@ void LineStore::Take(Contents contents) {
   // A text index of this very file stays aside while it is shown in Hex.
   std::optional<KeptIndex> kept;
   if (contents.options.mode == ViewMode::Hex) {
-    if (options_.mode != ViewMode::Hex && file_ && indexedEnd_ == fileSize_ && identity_.Known() &&
+    if (options_.mode != ViewMode::Hex && file_ && IndexedSize() == fileSize_ && identity_.Known() &&
         identity_ == contents.identity) {
-      kept = KeptIndex{std::move(index_), options_, count_, maxLineExtent_};
+      kept = KeptIndex{std::move(index_), options_, Count(), MaxLineExtent()};
     } else if (kept_ && identity_ == contents.identity) {
       kept = std::move(kept_);
     }
@@ -66,11 +111,63 @@ void LineStore::Take(Contents contents) {
   fileSize_ = contents.fileSize;
   savedLineEnd_ = contents.savedLineEnd;
   hexGroups_ = HexAddressGroupsFor(OffsetAfter(contents.fileSize) - 1);
-  count_ = contents.count;
-  indexedEnd_ = contents.indexedEnd;
-  maxLineExtent_ = contents.maxLineExtent;
   index_ = std::move(contents.index);
   kept_ = std::move(kept);
+  maxLineExtent_.store(contents.maxLineExtent, std::memory_order_release);
+  indexedEnd_.store(contents.indexedEnd, std::memory_order_release);
+  count_.store(contents.count, std::memory_order_release);
+}
+
+void LineStore::Publish(IndexPiece piece, int extent) {
+  IndexPiece& slot = index_.pieces.Next();
+  const std::size_t published = index_.pieces.Size();
+  if (published == 0) {
+    piece.first = LineNumber{0};
+  } else {
+    const IndexPiece& before = index_.pieces[published - 1];
+    piece.first = before.first + LineCount{static_cast<std::int64_t>(before.lines)};
+  }
+  piece.lines = piece.starts.Size();
+  slot = std::move(piece);
+  index_.pieces.Publish();
+  maxLineExtent_.store(std::max(extent, MaxLineExtent()), std::memory_order_release);
+  indexedEnd_.store(slot.end.value(), std::memory_order_release);
+  count_.store(LineCount{(slot.first + LineCount{static_cast<std::int64_t>(slot.lines)}).value()},
+               std::memory_order_release);
+}
+
+FileOffset LineStore::ResumeOffset() const {
+  if (!HasPieces()) return OffsetAfter(IndexedSize());
+  const std::size_t published = index_.pieces.Size();
+  return published == 0 ? FileOffset{0} : index_.pieces[published - 1].resume;
+}
+
+LineCount LineStore::TakeGrowth(Growth growth) {
+  if (!file_ || growth.newSize <= IndexedSize()) return Count();
+  identity_ = growth.identity;
+  fileSize_ = growth.newSize;
+  hexGroups_ = HexAddressGroupsFor(OffsetAfter(growth.newSize) - 1);
+  if (options_.mode == ViewMode::Hex || index_.stride > 0) {
+    // Lines of one fixed length: the last one fills up, more follow.
+    const FileSize lineBytes = options_.mode == ViewMode::Hex ? FileSize{kHexBytesPerLine} : index_.stride;
+    if (options_.mode != ViewMode::Hex) index_.end = OffsetAfter(growth.newSize);
+    indexedEnd_.store(growth.newSize, std::memory_order_release);
+    count_.store(LineCount{(growth.newSize + lineBytes - 1) / lineBytes}, std::memory_order_release);
+    return Count();
+  }
+  if (index_.pieces.Size() > 0) {
+    // A last line the file ended inside is indexed again, with what was appended to it.
+    IndexPiece& last = index_.pieces.Last();
+    if (last.resume < last.lineEnd && last.lines > 0) {
+      --last.lines;
+      last.longLines.erase(last.lines);
+      last.lineEnd = last.resume;
+      count_.store(LineCount{(last.first + LineCount{static_cast<std::int64_t>(last.lines)}).value()},
+                   std::memory_order_release);
+    }
+  }
+  for (IndexPiece& piece : growth.pieces) Publish(std::move(piece), growth.extent);
+  return Count();
 }
 
 bool LineStore::ChangedSinceIndexed() const {
@@ -79,7 +176,7 @@ bool LineStore::ChangedSinceIndexed() const {
   if (file_->InMemory() || !identity_.Known()) return false;
   struct stat now {};
   if (::fstat(file_->Descriptor(), &now) != 0) return true;
-  if (now.st_size < indexedEnd_) return true;
+  if (now.st_size < IndexedSize()) return true;
   // Growth alone leaves the indexed part as it was; a write over it at the same size is
   // seen by its time.
   return now.st_size == identity_.size && FileIdentity::Of(now).modifiedNs != identity_.modifiedNs;
@@ -88,28 +185,30 @@ bool LineStore::ChangedSinceIndexed() const {
 std::size_t LineStore::HexLineLength() const { return HexLineLengthFor(hexGroups_); }
 
 std::size_t LineStore::IndexMemoryBytes() const {
-  auto of = [](const TextIndex& index) {
-    std::size_t bytes = index.pieces.capacity() * sizeof(LineIndex);
-    for (const LineIndex& piece : index.pieces) bytes += piece.MemoryBytes();
-    return bytes;
-  };
+  auto of = [](const TextIndex& index) { return index.pieces.MemoryBytes(); };
   return of(index_) + (kept_ ? of(kept_->index) : 0);
 }
 
 FileOffset LineStore::StartOfLine(LineNumber n) const {
-  if (n < LineNumber{0} || n >= LineAfter(count_)) return FileOffset{};
-  if (options_.mode == ViewMode::Hex)
-    return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
+  if (n < LineNumber{0} || n >= LineAfter(Count())) return FileOffset{};
+  if (options_.mode == ViewMode::Hex) return FileOffset{n.value() * static_cast<FileSize>(kHexBytesPerLine)};
   return StartAt(n);
 }
 
 FileOffset LineStore::StartAt(LineNumber index) const {
   if (index_.stride > 0) return FileOffset{index.value() * index_.stride};
-  // At most a few dozen pieces: a short search, whatever the size of the file.
-  const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
-  const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
-  return index_.pieces[piece].At(
-      static_cast<std::size_t>((index - index_.pieceFirst[piece]).value()));
+  const std::size_t published = index_.pieces.Size();
+  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(index, published)];
+  return piece.starts.At(static_cast<std::size_t>((index - piece.first).value()));
+}
+
+const std::string* LineStore::LongLineText(LineNumber n) const {
+  if (!HasPieces() || n < LineNumber{0} || n >= LineAfter(Count())) return nullptr;
+  const std::size_t published = index_.pieces.Size();
+  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(n, published)];
+  if (piece.longLines.empty()) return nullptr;
+  const auto known = piece.longLines.find(static_cast<std::size_t>((n - piece.first).value()));
+  return known == piece.longLines.end() ? nullptr : &known->second;
 }
 
 void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out) const {
@@ -117,15 +216,14 @@ void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out)
     for (std::size_t k = 0; k < count; ++k)
       out[k] = StartOfLine(first + LineCount{static_cast<std::int64_t>(k)});
   } else {
+    const std::size_t published = index_.pieces.Size();
     std::size_t done = 0;
     while (done < count) {
       const LineNumber index = first + LineCount{static_cast<std::int64_t>(done)};
-      const auto it = std::upper_bound(index_.pieceFirst.begin(), index_.pieceFirst.end(), index);
-      const auto piece = static_cast<std::size_t>(it - index_.pieceFirst.begin() - 1);
-      const LineIndex& lines = index_.pieces[piece];
-      const auto at = static_cast<std::size_t>((index - index_.pieceFirst[piece]).value());
-      const std::size_t take = std::min(count - done, lines.Size() - at);
-      lines.Starts(at, take, out + done);
+      const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(index, published)];
+      const auto at = static_cast<std::size_t>((index - piece.first).value());
+      const std::size_t take = std::min(count - done, piece.lines - at);
+      piece.starts.Starts(at, take, out + done);
       done += take;
     }
   }
@@ -135,15 +233,23 @@ void LineStore::LineBounds(LineNumber first, std::size_t count, FileOffset* out)
 FileOffset LineStore::EndOfLine(LineNumber n) const {
   const LineNumber next = n + LineCount{1};
   if (options_.mode == ViewMode::Hex) {
-    return std::min(FileOffset{next.value() * static_cast<FileSize>(kHexBytesPerLine)},
-                    OffsetAfter(indexedEnd_));
+    return std::min(FileOffset{next.value() * static_cast<FileSize>(kHexBytesPerLine)}, OffsetAfter(IndexedSize()));
   }
-  return next < LineAfter(count_) ? StartAt(next) : std::min(index_.end, OffsetAfter(indexedEnd_));
+  if (index_.stride > 0) {
+    return next < LineAfter(Count()) ? StartAt(next) : std::min(index_.end, OffsetAfter(IndexedSize()));
+  }
+  // The next line of the same piece, or where the piece's last line ends: the pieces seen
+  // by one reader always agree with each other, however far the index has grown since.
+  const std::size_t published = index_.pieces.Size();
+  const IndexPiece& piece = index_.pieces[index_.pieces.PieceOf(n, published)];
+  const auto at = static_cast<std::size_t>((n - piece.first).value());
+  return at + 1 < piece.lines ? piece.starts.At(at + 1) : piece.lineEnd;
 }
 
 LineNumber LineStore::LineOfOffset(FileOffset offset) const {
-  const LineNumber last = LineAfter(count_) - LineCount{1};
-  if (count_ == LineCount{0}) return LineNumber{0};
+  const LineCount count = Count();
+  const LineNumber last = LineAfter(count) - LineCount{1};
+  if (count == LineCount{0}) return LineNumber{0};
   if (offset < FileOffset{0}) return LineNumber{0};
   if (options_.mode == ViewMode::Hex) {
     return std::min(LineNumber{offset.value() / static_cast<FileSize>(kHexBytesPerLine)}, last);
@@ -151,12 +257,13 @@ LineNumber LineStore::LineOfOffset(FileOffset offset) const {
   if (index_.stride > 0) return std::min(LineNumber{offset.value() / index_.stride}, last);
   // The last line that starts at or before the offset.
   LineNumber line{0};
-  for (std::size_t k = 0; k < index_.pieces.size(); ++k) {
-    const LineIndex& piece = index_.pieces[k];
-    if (piece.Empty()) continue;
-    if (piece.At(0) > offset) break;
-    line = index_.pieceFirst[k] +
-           LineCount{static_cast<std::int64_t>(piece.CountAtOrBefore(offset))} - LineCount{1};
+  const std::size_t published = index_.pieces.Size();
+  for (std::size_t k = 0; k < published; ++k) {
+    const IndexPiece& piece = index_.pieces[k];
+    if (piece.lines == 0) continue;
+    if (piece.starts.At(0) > offset) break;
+    const std::size_t before = std::min(piece.lines, piece.starts.CountAtOrBefore(offset));
+    line = piece.first + LineCount{static_cast<std::int64_t>(before)} - LineCount{1};
   }
   return std::clamp(line, LineNumber{0}, last);
 }
@@ -175,7 +282,7 @@ std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t cou
 }
 
 std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
-  if (n < LineNumber{0} || n >= LineAfter(count_) || !file_) return std::nullopt;
+  if (n < LineNumber{0} || n >= LineAfter(Count()) || !file_) return std::nullopt;
   DisplayLine line;
   const FileOffset start = StartOfLine(n);
   if (options_.mode == ViewMode::Hex) {
@@ -192,8 +299,8 @@ std::optional<DisplayLine> LineStore::LineAt(LineNumber n) const {
     return line;
   }
   line.offset = start;
-  if (auto known = index_.longLines.find(n); known != index_.longLines.end()) {
-    line.text = known->second;
+  if (const std::string* known = LongLineText(n)) {
+    line.text = *known;
     return line;
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(EndOfLine(n) - start));
@@ -211,7 +318,7 @@ std::optional<std::string> LineStore::TextAt(LineNumber n) const {
 
 void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor& visit) const {
   first = std::max(first, LineNumber{0});
-  last = std::min(last, LineAfter(count_) - LineCount{1});
+  last = std::min(last, LineAfter(Count()) - LineCount{1});
   if (first > last || !file_) return;
   std::vector<unsigned char> buffer;
   FileOffset bufferStart{0};
@@ -235,16 +342,16 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
     const FileOffset end = std::max(bounds[at + 1], start);
     line.offset = start;
     const auto edit = options_.mode == ViewMode::Hex ? edits_.find(n) : edits_.end();
-    const auto known = options_.mode == ViewMode::Hex ? index_.longLines.end() : index_.longLines.find(n);
+    const std::string* known = options_.mode == ViewMode::Hex || end - start <= kLongSpan ? nullptr : LongLineText(n);
     if (edit != edits_.end()) {
       line.text = BuildHexLine(start, edit->second.bytes.data(), edit->second.count, hexGroups_);
-    } else if (known != index_.longLines.end()) {
-      line.text = known->second;
+    } else if (known != nullptr) {
+      line.text = *known;
     } else {
       if (start < bufferStart || end > bufferStart + static_cast<FileSize>(bufferLength)) {
         // Refill from this line on, with room for at least the whole line.
         const FileSize want = std::max<FileSize>(static_cast<FileSize>(kVisitBlock), end - start);
-        const FileSize available = std::min(want, OffsetAfter(indexedEnd_) - start);
+        const FileSize available = std::min(want, OffsetAfter(IndexedSize()) - start);
         buffer.resize(static_cast<std::size_t>(std::max<FileSize>(available, 0)));
         const ssize_t got = file_->ReadAt(buffer.data(), buffer.size(), start);
         if (got < static_cast<ssize_t>(buffer.size())) NoteMismatch();
@@ -265,9 +372,9 @@ void LineStore::VisitLines(LineNumber first, LineNumber last, const LineVisitor&
 }
 
 std::size_t LineStore::ReadBytes(FileOffset offset, void* buffer, std::size_t count) const {
-  if (!file_ || offset < FileOffset{0} || offset >= OffsetAfter(indexedEnd_)) return 0;
-  count = static_cast<std::size_t>(
-      std::min<FileSize>(static_cast<FileSize>(count), OffsetAfter(indexedEnd_) - offset));
+  const FileOffset indexedEnd = OffsetAfter(IndexedSize());
+  if (!file_ || offset < FileOffset{0} || offset >= indexedEnd) return 0;
+  count = static_cast<std::size_t>(std::min<FileSize>(static_cast<FileSize>(count), indexedEnd - offset));
   const ssize_t got = file_->ReadAt(buffer, count, offset);
   if (got < static_cast<ssize_t>(count)) NoteMismatch();
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -293,7 +400,7 @@ void LineStore::LayEditsOver(FileOffset offset, unsigned char* bytes, std::size_
 }
 
 void LineStore::SetEditedBytes(LineNumber n, const HexLineBytes& bytes) {
-  if (n < LineNumber{0} || n >= LineAfter(count_) || options_.mode != ViewMode::Hex) return;
+  if (n < LineNumber{0} || n >= LineAfter(Count()) || options_.mode != ViewMode::Hex) return;
   edits_[n] = bytes;
 }
 
@@ -305,7 +412,7 @@ bool LineStore::SetEditedLine(LineNumber n, std::string_view text) {
 }
 
 std::size_t LineStore::LoadedBytesOfLine(LineNumber n) const {
-  if (n < LineNumber{0} || n >= LineAfter(count_) || options_.mode != ViewMode::Hex) return 0;
+  if (n < LineNumber{0} || n >= LineAfter(Count()) || options_.mode != ViewMode::Hex) return 0;
   return static_cast<std::size_t>(EndOfLine(n) - StartOfLine(n));
 }
 

@@ -261,7 +261,6 @@ class DisplayLineWriter {
     std::vector<FileOffset> bounds(lines + 1);
     store_.LineBounds(first, lines, bounds.data());
     const std::size_t lineRoom = LineRoom();
-    const auto& longLines = store_.LongLineTexts();
     std::vector<unsigned char> buffer;
     FileOffset bufferStart;
     std::size_t bufferLength = 0;
@@ -271,13 +270,12 @@ class DisplayLineWriter {
       const FileOffset start = bounds[k];
       const FileOffset end = std::max(bounds[k + 1], start);
       char* out = text.data() + used;
-      const auto known = end - start > kLongSpan && !longLines.empty()
-                             ? longLines.find(first + LineCount{static_cast<std::int64_t>(k)})
-                             : longLines.end();
-      if (known != longLines.end()) {
+      const std::string* known =
+          end - start > kLongSpan ? store_.LongLineText(first + LineCount{static_cast<std::int64_t>(k)}) : nullptr;
+      if (known != nullptr) {
         // Kept texts are at most LineLength long, like every other line.
-        const std::size_t n = std::min(known->second.size(), lineRoom - LineEndLength(lineEnd_));
-        std::memcpy(out, known->second.data(), n);
+        const std::size_t n = std::min(known->size(), lineRoom - LineEndLength(lineEnd_));
+        std::memcpy(out, known->data(), n);
         used += n;
       } else {
         if (start < bufferStart || end > bufferStart + static_cast<FileSize>(bufferLength)) {

@@ -139,6 +139,8 @@ bool ViewWindow::LoadIntoView() {
     return false;
   }
   int shownPercent = -1;
+  awaited_.reset();
+  if (indexTimer_ != nullptr) indexTimer_->stop();
   // The title changes only when the number does: a large file reports every 8 KiB.
   auto progress = [this, &shownPercent](int percent) {
     if (percent == shownPercent) return;
@@ -147,7 +149,9 @@ bool ViewWindow::LoadIntoView() {
     std::snprintf(title, sizeof title, "Reading file: %3d%% complete", percent);
     setWindowTitle(QString::fromLatin1(title));
   };
-  const LoadResult result = document_.Load(settings_.BuildOptions(), progress);
+  // A large text file shows its first lines at once; the rest is indexed in the background.
+  const LoadResult result = document_.Open(settings_.BuildOptions(), progress);
+  shownName_ = name;
   setWindowTitle(name);
   // A file that changed while it was read still shows what was read, every line of it
   // bytes the file held; the box and the status row say it may be out of date.
@@ -171,6 +175,7 @@ bool ViewWindow::LoadIntoView() {
   list_->SetCurrentLine(LineNumber{0}, Selection::Drop);
   list_->ForceFullPaint();
   list_->Repaint();
+  if (document_.Indexing()) StartIndexWatch();
   if (changed) {
     const std::optional<DiskStamp>& stamp = document_.LoadedStamp();
     DiskChange change = stamp ? CompareWithDisk(*stamp, StampOnDisk(document_.Path())) : DiskChange::Rewritten;
@@ -304,6 +309,7 @@ void ViewWindow::ShowStatusText(const std::string& text) {
 
 void ViewWindow::ForwardKey(int qtKey) {
   EnsureSetUp();
+  if (HandleIndexKey(qtKey)) return;
   list_->KeyDown(qtKey);
 }
 
@@ -351,6 +357,9 @@ void ViewWindow::RunClosingProcedure(EditsOnClose edits) {
   if (closed_) return;
   closed_ = true;
   if (diskTimer_ != nullptr) diskTimer_->stop();
+  if (indexTimer_ != nullptr) indexTimer_->stop();
+  // The index's threads read the file: they end before it may go.
+  document_.StopIndexing();
   if (IsUnpackedTemp()) {
     RemoveUnpackedFile(document_.Path());  // a leftover temporary file is not worth a message
   } else if (edits == EditsOnClose::Ask && HasUnsavedEdits() &&

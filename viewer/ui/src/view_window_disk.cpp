@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -35,6 +36,11 @@ bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
   // after the focus change is complete, since it may ask a question.
   if (watched == list_ && event->type() == QEvent::FocusIn) {
     QTimer::singleShot(0, this, &ViewWindow::CheckDisk);
+  }
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+      HandleIndexKey(static_cast<QKeyEvent*>(event)->key())) {
+    return true;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -75,6 +75,10 @@ void GotoLine(ViewWindow& viewer) {
   const std::string answer = dialog.Run();
   const std::optional<LineNumber> line = ParseLineNumber(answer);
   if (answer.empty() || !line) return;
+  if (*line >= LineAfter(list.ShownLineCount()) && viewer.Indexing()) {
+    viewer.ShowLineWhenIndexed(*line);
+    return;
+  }
   list.SetCurrentLine(*line, Selection::Drop);
   list.SetTopLine(*line);
 }

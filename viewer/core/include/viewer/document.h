@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace lorvane {
+
+class IndexJob;
 
 // The kind of a file from its first bytes; Unknown when not recognised.
 [[nodiscard]] FileType DetectFileType(const unsigned char* bytes, std::size_t count);
@@ -70,17 +73,21 @@ struct EditsSaveResult {
   [[nodiscard]] bool Complete() const { return written && unwritten.empty(); }
 };
 
-// One open file as a viewer shows it: its name, the stamp it had on disk when it was read,
-// its lines (with the hex edits laid over them), its size and kind, and whether the edits
-// are unsaved. A window shows a Document; it keeps none of this itself.
+// One open file as a viewer shows it: its name, the open file itself, the stamp it had on
+// disk when it was read, its lines (the line index, read through the document's file, with
+// the hex edits laid over them), its size and kind, and whether the edits are unsaved. A
+// window shows a Document; it keeps none of this itself.
 class Document {
  public:
-  Document() = default;
-  explicit Document(std::string path) : path_(std::move(path)) {}
+  Document();
+  explicit Document(std::string path);
+  ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
   [[nodiscard]] const std::string& Path() const { return path_; }
+  // The open file its lines are read through (null before a load and after Close).
+  [[nodiscard]] const std::shared_ptr<FileHandle>& File() const { return file_; }
   [[nodiscard]] LineStore& Lines() { return lines_; }
   [[nodiscard]] const LineStore& Lines() const { return lines_; }
   [[nodiscard]] FileSize Size() const { return size_; }
@@ -93,8 +100,30 @@ class Document {
   // before reading, and no edit unsaved. A failed load leaves those as they were; its
   // lines may have gone, and with them the edits.
   LoadResult Load(const LineBuildOptions& options, const ProgressSink& progress = {});
+  // The same, but a large text file gets only its first stretch indexed before this
+  // returns; the rest is indexed on worker threads and published into the lines as it
+  // goes, in file order (Indexing, IndexPercent). Lines already there never change while
+  // the index grows, so readers on any thread may go on using them. The result says how
+  // the first stretch went; TakeIndexResult tells how the rest did.
+  LoadResult Open(const LineBuildOptions& options, const ProgressSink& progress = {});
+  [[nodiscard]] bool Indexing() const;
+  // The share of the file indexed so far (100 when nothing is indexed in the background).
+  [[nodiscard]] int IndexPercent() const;
+  // Once the background index of the last Open has ended: what the load came to (a read
+  // failure or a change found after the first stretch, or None, also when it was
+  // stopped), with the scroll extent of all lines. Nothing while it runs or after it was
+  // taken.
+  [[nodiscard]] std::optional<LoadResult> TakeIndexResult();
+  // Stops the background index and waits for its threads; the lines keep what was
+  // published.
+  void StopIndexing();
+  // Indexes what was appended to the file since it was indexed (a growing log), going on
+  // from the end of the index: lines before it stay as they are, and so do hex edits. The
+  // last line is indexed again when the file ended inside it. Only with no reader of the
+  // lines at work on another thread. Returns the new line count.
+  LineCount IndexAppended();
   // Lets go of the file and its lines.
-  void Close() { lines_.Clear(); }
+  void Close();
 
   // The file on disk when it was read (nothing before a load, or when it could not be
   // looked at), and taking it as it is now (after the window offered a reload).
@@ -122,6 +151,12 @@ class Document {
   FileType type_ = FileType::Unknown;
   std::optional<DiskStamp> stamp_;
   bool modified_ = false;
+  std::optional<LoadResult> indexResult_;
+  std::shared_ptr<FileHandle> file_;
+  // Declared after the lines it writes into, so that it goes first.
+  std::unique_ptr<IndexJob> indexing_;
+
+  LoadResult LoadHow(const LineBuildOptions& options, const ProgressSink& progress, bool inBackground);
 };
 
 // The message the viewer shows for a failed load.

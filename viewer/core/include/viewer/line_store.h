@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,10 +54,12 @@ class LineStore {
   LineStore& operator=(const LineStore&) = delete;
 
   void Clear();
-  [[nodiscard]] LineCount Count() const { return count_; }
-  [[nodiscard]] bool Empty() const { return count_ == LineCount{0}; }
+  // The lines indexed so far: while a load indexes in the background this grows, and every
+  // line before it stays as it is.
+  [[nodiscard]] LineCount Count() const { return count_.load(std::memory_order_acquire); }
+  [[nodiscard]] bool Empty() const { return Count() == LineCount{0}; }
   // The last line (before the first when there is none).
-  [[nodiscard]] LineNumber LastLine() const { return LineAfter(count_) - LineCount{1}; }
+  [[nodiscard]] LineNumber LastLine() const { return LineAfter(Count()) - LineCount{1}; }
 
   // Line n, the first being LineNumber{0}; nothing when n is before it or at or past Count().
   [[nodiscard]] std::optional<DisplayLine> LineAt(LineNumber n) const;
@@ -76,15 +79,16 @@ class LineStore {
   // The 0-based starts of lines first...first + count - 1 and the end of the last of them
   // (count + 1 values), for walks over many lines: far cheaper than one StartOfLine each.
   void LineBounds(LineNumber first, std::size_t count, FileOffset* out) const;
-  // The texts kept for text-only lines whose bytes span far more than their text, by line:
-  // a writer takes these instead of reading the bytes.
-  [[nodiscard]] const std::unordered_map<LineNumber, std::string>& LongLineTexts() const {
-    return index_.longLines;
-  }
+  // The text kept for a text-only line whose bytes span far more than its text; null for
+  // other lines. A writer takes it instead of reading the bytes.
+  [[nodiscard]] const std::string* LongLineText(LineNumber n) const;
 
   [[nodiscard]] ViewMode Mode() const { return options_.mode; }
   [[nodiscard]] const LineBuildOptions& Options() const { return options_; }
-  [[nodiscard]] FileSize IndexedSize() const { return indexedEnd_; }
+  // The bytes of the file the lines cover so far.
+  [[nodiscard]] FileSize IndexedSize() const { return indexedEnd_.load(std::memory_order_acquire); }
+  // The horizontal scroll extent of the lines so far.
+  [[nodiscard]] int MaxLineExtent() const { return maxLineExtent_.load(std::memory_order_acquire); }
   // Groups of four digits in the hex addresses of this file: 2 up to 4 GB - 1, more above.
   [[nodiscard]] int HexAddressGroups() const { return hexGroups_; }
   // How lines written out of this file end: CR LF when most line feeds at its start
@@ -127,17 +131,62 @@ class LineStore {
   [[nodiscard]] bool EditMovesDataEnd(LineNumber n) const;
   [[nodiscard]] bool AnyEditMovesDataEnd() const;
 
+  // One stretch of the text index: where its lines start, which of them keep their text,
+  // where its bytes end, where its last line ends and where an indexer going on after it
+  // starts (the start of its last line when the file ended inside that line). Never
+  // changed once published, but for the last piece when the file grew (IndexAppended).
+  struct IndexPiece {
+    LineIndex starts;
+    LineNumber first;  // its first line in the whole
+    std::size_t lines = 0;  // of `starts`, the lines shown
+    FileOffset end;
+    FileOffset lineEnd;
+    FileOffset resume;
+    // Text-only lines whose bytes span far more than their text (long runs of dropped
+    // bytes) keep their text, by index in the piece, so that fetching one never reads
+    // megabytes.
+    std::unordered_map<std::size_t, std::string> longLines;
+  };
+  // The pieces of a text index in file order. A piece never moves once added (they live in
+  // blocks of doubling size that are never reallocated), and readers on any thread see the
+  // pieces published before the count they read: the one writer fills a piece, then
+  // publishes the count with release order.
+  class PieceList {
+   public:
+    PieceList() = default;
+    // Only while no other thread reads or writes either list.
+    PieceList(PieceList&& other) noexcept { *this = std::move(other); }
+    PieceList& operator=(PieceList&& other) noexcept;
+    PieceList(const PieceList&) = delete;
+    PieceList& operator=(const PieceList&) = delete;
+
+    [[nodiscard]] std::size_t Size() const { return published_.load(std::memory_order_acquire); }
+    [[nodiscard]] const IndexPiece& operator[](std::size_t i) const { return Slot(i); }
+    // The writer's side: the piece after the published ones, to be filled, then Publish.
+    IndexPiece& Next();
+    void Publish() { published_.store(published_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    // The last published piece, for the writer alone, with no reader at work.
+    IndexPiece& Last() { return Slot(Size() - 1); }
+    // Which of the first `published` pieces holds line n.
+    [[nodiscard]] std::size_t PieceOf(LineNumber n, std::size_t published) const;
+    [[nodiscard]] std::size_t MemoryBytes() const;
+
+   private:
+    static constexpr std::size_t kBlocks = 48;
+    static std::size_t BlockOf(std::size_t i) { return static_cast<std::size_t>(std::bit_width(i + 1)) - 1; }
+    [[nodiscard]] IndexPiece& Slot(std::size_t i) const {
+      const std::size_t block = BlockOf(i);
+      return blocks_[block][i + 1 - (std::size_t{1} << block)];
+    }
+    std::array<std::unique_ptr<IndexPiece[]>, kBlocks> blocks_;
+    std::atomic<std::size_t> published_{0};
+  };
   // Where the text lines start: either every `stride` bytes (when each byte is one cell
-  // and line feeds are content), or the 0-based offsets of each line's first byte in the
-  // pieces the loader indexed side by side; pieceFirst[k] is piece k's first line.
+  // and line feeds are content), or in pieces.
   struct TextIndex {
     FileSize stride = 0;
-    FileOffset end;  // where the last line ends
-    std::vector<LineIndex> pieces;
-    std::vector<LineNumber> pieceFirst;
-    // Text-only lines whose bytes span far more than their text (long runs of dropped
-    // bytes) keep their text, so that fetching one never reads megabytes.
-    std::unordered_map<LineNumber, std::string> longLines;
+    FileOffset end;  // where the last line ends, with a stride
+    PieceList pieces;
   };
   // Which file a store shows: a kept index fits only the file it was built from.
   struct FileIdentity {
@@ -158,8 +207,9 @@ class LineStore {
     int maxLineExtent = 1;
   };
 
-  // What a load hands the store once it has read a file: the open file, what its lines were
-  // built with, and their index (empty in Hex and for lines of one fixed length).
+  // What a load hands the store once it has read a file: the open file (the document's, which
+  // the store only reads through), what its lines were built with, and their index (empty
+  // in Hex and for lines of one fixed length).
   struct Contents {
     std::shared_ptr<FileHandle> file;
     LineBuildOptions options;
@@ -179,14 +229,33 @@ class LineStore {
   // sets that text index aside, so that going back costs nothing.
   void Take(Contents contents);
 
+  // The loader's side while it indexes in the background: the next stretch of the text
+  // index, in file order, shown from now on. One writer at a time; safe against readers on
+  // other threads. `extent` is the scroll extent of the lines so far.
+  void Publish(IndexPiece piece, int extent);
+  // The growth of the file since it was indexed, for the file's latest size: the lines go on
+  // from the end of the index (the last line again when the file ended inside it). Only
+  // with no reader at work on another thread. Returns the new line count.
+  struct Growth {
+    FileSize newSize = 0;
+    FileIdentity identity;
+    std::vector<IndexPiece> pieces;  // the text lines from `ResumeOffset()` on
+    int extent = 1;
+  };
+  [[nodiscard]] FileOffset ResumeOffset() const;
+  LineCount TakeGrowth(Growth growth);
+  // Whether the lines are read through this file.
+  [[nodiscard]] bool ReadsFrom(const FileHandle* file) const { return file != nullptr && file_.get() == file; }
+  [[nodiscard]] bool HasPieces() const { return options_.mode != ViewMode::Hex && index_.stride == 0; }
+
  private:
   std::string BuildTextLine(const unsigned char* bytes, std::size_t count) const;
   FileOffset EndOfLine(LineNumber n) const;
 
   std::shared_ptr<FileHandle> file_;
   LineBuildOptions options_;
-  LineCount count_;
-  FileSize indexedEnd_ = 0;
+  std::atomic<LineCount> count_{LineCount{0}};
+  std::atomic<FileSize> indexedEnd_{0};
   int hexGroups_ = hex_layout::kMinAddressGroups;
   LineEnd savedLineEnd_ = LineEnd::Lf;
 
@@ -194,7 +263,7 @@ class LineStore {
 
   TextIndex index_;
   std::optional<KeptIndex> kept_;
-  int maxLineExtent_ = 1;
+  std::atomic<int> maxLineExtent_{1};
   // Which file the store shows, to tell whether a kept index still fits it.
   FileIdentity identity_;
   FileSize fileSize_ = 0;

@@ -131,6 +131,16 @@ class ViewWindow : public QWidget {
   // Whether the last load succeeded.
   [[nodiscard]] bool Loaded() const { return loaded_; }
 
+  // The index of a large file still grows in the background: the lines so far are shown,
+  // and the status row tells how far it is.
+  [[nodiscard]] bool Indexing() const { return document_.Indexing(); }
+  // Brings `line` into view as Go To Line does (the last line, as End does, for
+  // kLastLine), once the index has reached it: at once when it has.
+  static constexpr LineNumber kLastLine{-1};
+  void ShowLineWhenIndexed(LineNumber line);
+  // Stops the background index; the lines indexed so far stay shown.
+  void StopIndexing();
+
   // The file on disk against what was loaded. CheckDisk looks again (the viewer does so
   // on a light timer and when it takes the focus), shows a change in the status row and,
   // once per change and only for the viewer the user works in, offers to reload.
@@ -176,6 +186,11 @@ class ViewWindow : public QWidget {
   // Stops a running search and the jobs reading this window's lines, and waits for their
   // workers.
   void StopReaders();
+  void StartIndexWatch();
+  void FollowIndex();
+  void EndIndexing(const LoadResult& result);
+  void ShowIndexProgress();
+  bool HandleIndexKey(int qtKey);
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -194,6 +209,10 @@ class ViewWindow : public QWidget {
   HexConversionOpener conversionOpener_;
   HexLineEditor lineEditor_;
   Job* search_ = nullptr;
+  QTimer* indexTimer_ = nullptr;
+  // A line to show once the index reaches it (kLastLine for the last one).
+  std::optional<LineNumber> awaited_;
+  QString shownName_;
   std::vector<QPointer<Job>> readers_;
 };
 
