@@ -16,6 +16,7 @@
 #include "viewer/view_window.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <array>
 
@@ -27,6 +28,18 @@ bool ActiveViewer(const FrameWindow& f) { return f.ActiveViewer() != nullptr; }
 bool AnyViewer(const FrameWindow& f) { return f.ViewerCount() > 0; }
 bool AnyWindow(const FrameWindow& f) { return f.OpenWindowCount() > 0; }
 bool ActiveWindow(const FrameWindow& f) { return f.MdiArea().currentSubWindow() != nullptr; }
+// Printing, saving and comparing take a file whole: they wait until its index is.
+bool ActiveViewerWhole(const FrameWindow& f) {
+  const ViewWindow* viewer = f.ActiveViewer();
+  return viewer != nullptr && !viewer->Indexing();
+}
+bool NoViewerIndexing(const FrameWindow& f) {
+  for (QMdiSubWindow* window : f.OpenWindows()) {
+    const auto* viewer = qobject_cast<const ViewWindow*>(window->widget());
+    if (viewer != nullptr && viewer->Indexing()) return false;
+  }
+  return true;
+}
 bool ActiveHexEdits(const FrameWindow& f) {
   const ViewWindow* viewer = f.ActiveViewer();
   return viewer != nullptr && viewer->HexModified();
@@ -58,9 +71,9 @@ constexpr std::array kCommands{
     CommandRow{Command::SaveFile, F, "&Save File", "",
                OnActive<&ViewWindow::SaveHexChanges>, ActiveHexEdits},
     CommandRow{Command::SaveContents, F, "Save &Viewer Contents to File", "",
-               OnActive<&ViewWindow::SaveContents>, ActiveViewer},
+               OnActive<&ViewWindow::SaveContents>, ActiveViewerWhole},
     CommandRow{Command::Separator, F, "", ""},
-    CommandRow{Command::Print, F, "&Print", "", PrintActive, ActiveViewer},
+    CommandRow{Command::Print, F, "&Print", "", PrintActive, ActiveViewerWhole},
     CommandRow{Command::ShowInformation, F, "Show &Information\t Ctrl+I", "Ctrl+I",
                OnActive<&ViewWindow::ShowInformation>, ActiveViewer},
     CommandRow{Command::Separator, F, "", ""},
@@ -106,9 +119,9 @@ constexpr std::array kCommands{
                [](FrameWindow& f) { StepThroughSearchList(f, SearchListDirection::Previous); }},
     CommandRow{Command::Separator, S, "", ""},
     CommandRow{Command::CompareAllViews, S, "&Compare All Views\t Ctrl+C", "Ctrl+C",
-               [](FrameWindow& f) { CompareViews(f, CompareMode::FromStart); }},
+               [](FrameWindow& f) { CompareViews(f, CompareMode::FromStart); }, NoViewerIndexing},
     CommandRow{Command::ContinueCompare, S, "Con&tinue Compare\t Alt+C", "Alt+C",
-               [](FrameWindow& f) { CompareViews(f, CompareMode::Continue); }},
+               [](FrameWindow& f) { CompareViews(f, CompareMode::Continue); }, NoViewerIndexing},
     // View
     CommandRow{Command::AsciiView, V, "&Ascii View\t Ctrl+A", "Ctrl+A",
                [](FrameWindow& f) { f.SetViewMode(ViewMode::Ascii); }, nullptr, true},

@@ -337,6 +337,7 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     auto* viewer = new ViewWindow(path, viewKind, settings_, services_.Viewers());
     connect(viewer, &ViewWindow::updateRecentFiles, this, [this] { UpdateRecentFiles(); });
     connect(viewer, &ViewWindow::hexEditAccepted, this, [this] { RefreshEnabledCommands(); });
+    connect(viewer, &ViewWindow::indexingChanged, this, [this] { RefreshEnabledCommands(); });
     viewer->SetHexConversionOpener(OpenHexConversion);
     viewer->SetHexLineEditor(EditHexLine);
     content = viewer;

@@ -7,6 +7,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+
+#include <cstdio>
 
 namespace lorvane::testing {
 namespace {
@@ -125,6 +128,33 @@ TEST_F(FrameTest, ViewerCommandsComeAliveWithAViewerAndGreyAgainWhenItCloses) {
   QApplication::processEvents();
   ASSERT_EQ(frame.OpenWindowCount(), 0);
   for (Command c : rows) EXPECT_FALSE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
+}
+
+TEST_F(FrameTest, PrintSaveAndCompareWaitUntilALargeFileIsIndexedWhole) {
+  // Large enough that its index is still growing in the background when the window opens.
+  const std::string big = (dir_ / "big.log").string();
+  {
+    std::FILE* out = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::string line(79, 'x');
+    for (int i = 0; i < 300 * 1024 * 1024 / 80; ++i) std::fprintf(out, "%s\n", line.c_str());
+    ASSERT_EQ(std::fclose(out), 0);
+  }
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, big));
+  ViewWindow* viewer = frame.ActiveViewer();
+  ASSERT_NE(viewer, nullptr);
+  // A print, a saved copy or a comparison of part of the file would pass for the whole.
+  const Command whole[] = {Command::Print, Command::SaveContents, Command::CompareAllViews,
+                           Command::ContinueCompare};
+  ASSERT_TRUE(viewer->Indexing());
+  for (Command c : whole) EXPECT_FALSE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
+  EXPECT_TRUE(frame.CommandAction(Command::Search)->isEnabled());
+  // The window takes in the end of the index at its next look.
+  ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.CommandAction(Command::Print)->isEnabled(); }, 60000));
+  EXPECT_FALSE(viewer->Indexing());
+  for (Command c : whole) EXPECT_TRUE(frame.CommandAction(c)->isEnabled()) << CommandNumber(c);
+  std::filesystem::remove(big);
 }
 
 TEST_F(FrameTest, ZelkonEditionGreysExecuteTheViewItemsAfterAsciiAndZentrak) {

@@ -515,7 +515,7 @@ struct FileKindCase {
 };
 
 // A PNG signature and the start of its header chunk, enough for the content to be read as PNG.
-const std::string kPngStart("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33);
+const std::string kPngStart("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 29);  // the signature and the header chunk, without its check sum
 
 class FileKindTest : public ViewerSearchTest, public ::testing::WithParamInterface<FileKindCase> {};
 

@@ -27,6 +27,7 @@ void ViewWindow::StartIndexWatch() {
   }
   ShowIndexProgress();
   indexTimer_->start();
+  emit indexingChanged();
 }
 
 void ViewWindow::ShowIndexProgress() {
@@ -61,6 +62,7 @@ void ViewWindow::EndIndexing(const LoadResult& result) {
   setWindowTitle(shownName_);
   list_->SetStatusNotice({});
   if (std::optional<LineNumber> line = std::exchange(awaited_, std::nullopt)) ShowLineWhenIndexed(*line);
+  emit indexingChanged();
   list_->ForceFullPaint();
   list_->Repaint();
   if (result.error == LoadError::Changed) {

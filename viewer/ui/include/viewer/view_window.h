@@ -162,6 +162,9 @@ class ViewWindow : public QWidget {
   // A search started by Search or RepeatSearch is over: its hit is current or its box was
   // shown, or it was cancelled, or the window's closing or a reload stopped it.
   void searchEnded();
+  // The background index of the file started or ended: commands that need the whole file
+  // wait for its end.
+  void indexingChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
