@@ -44,6 +44,18 @@ class CompareFrameTest : public DialogTest {
     }, 5000));
   }
   // Makes the first window the active one, the reference of the comparison.
+  // Large files are indexed in the background, and a comparison waits for their whole index.
+  void WaitUntilIndexed() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+          for (QMdiSubWindow* window : frame_->OpenWindows()) {
+            const auto* viewer = qobject_cast<ViewWindow*>(window->widget());
+            if (viewer != nullptr && viewer->Indexing()) return false;
+          }
+          return true;
+        },
+        60000));
+  }
   void ActivateFirst() { frame_->MdiArea().setActiveSubWindow(frame_->OpenWindows()[0]); }
 };
 
@@ -124,6 +136,7 @@ TEST_F(CompareFrameTest, CancelMovesTheViewersBackAndDoesNotClaimTheFilesAgree) 
   FrameWindow& frame = MakeFrame();
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, a));
   ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, b));
+  WaitUntilIndexed();
   frame.RunCommand(Command::CompareAllViews);
   // The comparison runs on its worker under the status dialog; Cancel comes at once.
   QWidget* status = StatusDialog::OpenDialog();
@@ -167,6 +180,7 @@ TEST_F(CompareFrameTest, EscOrClosingACompareViewerStopsTheComparisonBeforeTheEn
     FrameWindow& frame = MakeFrame();
     ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, a));
     ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, b));
+    WaitUntilIndexed();
     ActivateFirst();
     frame.RunCommand(Command::CompareAllViews);
     ASSERT_TRUE(Comparing(frame));
