@@ -392,6 +392,24 @@ class ChunkIndexer {
   std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
 };
 
+// Reads `want` bytes at `pos` and feeds them to the indexer. False when the read came back
+// short (a read error, or the file shrank while it was being read): what did come is
+// indexed and the chunk ends where its bytes did.
+bool ReadAndFeed(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk, std::vector<unsigned char>& buffer,
+                 FileOffset pos, std::size_t want) {
+  const ssize_t got = file.ReadAt(buffer.data(), want, pos);
+  if (got > 0 && static_cast<std::size_t>(got) == want) {
+    indexer.Feed(buffer.data(), want, pos);
+    return true;
+  }
+  chunk.failed = true;
+  chunk.shrank = got >= 0;
+  if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
+  chunk.end = pos + std::max<ssize_t>(got, 0);
+  indexer.Finish(chunk.end);
+  return false;
+}
+
 // Reads the stretch piece by piece into a buffer. Returns false when the file ended early
 // or could not be read, with the index ending there.
 bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk, std::atomic<FileSize>& progress,
@@ -405,17 +423,7 @@ bool IndexByReading(const FileHandle& file, ChunkIndexer& indexer, Chunk& chunk,
       return false;
     }
     const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, chunk.end - pos));
-    const ssize_t got = file.ReadAt(buffer.data(), want, pos);
-    if (got <= 0 || static_cast<std::size_t>(got) < want) {
-      // A read error, or the file shrank while it was being read.
-      chunk.failed = true;
-      chunk.shrank = got >= 0;
-      if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
-      chunk.end = pos + std::max<ssize_t>(got, 0);
-      indexer.Finish(chunk.end);
-      return false;
-    }
-    indexer.Feed(buffer.data(), want, pos);
+    if (!ReadAndFeed(file, indexer, chunk, buffer, pos, want)) return false;
     pos += static_cast<FileSize>(want);
     progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
     if (afterRead) afterRead();
@@ -563,18 +571,10 @@ void IndexInPieces(const FileHandle& file, const LineBuildOptions& options, File
       while (pos < end && !cut) {
         if (stop.stop_requested()) return;
         const auto want = static_cast<std::size_t>(std::min<FileSize>(kReadChunk, end - pos));
-        const ssize_t got = file.ReadAt(buffer.data(), want, pos);
-        if (got <= 0 || static_cast<std::size_t>(got) < want) {
-          // A read error, or the file shrank while it was being read.
-          chunk.failed = true;
-          chunk.shrank = got >= 0;
-          if (got > 0) indexer.Feed(buffer.data(), static_cast<std::size_t>(got), pos);
-          chunk.end = pos + std::max<ssize_t>(got, 0);
-          indexer.Finish(chunk.end);
+        if (!ReadAndFeed(file, indexer, chunk, buffer, pos, want)) {
           take(chunk);
           return;
         }
-        indexer.Feed(buffer.data(), want, pos);
         pos += static_cast<FileSize>(want);
         progress.fetch_add(static_cast<FileSize>(want), std::memory_order_relaxed);
         const FileOffset lineStart = indexer.LineStart();
