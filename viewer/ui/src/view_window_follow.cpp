@@ -26,12 +26,9 @@ void ViewWindow::SetFollowing(bool on) {
   WatchFile();
   emit followingChanged(on);
   if (!on) return;
-  // The end of a file still being indexed is shown once the index reaches it, as End does.
-  if (document_.Indexing()) {
-    ShowLineWhenIndexed(kLastLine);
-    return;
-  }
-  ShowFollowedEnd();
+  // Following starts where End goes, the current line with it (once the index reaches it
+  // when it still grows); later growth only scrolls, so that a selection made meanwhile stays.
+  ShowLineWhenIndexed(kLastLine);
   // What the file gained since the last look is shown at once.
   ScheduleDiskLook();
 }
@@ -76,11 +73,7 @@ void ViewWindow::ReopenFollowed(DiskChange change) {
   reopenNotice_ = what + ", reopened";
   ShowStandingNotice();
   WatchFile();
-  if (document_.Indexing()) {
-    ShowLineWhenIndexed(kLastLine);
-  } else {
-    ShowFollowedEnd();
-  }
+  ShowLineWhenIndexed(kLastLine);
 }
 
 void ViewWindow::ShowFollowedEnd() {
