@@ -347,4 +347,34 @@ TEST(BackgroundIndex, ALongAppendIsIndexedInTheBackgroundAndOnlyAnAppendIsTakenF
   EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::Removed);
 }
 
+TEST(BackgroundIndex, AFileThatGrowsAFewLinesAtATimeKeepsTheIndexOfAFreshLoad) {
+  TempDir dir;
+  for (const ViewMode mode : {ViewMode::Ascii, ViewMode::TextOnly, ViewMode::RawAscii}) {
+    const std::string label = "mode " + std::to_string(static_cast<int>(mode));
+    std::string text = VariedText(100000, 11, mode == ViewMode::TextOnly);
+    const std::string path = dir.Write("grows.log", text);
+    Document document(path);
+    ASSERT_TRUE(document.Open(Options(mode)).Ok()) << label;
+    std::mt19937 rng(3);
+    for (int look = 0; look < 3000; ++look) {
+      // One to three lines, now and then a line left open for the next look to finish.
+      std::string bytes = VariedText(20 + rng() % 200, static_cast<unsigned>(look), mode == ViewMode::TextOnly);
+      if (look % 7 == 0) bytes += "open";
+      std::FILE* file = std::fopen(path.c_str(), "ab");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+      text += bytes;
+      (void)document.IndexAppended();
+      ASSERT_FALSE(document.Indexing()) << label;
+    }
+    ExpectReferenceLines(document.Lines(), text, Options(mode), label);
+    LineStore fresh;
+    ASSERT_TRUE(lorvane::LoadDocument(path, Options(mode), fresh).Ok()) << label;
+    EXPECT_EQ(document.Lines().Count(), fresh.Count()) << label;
+    // The growth costs what the same lines cost in one load, give or take a piece.
+    EXPECT_LE(document.Lines().IndexMemoryBytes(), fresh.IndexMemoryBytes() + 4096) << label;
+  }
+}
+
 }  // namespace
