@@ -69,6 +69,8 @@ ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, View
   connect(list_, &LgListBox::notify, this, &ViewWindow::LeaveFollowIfScrolledAway, Qt::QueuedConnection);
   connect(list_->verticalScrollBar(), &QScrollBar::actionTriggered, this, &ViewWindow::LeaveFollowIfScrolledAway,
           Qt::QueuedConnection);
+  // Growth waits while a search reads the lines; it is taken in once the search is over.
+  connect(this, &ViewWindow::searchEnded, this, &ViewWindow::ScheduleDiskLook);
 }
 
 ViewWindow::~ViewWindow() {
