@@ -56,6 +56,10 @@ void ForwardKey(FrameWindow& f) {
   if (ViewWindow* viewer = f.ActiveViewer()) viewer->ForwardKey(qtKey);
 }
 
+void ToggleFollowing(FrameWindow& f) {
+  if (ViewWindow* viewer = f.ActiveViewer()) viewer->SetFollowing(!viewer->Following());
+}
+
 void PrintActive(FrameWindow& f) {
   if (ViewWindow* viewer = f.ActiveViewer()) PrintViewer(*viewer, f.Shared().Printing());
 }
@@ -135,6 +139,8 @@ constexpr std::array kCommands{
                DisplayActiveImage, ActiveViewer, false, true},
     CommandRow{Command::ListArchive, V, "&List Contents of Zip,Lzh", "", ListActiveArchive,
                ActiveViewer, false, true},
+    CommandRow{Command::Separator, V, "", ""},
+    CommandRow{Command::FollowEnd, V, "&Follow End\t F", "F", ToggleFollowing, ActiveViewer, true},
     // Options
     CommandRow{Command::ExposeEditing, O, "&Expose Editing Characters (Tab,CR,LF...)", "",
                [](FrameWindow& f) { f.ToggleExposeEditing(); }, nullptr, true},

@@ -2,6 +2,7 @@
 // menu and files dropped onto the frame.
 
 #include "frame/frame_window.h"
+#include "viewer/view_window.h"
 
 #include "frame/archive_commands.h"
 #include "frame/disk_search_commands.h"
@@ -50,6 +51,7 @@ bool IsWordSearchSwitch(const QString& argument) {
 bool IsCompareSwitch(const QString& argument) {
   return IsSwitch(argument, "\\c", "\\C", "--compare");
 }
+bool IsFollowSwitch(const QString& argument) { return argument == QLatin1String("--follow"); }
 
 }  // namespace
 
@@ -156,12 +158,19 @@ void FrameWindow::StartUpAction(const QStringList& arguments) {
   // recent-file list holds names that work from any directory.
   QStringList files;
   for (const QString& argument : arguments) {
-    if (IsCompareSwitch(argument) || IsWordSearchSwitch(argument)) continue;
+    if (IsCompareSwitch(argument) || IsWordSearchSwitch(argument) || IsFollowSwitch(argument)) continue;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(argument.toStdString(), error);
     files.append(error ? argument : QString::fromStdString(absolute.lexically_normal().string()));
   }
   if (!files.isEmpty()) OpenFiles(files, FileSource::CommandLine);
+  if (std::any_of(arguments.begin(), arguments.end(), IsFollowSwitch)) {
+    // Every file named is followed from its end.
+    if (files.isEmpty()) std::fprintf(stderr, "lorvane: --follow needs a FILE to follow\n");
+    ForEachViewer([&files](ViewWindow& viewer) {
+      if (files.contains(QString::fromStdString(viewer.FileName()))) viewer.SetFollowing(true);
+    });
+  }
   if (IsCompareSwitch(arguments.last())) {
     // The first file named is the reference, as it is for --compare-lines.
     const QList<QMdiSubWindow*> windows = OpenWindows();

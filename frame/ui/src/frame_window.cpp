@@ -237,6 +237,11 @@ void FrameWindow::RefreshEnabledCommands() {
     const bool available = entry.available == nullptr || entry.available(*this);
     entry.action->setEnabled(available && !(reducedEdition && entry.reduced));
   }
+  // Follow mode is the active viewer's own.
+  if (QAction* follow = CommandAction(Command::FollowEnd)) {
+    const ViewWindow* viewer = ActiveViewer();
+    follow->setChecked(viewer != nullptr && viewer->Following());
+  }
 }
 
 void FrameWindow::RunCommand(Command command) {
@@ -338,6 +343,7 @@ bool FrameWindow::OpenWindow(WindowKind kind, const std::string& path) {
     connect(viewer, &ViewWindow::updateRecentFiles, this, [this] { UpdateRecentFiles(); });
     connect(viewer, &ViewWindow::hexEditAccepted, this, [this] { RefreshEnabledCommands(); });
     connect(viewer, &ViewWindow::indexingChanged, this, [this] { RefreshEnabledCommands(); });
+    connect(viewer, &ViewWindow::followingChanged, this, [this] { RefreshEnabledCommands(); });
     viewer->SetHexConversionOpener(OpenHexConversion);
     viewer->SetHexLineEditor(EditHexLine);
     content = viewer;

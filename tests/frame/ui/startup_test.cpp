@@ -1,6 +1,9 @@
 #include "frame_fixture.h"
 
+#include "viewer/lg_list_box.h"
 #include "viewer/view_window.h"
+
+#include <QAction>
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -9,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -33,6 +37,41 @@ TEST_F(FrameTest, EverySeveralCommandLineFileOpens) {
   frame_->Start({QString::fromStdString(a), QString::fromStdString(b)});
   ASSERT_EQ(frame_->OpenWindowCount(), 2);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), b);
+}
+
+TEST_F(FrameTest, FollowSwitchFollowsEveryNamedFileAndFOrTheMenuTogglesIt) {
+  const std::string a = MakeTextFile("a.log", 300);
+  const std::string b = MakeTextFile("b.log", 3);
+  frame_ = std::make_unique<FrameWindow>(*services_);
+  frame_->Start({"--follow", QString::fromStdString(a), QString::fromStdString(b)});
+  ASSERT_EQ(frame_->OpenWindowCount(), 2);
+  QList<ViewWindow*> viewers;
+  frame_->ForEachViewer([&viewers](ViewWindow& viewer) { viewers.append(&viewer); });
+  ASSERT_EQ(viewers.size(), 2);
+  for (ViewWindow* viewer : viewers) EXPECT_TRUE(viewer->Following()) << viewer->FileName();
+  ViewWindow* active = frame_->ActiveViewer();
+  ASSERT_NE(active, nullptr);
+  auto* follow = frame_->findChild<QAction*>("cmd_160");
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->text().toStdString(), "&Follow End\t F");
+  EXPECT_TRUE(follow->isChecked());
+
+  QApplication::setActiveWindow(frame_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  QTest::keyClick(&active->List(), Qt::Key_F);
+  EXPECT_FALSE(active->Following());
+  EXPECT_FALSE(follow->isChecked());
+  follow->trigger();
+  EXPECT_TRUE(active->Following());
+  EXPECT_TRUE(follow->isChecked());
+  // Lines written to the followed file come into view.
+  {
+    std::ofstream out(b, std::ios::binary | std::ios::app);
+    for (int i = 4; i <= 400; ++i) out << "line " << i << " of b.log\r\n";
+  }
+  const LgListBox& list = active->List();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.ShownLineCount() == LineCount{400}; }, 5000));
+  EXPECT_GE(list.TopLine() + LineCount{list.VisibleRows()}, LineNumber{399});
 }
 
 TEST_F(FrameTest, DiskSearchSwitchIsNotTakenForAFileName) {
@@ -123,7 +162,7 @@ TEST_F(FrameTest, HelpPrintsEveryCommandLineFormWithoutADisplay) {
     const std::string output = RunWithoutDisplay(option, status);
     EXPECT_EQ(status, 0) << option;
     EXPECT_EQ(output.rfind("usage: lorvane", 0), 0u) << output;
-    for (const char* form : {"lorvane [FILE...]", "--compare", "--find-files", "--find-words",
+    for (const char* form : {"lorvane [FILE...]", "lorvane --follow FILE", "--compare", "--find-files", "--find-words",
                              "lorvane --compare-lines", "lorvane --dump", "lorvane --list",
                              "lorvane --print", "lorvane --disk-search", "lorvane --help"}) {
       EXPECT_NE(output.find(form), std::string::npos) << form << " missing from:\n" << output;

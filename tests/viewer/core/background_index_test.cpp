@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -203,8 +204,12 @@ TEST(BackgroundIndex, StoppingOrClosingMidWayLeavesAConsistentPrefix) {
     for (LineNumber n : {LineNumber{0}, LineNumber{lines.Count().value() / 2}, lines.LastLine()}) {
       EXPECT_EQ(lines.TextAt(n), whole.TextAt(n)) << n.value();
     }
-    // What was stopped goes on from its end as a grown file would.
-    EXPECT_EQ(document.IndexAppended(), whole.Count());
+    // What was stopped goes on from its end as a grown file would: this much in the
+    // background again.
+    (void)document.IndexAppended();
+    EXPECT_TRUE(document.Indexing());
+    WaitForIndex(document);
+    EXPECT_EQ(lines.Count(), whole.Count());
     EXPECT_EQ(lines.TextAt(whole.LastLine()), whole.TextAt(whole.LastLine()));
   }
   // Let go of while its threads run: they are stopped and waited for.
@@ -293,6 +298,82 @@ TEST(BackgroundIndex, AGrownFileIsIndexedOnFromTheEndOfItsIndex) {
     EXPECT_EQ(document.Lines().TextAt(LineNumber{1}), second) << label;
     ExpectReferenceLines(document.Lines(), text, Options(c.mode), label);
     EXPECT_FALSE(document.Lines().ChangedSinceIndexed()) << label;
+  }
+}
+
+TEST(BackgroundIndex, ALongAppendIsIndexedInTheBackgroundAndOnlyAnAppendIsTakenForGrowth) {
+  TempDir dir;
+  std::string text = VariedText(200000, 3, false);
+  const std::string path = dir.Write("app.log", text);
+  Document document(path);
+  ASSERT_TRUE(document.Open(Options(ViewMode::Ascii)).Ok());
+  EXPECT_FALSE(document.Indexing());
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::None);
+  auto append = [&](const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    text += bytes;
+  };
+
+  // Longer than is indexed at once: the first stretch now, the rest in the background.
+  append(VariedText(std::size_t{9} << 20, 4, false));
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::Grew);
+  const LineCount before = document.Lines().Count();
+  EXPECT_GT(document.IndexAppended(), before);
+  EXPECT_TRUE(document.Indexing());
+  WaitForIndex(document);
+  const std::optional<lorvane::LoadResult> ended = document.TakeIndexResult();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->error, LoadError::None);
+  ExpectReferenceLines(document.Lines(), text, Options(ViewMode::Ascii), "long append");
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::None);
+
+  // Bytes written over the indexed end and more after it: a rewrite, not an append.
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "XYZ", 3, static_cast<off_t>(text.size() - 5)), 3);
+  ::close(fd);
+  append("more\n");
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::Rewritten);
+  // Cut back, or another file under the name.
+  ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::Truncated);
+  const std::string other = dir.Write("new.log", text + "and more\n");
+  ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::Replaced);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_EQ(document.ChangeOnDisk(), lorvane::DiskChange::Removed);
+}
+
+TEST(BackgroundIndex, AFileThatGrowsAFewLinesAtATimeKeepsTheIndexOfAFreshLoad) {
+  TempDir dir;
+  for (const ViewMode mode : {ViewMode::Ascii, ViewMode::TextOnly, ViewMode::RawAscii}) {
+    const std::string label = "mode " + std::to_string(static_cast<int>(mode));
+    std::string text = VariedText(100000, 11, mode == ViewMode::TextOnly);
+    const std::string path = dir.Write("grows.log", text);
+    Document document(path);
+    ASSERT_TRUE(document.Open(Options(mode)).Ok()) << label;
+    std::mt19937 rng(3);
+    for (int look = 0; look < 3000; ++look) {
+      // One to three lines, now and then a line left open for the next look to finish.
+      std::string bytes = VariedText(20 + rng() % 200, static_cast<unsigned>(look), mode == ViewMode::TextOnly);
+      if (look % 7 == 0) bytes += "open";
+      std::FILE* file = std::fopen(path.c_str(), "ab");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+      text += bytes;
+      (void)document.IndexAppended();
+      ASSERT_FALSE(document.Indexing()) << label;
+    }
+    ExpectReferenceLines(document.Lines(), text, Options(mode), label);
+    LineStore fresh;
+    ASSERT_TRUE(lorvane::LoadDocument(path, Options(mode), fresh).Ok()) << label;
+    EXPECT_EQ(document.Lines().Count(), fresh.Count()) << label;
+    // The growth costs what the same lines cost in one load, give or take a piece.
+    EXPECT_LE(document.Lines().IndexMemoryBytes(), fresh.IndexMemoryBytes() + 4096) << label;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 using lorvane::FileOffset;
@@ -77,6 +78,18 @@ void ExpectIndexHolds(const std::vector<FileOffset>& starts) {
     } else {
       for (FileOffset s : starts) index.Append(s);
     }
+    ExpectReadsGiveBack(index, starts);
+  }
+  // Finished, cut back and appended to again, as a growing file's last piece is.
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
+                                std::size_t{65}, std::size_t{130}, starts.size() - 1, starts.size()}) {
+    SCOPED_TRACE("cut back to " + std::to_string(cut));
+    LineIndex index;
+    for (FileOffset s : starts) index.Append(s);
+    index.Finish();
+    index.Truncate(cut);
+    ASSERT_EQ(index.Size(), cut);
+    for (std::size_t k = cut; k < starts.size(); ++k) index.Append(starts[k]);
     ExpectReadsGiveBack(index, starts);
   }
 }

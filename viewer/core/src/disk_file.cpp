@@ -7,12 +7,26 @@
 
 namespace lorvane {
 
-std::optional<DiskStamp> StampOnDisk(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+namespace {
+
+DiskStamp StampOf(const struct stat& info) {
   return DiskStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                    static_cast<FileSize>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
                    static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::optional<DiskStamp> StampOnDisk(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return StampOf(info);
+}
+
+std::optional<DiskStamp> StampOfOpenFile(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) return std::nullopt;
+  return StampOf(info);
 }
 
 DiskChange CompareWithDisk(const DiskStamp& loaded, const std::optional<DiskStamp>& now) {
@@ -30,6 +44,7 @@ std::string DiskChangeText(DiskChange change) {
   switch (change) {
     case DiskChange::None: return {};
     case DiskChange::Rewritten: return "File changed on disk";
+    case DiskChange::Grew: return "File grew on disk";
     case DiskChange::Truncated: return "File truncated on disk";
     case DiskChange::Replaced: return "File replaced on disk";
     case DiskChange::Removed: return "File removed from disk";

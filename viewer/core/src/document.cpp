@@ -1031,6 +1031,7 @@ LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink
   size_ = result.fileSize;
   type_ = result.type;
   stamp_ = stamp;
+  if (!indexing_) KeepIndexedEnd();
   return result;
 }
 
@@ -1045,6 +1046,7 @@ std::optional<LoadResult> Document::TakeIndexResult() {
   result.maxLineExtent = lines_.MaxLineExtent();
   indexing_.reset();
   indexResult_.reset();
+  KeepIndexedEnd();
   return result;
 }
 
@@ -1056,18 +1058,25 @@ LineCount Document::IndexAppended() {
   if (Indexing() || !file_) return lines_.Count();
   const FileHandle* file = file_.get();
   struct stat st {};
-  if (file->InMemory() || ::fstat(file->Descriptor(), &st) != 0 || st.st_size <= lines_.IndexedSize()) {
+  if (file->InMemory() || ::fstat(file->Descriptor(), &st) != 0) return lines_.Count();
+  if (st.st_size <= lines_.IndexedSize()) {
+    // Nothing to index, but the file's time may be newer: an append seen earlier.
+    if (st.st_size == lines_.IndexedSize()) stamp_ = StampOfOpenFile(file->Descriptor());
     return lines_.Count();
   }
   LineStore::Growth growth;
   growth.newSize = st.st_size;
   growth.identity = LineStore::FileIdentity::Of(st);
   growth.extent = lines_.MaxLineExtent();
+  // A long append is indexed as a large file is opened: a first stretch now, the rest in
+  // the background, so that the window never waits for it.
+  const bool inBackground = lines_.HasPieces() && growth.newSize - lines_.ResumeOffset().value() > kWholeAtOnce;
+  bool whole = true;
+  bool cutShort = false;
   if (lines_.HasPieces()) {
     std::atomic<FileSize> read{0};
-    bool cutShort = false;
-    IndexInPieces(*file, lines_.Options(), lines_.ResumeOffset(), OffsetAfter(growth.newSize), kPieceSize, read, {},
-                  [&](Chunk& chunk) {
+    IndexInPieces(*file, lines_.Options(), lines_.ResumeOffset(), OffsetAfter(growth.newSize),
+                  inBackground ? kFirstStretch : kPieceSize, read, {}, [&](Chunk& chunk) {
                     if (chunk.outOfMemory) return false;
                     growth.pieces.push_back(PieceFrom(chunk, growth.extent));
                     // The file shrank since it was looked at: its lines end where it ended.
@@ -1075,14 +1084,58 @@ LineCount Document::IndexAppended() {
                       cutShort = true;
                       growth.newSize = chunk.end.value();
                     }
-                    return !chunk.failed;
+                    whole = chunk.lastChunk || chunk.failed;
+                    return !chunk.failed && !inBackground;
                   });
     if (growth.pieces.empty()) return lines_.Count();
     if (cutShort) growth.identity.size = growth.newSize;
   }
+  size_ = growth.newSize;
   const LineCount count = lines_.TakeGrowth(std::move(growth));
-  size_ = lines_.IndexedSize();
+  // The stamp goes with the size indexed: what the file gains after the look above is the
+  // next growth.
+  stamp_ = StampOfOpenFile(file->Descriptor());
+  if (stamp_) stamp_->size = size_;
+  if (!whole) {
+    indexing_ = std::make_unique<IndexJob>(file_, lines_.Options(), size_, OffsetAfter(lines_.IndexedSize()),
+                                           lines_.MaxLineExtent(), lines_);
+    LoadResult result;
+    result.fileSize = size_;
+    result.type = type_;
+    indexResult_ = result;
+    return count;
+  }
+  KeepIndexedEnd();
   return count;
+}
+
+DiskChange Document::ChangeOnDisk() const {
+  if (!stamp_) return DiskChange::None;
+  const std::optional<DiskStamp> now = StampOnDisk(path_);
+  const DiskChange change = CompareWithDisk(*stamp_, now);
+  if (change == DiskChange::Rewritten && now->size > stamp_->size && IndexedEndUnchanged()) return DiskChange::Grew;
+  return change;
+}
+
+void Document::KeepIndexedEnd() {
+  indexedEnd_.clear();
+  indexedEndAt_ = FileOffset{0};
+  if (!file_ || file_->InMemory()) return;
+  const FileSize end = lines_.IndexedSize();
+  const FileSize kept = std::min<FileSize>(end, kKeptEndBytes);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(kept));
+  if (file_->ReadAt(bytes.data(), bytes.size(), FileOffset{end - kept}) != static_cast<ssize_t>(bytes.size())) return;
+  indexedEnd_ = std::move(bytes);
+  indexedEndAt_ = FileOffset{end - kept};
+}
+
+bool Document::IndexedEndUnchanged() const {
+  if (!file_ || file_->InMemory() || indexing_) return false;
+  // Nothing kept: the end could not be read when it was indexed.
+  if (indexedEnd_.empty() && lines_.IndexedSize() > 0) return false;
+  std::vector<unsigned char> now(indexedEnd_.size());
+  return file_->ReadAt(now.data(), now.size(), indexedEndAt_) == static_cast<ssize_t>(now.size()) &&
+         now == indexedEnd_;
 }
 
 EditsSaveResult Document::SaveEdits(const std::string& target) {

@@ -102,6 +102,24 @@ void LineIndex::Finish() {
   deltas_.ShrinkToFit();
 }
 
+void LineIndex::Truncate(std::size_t count) {
+  count = std::min(count, Size());
+  const std::size_t keptBlocks = count / kBlockLines;
+  if (keptBlocks >= blocks_.Size()) {
+    pendingCount_ = count - size_;
+    return;
+  }
+  // The kept starts of the first block that goes are pending again, to be packed anew.
+  const std::size_t from = keptBlocks * kBlockLines;
+  FileOffset starts[kBlockLines];
+  Starts(from, count - from, starts);
+  deltas_.Truncate(static_cast<std::size_t>(blocks_[keptBlocks].where >> 2));
+  blocks_.Truncate(keptBlocks);
+  size_ = from;
+  std::copy(starts, starts + (count - from), pending_);
+  pendingCount_ = count - from;
+}
+
 FileOffset LineIndex::InBlock(const Block& block, std::size_t k) const {
   if (k == 0) return block.base;
   const unsigned char* at = deltas_.Data() + (block.where >> 2);

@@ -166,8 +166,37 @@ LineCount LineStore::TakeGrowth(Growth growth) {
                    std::memory_order_release);
     }
   }
-  for (IndexPiece& piece : growth.pieces) Publish(std::move(piece), growth.extent);
+  for (IndexPiece& piece : growth.pieces) {
+    if (!JoinLastPiece(piece, growth.extent)) Publish(std::move(piece), growth.extent);
+  }
   return Count();
+}
+
+bool LineStore::JoinLastPiece(IndexPiece& piece, int extent) {
+  // A log that grows a few lines at a time would otherwise get a piece for every look, each
+  // costing far more than its lines: small growth goes on in the last piece instead, up to
+  // the size of a piece the index is built of.
+  constexpr std::size_t kSmallGrowthLines = std::size_t{1} << 16;
+  constexpr std::size_t kJoinedLines = std::size_t{1} << 20;
+  if (index_.pieces.Size() == 0) return false;
+  IndexPiece& last = index_.pieces.Last();
+  const std::size_t added = piece.starts.Size();
+  if (added > kSmallGrowthLines || last.lines + added > kJoinedLines) return false;
+  std::vector<FileOffset> starts(added);
+  if (added > 0) piece.starts.Starts(0, added, starts.data());
+  last.starts.Truncate(last.lines);
+  for (const FileOffset start : starts) last.starts.Append(start);
+  last.starts.Finish();
+  for (auto& [at, text] : piece.longLines) last.longLines.emplace(last.lines + at, std::move(text));
+  last.lines += added;
+  last.end = piece.end;
+  last.lineEnd = piece.lineEnd;
+  last.resume = piece.resume;
+  maxLineExtent_.store(std::max(extent, MaxLineExtent()), std::memory_order_release);
+  indexedEnd_.store(last.end.value(), std::memory_order_release);
+  count_.store(LineCount{(last.first + LineCount{static_cast<std::int64_t>(last.lines)}).value()},
+               std::memory_order_release);
+  return true;
 }
 
 bool LineStore::ChangedSinceIndexed() const {

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,6 +64,13 @@ ViewWindow::ViewWindow(std::string path, ViewKind kind, Settings& settings, View
   connect(list_, &LgListBox::notify, this, [this](ListNotification code) {
     if (code == ListNotification::DblClk) DoubleClickAction();
   });
+  // A move of the current line or of the scroll bar by the user may leave the end of a
+  // followed file; it is looked at once the move is complete.
+  connect(list_, &LgListBox::notify, this, &ViewWindow::LeaveFollowIfScrolledAway, Qt::QueuedConnection);
+  connect(list_->verticalScrollBar(), &QScrollBar::actionTriggered, this, &ViewWindow::LeaveFollowIfScrolledAway,
+          Qt::QueuedConnection);
+  // Growth waits while a search reads the lines; it is taken in once the search is over.
+  connect(this, &ViewWindow::searchEnded, this, &ViewWindow::ScheduleDiskLook);
 }
 
 ViewWindow::~ViewWindow() {
@@ -168,7 +176,8 @@ bool ViewWindow::LoadIntoView() {
   }
   loaded_ = true;
   offered_ = false;
-  list_->SetStatusNotice({});
+  reopenNotice_.clear();
+  ShowStandingNotice();
   list_->SetMaxLineExtent(result.maxLineExtent);
   list_->SetLineCount(store.Count());
   list_->SetTopLine(LineNumber{0});

@@ -8,18 +8,24 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace lorvane {
 
 namespace {
 
 // How often an open viewer looks at its file: a stat call, cheap enough for many viewers.
+// Where the file system tells of writes (a local disk), the look comes at once instead.
 constexpr int kDiskCheckMilliseconds = 2000;
+// How long a told write waits for the writes that follow it, to be taken in with them.
+constexpr int kLookSoonMilliseconds = 5;
 
 }  // namespace
 
@@ -29,6 +35,33 @@ void ViewWindow::StartDiskWatch() {
   diskTimer_->setInterval(kDiskCheckMilliseconds);
   connect(diskTimer_, &QTimer::timeout, this, &ViewWindow::CheckDisk);
   diskTimer_->start();
+  lookSoon_ = new QTimer(this);
+  lookSoon_->setSingleShot(true);
+  lookSoon_->setInterval(kLookSoonMilliseconds);
+  connect(lookSoon_, &QTimer::timeout, this, &ViewWindow::CheckDisk);
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &ViewWindow::ScheduleDiskLook);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &ViewWindow::ScheduleDiskLook);
+  WatchFile();
+}
+
+void ViewWindow::ScheduleDiskLook() {
+  // The first write of a burst starts the wait; the rest are taken in with it.
+  if (lookSoon_ != nullptr && !lookSoon_->isActive()) lookSoon_->start();
+}
+
+void ViewWindow::WatchFile() {
+  if (watcher_ == nullptr) return;
+  // The watch goes with the file when it is removed or renamed: the name is watched anew
+  // once it leads to a file again. Meanwhile a followed viewer watches the directory, to
+  // see the new file of a rotated log as soon as it is made.
+  const QString path = QString::fromStdString(document_.Path());
+  const QString directory = QString::fromStdString(std::filesystem::path(document_.Path()).parent_path().string());
+  const bool present = StampOnDisk(document_.Path()).has_value();
+  if (present && !watcher_->files().contains(path)) watcher_->addPath(path);
+  const bool watchDirectory = following_ && !present;
+  if (watchDirectory && !watcher_->directories().contains(directory)) watcher_->addPath(directory);
+  if (!watchDirectory && watcher_->directories().contains(directory)) watcher_->removePath(directory);
 }
 
 bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -37,9 +70,14 @@ bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::FocusIn) {
     QTimer::singleShot(0, this, &ViewWindow::CheckDisk);
   }
+  // A followed viewer made smaller still shows its last line, once the rows are counted anew.
+  if (watched == list_ && event->type() == QEvent::Resize && following_) {
+    QTimer::singleShot(0, this, &ViewWindow::ShowFollowedEnd);
+  }
   if (watched == list_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
-      HandleIndexKey(static_cast<QKeyEvent*>(event)->key())) {
+      (HandleFollowKey(static_cast<QKeyEvent*>(event)->key()) ||
+       HandleIndexKey(static_cast<QKeyEvent*>(event)->key()))) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -53,7 +91,7 @@ DiskChange ViewWindow::ChangeOnDisk() const {
 void ViewWindow::AcceptDiskState() {
   document_.RestampFromDisk();
   offered_ = false;
-  list_->SetStatusNotice({});
+  ShowStandingNotice();
 }
 
 bool ViewWindow::IsCurrentViewer() const {
@@ -65,11 +103,28 @@ bool ViewWindow::IsCurrentViewer() const {
 
 void ViewWindow::CheckDisk() {
   if (closed_ || !loaded_ || !document_.LoadedStamp()) return;
+  WatchFile();
+  const DiskChange change = document_.ChangeOnDisk();
+  // Appended lines are simply shown: a log that grows is no change to ask about.
+  if (change == DiskChange::Grew) {
+    TakeInGrowth();
+    return;
+  }
+  // A followed log that was rotated or cut back is taken up anew, unless that would drop
+  // unsaved edits: then the offer below asks.
+  if (following_ && change != DiskChange::None && change != DiskChange::Removed && !HasUnsavedEdits()) {
+    ReopenFollowed(change);
+    return;
+  }
+  if (change == DiskChange::None) {
+    ShowStandingNotice();
+    return;
+  }
   const std::optional<DiskStamp> now = StampOnDisk(document_.Path());
-  const DiskChange change = CompareWithDisk(*document_.LoadedStamp(), now);
+  reopenNotice_.clear();
   list_->SetStatusNotice(DiskChangeText(change));
   // A removed file has nothing to reload; the status row says what happened.
-  if (change == DiskChange::None || change == DiskChange::Removed) return;
+  if (change == DiskChange::Removed) return;
   if (offering_ || (offered_ && offeredFor_ == now) || !IsCurrentViewer()) return;
   // Never over another question or dialog: the offer waits for the next look.
   if (QApplication::activeModalWidget() != nullptr) return;

@@ -60,9 +60,12 @@ void ViewWindow::EndIndexing(const LoadResult& result) {
   list_->SetMaxLineExtent(result.maxLineExtent);
   list_->SetLineCount(store.Count());
   setWindowTitle(shownName_);
-  list_->SetStatusNotice({});
+  ShowStandingNotice();
   if (std::optional<LineNumber> line = std::exchange(awaited_, std::nullopt)) ShowLineWhenIndexed(*line);
+  if (following_) ShowFollowedEnd();
   emit indexingChanged();
+  // What the file gained while it was indexed is taken in now.
+  ScheduleDiskLook();
   list_->ForceFullPaint();
   list_->Repaint();
   if (result.error == LoadError::Changed) {

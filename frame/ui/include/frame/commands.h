@@ -59,6 +59,7 @@ enum class Command : int {
   KeyPageDown = 157,
   KeyTab = 158,
   KeyBackspace = 159,
+  FollowEnd = 160,
   DisplayImage = 181,
   ListArchive = 182,
   Zentrak = 183,

@@ -23,11 +23,15 @@ struct DiskStamp {
 
 // The stamp of the file `path` names now; nothing when it cannot be looked at.
 [[nodiscard]] std::optional<DiskStamp> StampOnDisk(const std::string& path);
+// The same for a file already open.
+[[nodiscard]] std::optional<DiskStamp> StampOfOpenFile(int descriptor);
 
-// How the file on disk differs from the stamp taken at loading.
+// How the file on disk differs from the stamp taken at loading. CompareWithDisk cannot
+// tell an append from a rewrite: it says Rewritten for both (Document::ChangeOnDisk can).
 enum class DiskChange {
   None,
   Rewritten,  // the same file with other contents or another time
+  Grew,       // the same file with bytes appended and the rest as it was (a log)
   Truncated,  // the same file, shorter than it was
   Replaced,   // the name leads to another file
   Removed,    // the name leads to nothing

@@ -119,9 +119,15 @@ class Document {
   void StopIndexing();
   // Indexes what was appended to the file since it was indexed (a growing log), going on
   // from the end of the index: lines before it stay as they are, and so do hex edits. The
-  // last line is indexed again when the file ended inside it. Only with no reader of the
-  // lines at work on another thread. Returns the new line count.
+  // last line is indexed again when the file ended inside it. A long append gets its first
+  // stretch indexed here and the rest in the background, as Open does (Indexing). Takes the
+  // file as it now is for the loaded one. Only with no reader of the lines at work on
+  // another thread. Returns the new line count.
   LineCount IndexAppended();
+  // How the file its name leads to differs from the one indexed: as CompareWithDisk says,
+  // but Grew when the same file only got longer, its indexed end still holding the bytes it
+  // held (an append, which IndexAppended takes in, rather than a rewrite).
+  [[nodiscard]] DiskChange ChangeOnDisk() const;
   // Lets go of the file and its lines.
   void Close();
 
@@ -156,7 +162,14 @@ class Document {
   // Declared after the lines it writes into, so that it goes first.
   std::unique_ptr<IndexJob> indexing_;
 
+  // The last bytes of the index as they were read, to tell an append from a rewrite.
+  static constexpr FileSize kKeptEndBytes = 256;
+  std::vector<unsigned char> indexedEnd_;
+  FileOffset indexedEndAt_;
+
   LoadResult LoadHow(const LineBuildOptions& options, const ProgressSink& progress, bool inBackground);
+  void KeepIndexedEnd();
+  [[nodiscard]] bool IndexedEndUnchanged() const;
 };
 
 // The message the viewer shows for a failed load.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -47,6 +48,8 @@ class PlainArray {
     return at;
   }
   void PushBack(T value) { *Extend(1) = value; }
+  // Keeps the first `size` values (all of them when there are fewer).
+  void Truncate(std::size_t size) { size_ = std::min(size, size_); }
   void ShrinkToFit() {
     if (size_ < capacity_ && size_ > 0) Resize(size_);
   }
@@ -87,6 +90,9 @@ class LineIndex {
   void AppendRelative(FileOffset origin, const std::uint32_t* offsets, std::size_t count);
   // Packs the last partial block and gives back the spare room; call when appending ends.
   void Finish();
+  // Keeps the first `count` starts and lets more be appended after them, even after
+  // Finish: a grown file's lines go on in the same index, whatever its size.
+  void Truncate(std::size_t count);
 
   [[nodiscard]] std::size_t Size() const { return size_ + pendingCount_; }
   [[nodiscard]] bool Empty() const { return Size() == 0; }

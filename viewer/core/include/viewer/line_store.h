@@ -250,6 +250,8 @@ class LineStore {
 
  private:
   std::string BuildTextLine(const unsigned char* bytes, std::size_t count) const;
+  // Puts a small growth's lines at the end of the last piece; false when it is no small one.
+  bool JoinLastPiece(IndexPiece& piece, int extent);
   FileOffset EndOfLine(LineNumber n) const;
 
   std::shared_ptr<FileHandle> file_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
 class QTimer;
 
 namespace lorvane {
@@ -154,6 +155,13 @@ class ViewWindow : public QWidget {
   // or calling any of its commands runs it.
   void EnsureSetUp();
 
+  // Following the end of a growing file (a log), as `tail -f` does: lines appended to the
+  // file show at once in every viewer; a followed one also keeps its last line in view, and
+  // reopens its file by name when it is truncated or replaced (rotated). Scrolling away
+  // from the end leaves follow mode; End then takes it up again.
+  void SetFollowing(bool on);
+  [[nodiscard]] bool Following() const { return following_; }
+
  signals:
   // The recent-file list in the settings was rotated (the frame's UpdateRecentFiles).
   void updateRecentFiles();
@@ -165,6 +173,8 @@ class ViewWindow : public QWidget {
   // The background index of the file started or ended: commands that need the whole file
   // wait for its end.
   void indexingChanged();
+  // Follow mode was turned on or off, by a command or by scrolling away from the end.
+  void followingChanged(bool on);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -194,6 +204,18 @@ class ViewWindow : public QWidget {
   void EndIndexing(const LoadResult& result);
   void ShowIndexProgress();
   bool HandleIndexKey(int qtKey);
+  // Follow mode and the growth of the file.
+  void WatchFile();
+  void ScheduleDiskLook();
+  void TakeInGrowth();
+  [[nodiscard]] bool LinesInUse();
+  void ReopenFollowed(DiskChange change);
+  void ShowFollowedEnd();
+  [[nodiscard]] bool LastLineInView() const;
+  void LeaveFollowIfScrolledAway();
+  bool HandleFollowKey(int qtKey);
+  // The notice the status row keeps when nothing else is to be said.
+  void ShowStandingNotice();
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -209,6 +231,17 @@ class ViewWindow : public QWidget {
   bool offered_ = false;
   bool offering_ = false;
   QTimer* diskTimer_ = nullptr;
+  // Tells of writes to the file (and, while the file is missing and followed, to its
+  // directory); its word is taken after a short wait, so that a burst of writes is one look.
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer* lookSoon_ = nullptr;
+  bool following_ = false;
+  // Follow mode was left by scrolling away; End takes it up again.
+  bool followLeft_ = false;
+  // Set while the window itself scrolls to the end, which is no user leaving it.
+  bool followScrolling_ = false;
+  // What a followed viewer said when it reopened its file, until the next change.
+  std::string reopenNotice_;
   HexConversionOpener conversionOpener_;
   HexLineEditor lineEditor_;
   Job* search_ = nullptr;
