@@ -6,6 +6,9 @@
 
 namespace lorvane {
 
+// Whether letters of different case match in a search.
+enum class CaseSensitivity { Insensitive, Sensitive };
+
 // Which characters count as blanks around a value. Fields typed into a dialog are trimmed
 // of spaces and tabs only; lines of a settings file or a program-manager command also lose
 // stray line ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text.h"
 #include "viewer/types.h"
 
 #include <cstddef>
@@ -24,7 +25,6 @@ enum class SearchKind : int {
 // The kind a message argument names; anything unknown reads as PlainText.
 [[nodiscard]] SearchKind SearchKindFromNumber(long long number);
 
-enum class CaseSensitivity { Insensitive, Sensitive };
 
 inline constexpr std::size_t kMaxSearchText = 40;
 inline constexpr std::size_t kMaxHexPattern = 12;
