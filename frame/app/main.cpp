@@ -7,6 +7,7 @@
 #include "frame/disk_search_commands.h"
 #include "frame/display_image.h"
 #include "frame/dump_command.h"
+#include "frame/filter_command.h"
 #include "frame/frame_window.h"
 #include "frame/services.h"
 #include "platform/host.h"
@@ -48,6 +49,10 @@ constexpr const char* kUsage =
     "       lorvane --compare-lines [--mode ascii|raw|text|hex] FILE FILE...\n"
     "         compare the display lines of the files with the first one's, as Compare\n"
     "         All Views does; exit 0 when they agree, 1 on a difference, 2 on trouble\n"
+    "       lorvane --filter [--regex] [--case] [--mode ascii|raw|text|hex] PATTERN FILE...\n"
+    "         print the display lines of each FILE that PATTERN (a text, or with --regex\n"
+    "         an expression) matches as LINE:text, FILE:LINE:text for several files; case\n"
+    "         counts only with --case; exit 0 when a line matched, 1 when none, 2 on trouble\n"
     "       lorvane --dump ascii|raw|hex|text FILE\n"
     "         write the display lines of FILE to standard output as a saved view\n"
     "       lorvane --list ARCHIVE\n"
@@ -111,6 +116,10 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--compare-lines") == 0) {
     return lorvane::RunCompareCommand(services.Store(), std::vector<std::string>(argv + 2, argv + argc),
                                       stdout, stderr);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--filter") == 0) {
+    return lorvane::RunFilterCommand(services.Store(), std::vector<std::string>(argv + 2, argv + argc),
+                                     stdout, stderr);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
     if (argc != 3) return Usage();

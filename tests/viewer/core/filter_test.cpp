@@ -1,7 +1,8 @@
 // The filtered view's core: every display line a pattern matches, in every mode, found on
 // all cores and from the file's bytes where the lines show them as they are, must be
 // exactly what matching each line's text one at a time gives; a file that grows, or whose
-// index still grows, is filtered on from where the filter ended.
+// index still grows, is filtered on from where the filter ended (its last line again when
+// the growth went on with it).
 
 #include "pattern/pattern.h"
 #include "test_support.h"
@@ -239,7 +240,9 @@ TEST(LineFilter, AGrownFileIsFilteredOnFromWhereItEndedItsLastLineAgain) {
     ASSERT_NE(file, nullptr);
     std::fwrite(appended.data(), 1, appended.size(), file);
     std::fclose(file);
+    const LineNumber lastBefore = document.Lines().LastLine();
     (void)document.IndexAppended();
+    filter.GoBackTo(lastBefore);
     while (document.Indexing()) {
       ASSERT_TRUE(filter.Run(CollectInto(got))) << label;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -217,7 +217,6 @@ LineFilter::LineFilter(const LineStore& store, const Pattern& pattern, FilterTex
     : store_(store), pattern_(pattern), text_(text), workers_(std::max(1u, std::thread::hardware_concurrency())) {}
 
 bool LineFilter::Run(const FilterSink& sink, const std::stop_token& stop) {
-  const LineNumber runStart = next_;
   bool completed = true;
   for (;;) {
     const LineNumber end = LineAfter(store_.Count());
@@ -298,8 +297,6 @@ bool LineFilter::Run(const FilterSink& sink, const std::stop_token& stop) {
     pool.clear();
     if (!completed) break;
   }
-  // The last line of the store may grow with its file: the next run matches it again.
-  if (next_ > runStart && next_ == LineAfter(store_.Count())) next_ = next_ - LineCount{1};
   return completed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "viewer/types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <stop_token>
@@ -50,13 +51,15 @@ class LineFilter {
   LineFilter(const LineStore& store, const Pattern& pattern, FilterText text);
 
   // Matches the lines from where the last run ended up to the last one published, and
-  // those published meanwhile. The store's last line is matched again by the next run,
-  // since a file that ended inside it may have made it longer. Returns false when stopped
-  // (by `stop` or by the sink); the next run then goes on from the first line not handed on.
+  // those published meanwhile. Returns false when stopped (by `stop` or by the sink); the
+  // next run then goes on from the first line not handed on.
   bool Run(const FilterSink& sink, const std::stop_token& stop = {});
 
   // The line the next run starts at.
   [[nodiscard]] LineNumber Next() const { return next_; }
+  // Makes the next run start at `line` at the latest: a file that grew after ending inside
+  // its last line has that line indexed again (IndexAppended), so it is matched again.
+  void GoBackTo(LineNumber line) { next_ = std::min(next_, std::max(line, LineNumber{0})); }
   // The number of workers used (at least 1).
   [[nodiscard]] unsigned Workers() const { return workers_; }
   void SetWorkers(unsigned workers) { workers_ = workers == 0 ? 1 : workers; }
