@@ -274,6 +274,36 @@ TEST(LineFilter, FiltersWhileTheIndexStillGrowsAndEndsWithEveryLine) {
   }
 }
 
+// Lines with no tab, zero byte or carriage return, all shorter than a display line: an
+// expression is then looked for in whole stretches, and must still match line by line.
+TEST(LineFilter, ExpressionsOverPlainShortLinesMatchAsTheyDoLineByLine) {
+  TempDir dir;
+  std::mt19937 rng(17);
+  static const char* const kWords[] = {"fox", "Fox", "dog", "ERROR", "timeout", "the", "a", "", "x1", "end"};
+  std::string text;
+  while (text.size() < (std::size_t{3} << 20)) {
+    const std::size_t words = rng() % 9;
+    for (std::size_t k = 0; k < words; ++k) text += std::string(k > 0 ? " " : "") + kWords[rng() % std::size(kWords)];
+    text.push_back('\n');
+  }
+  text += "dog at the end without a line feed";
+  LineStore store;
+  ASSERT_TRUE(lorvane::LoadDocument(dir.Write("plain.txt", text), Options(ViewMode::Ascii), store).Ok());
+  const char* const expressions[] = {"^dog", "dog$", "^$", "\\bx1\\b", "fox\\s+dog", "fox[^a]dog", "ERROR.*timeout",
+                                     "^(the|a) ", "end$", "x*", "\\Afox", "(?i)FOX DOG", "^fox\\z"};
+  for (const char* expression : expressions) {
+    for (CaseSensitivity sensitivity : {CaseSensitivity::Sensitive, CaseSensitivity::Insensitive}) {
+      const Pattern pattern = Make(expression, PatternSyntax::Regex, sensitivity);
+      ASSERT_TRUE(pattern.Valid()) << expression << ": " << pattern.Error();
+      LineFilter filter(store, pattern, FilterText::LineNumbersOnly);
+      Collected got;
+      ASSERT_TRUE(filter.Run(CollectInto(got)));
+      EXPECT_EQ(got.lines, lorvane::FilterLinesOneByOne(store, pattern, LineNumber{0}, store.LastLine()))
+          << expression;
+    }
+  }
+}
+
 TEST(LineFilter, AnInvalidExpressionMatchesNothing) {
   TempDir dir;
   LineStore store;

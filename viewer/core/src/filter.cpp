@@ -11,6 +11,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace lorvane {
 
 namespace {
@@ -57,12 +61,38 @@ void FoldInPlace(char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) bytes[i] = FoldAscii(bytes[i]);
 }
 
+// Whether any byte below 14 but the line feed stands in the bytes: zero bytes and tabs show
+// otherwise than they are, a carriage return may be dropped, and the other control bytes
+// are rare enough in text to be taken the slow way too. One pass, sixteen bytes at a time.
+bool HasControlBytes(const char* bytes, std::size_t count) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i thirteen = _mm_set1_epi8(13);
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; i + 64 <= count; i += 64) {
+    __m128i bad = _mm_setzero_si128();
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v);
+      bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi8(v, lineFeed), low));
+    }
+    if (_mm_movemask_epi8(bad) != 0) return true;
+  }
+#endif
+  for (; i < count; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 14 && b != '\n') return true;
+  }
+  return false;
+}
+
 // Matches the lines of one stretch. Each worker has its own, with its buffers.
 class StretchMatcher {
  public:
-  StretchMatcher(const LineStore& store, const Pattern& pattern, FilterText text)
+  StretchMatcher(const LineStore& store, const Pattern& pattern, const Pattern* blockPattern, FilterText text)
       : store_(store),
         pattern_(pattern),
+        blockPattern_(blockPattern),
         text_(text),
         fromBytes_(BytesShowAsText(store)),
         ascii_(store.Mode() == ViewMode::Ascii),
@@ -142,6 +172,10 @@ class StretchMatcher {
     if (store_.ReadBytes(bounds_[0], bytes_.data(), bytes_.size()) != bytes_.size()) return false;
     if (stop.stop_requested()) return true;
 
+    if (run_.empty() && blockPattern_ != nullptr && LinesAreTheirBytes(count)) {
+      MatchBlockExpression(stretch, count, batch);
+      return true;
+    }
     if (run_.empty()) {
       for (std::size_t k = 0; k < count; ++k) {
         if (k % kStopCheckLines == 0 && stop.stop_requested()) return true;
@@ -182,8 +216,45 @@ class StretchMatcher {
     return true;
   }
 
+  // Whether every line of the stretch is its bytes up to a line feed that ends it (the
+  // last may end the file instead): no line is cut short, and no byte shows otherwise.
+  bool LinesAreTheirBytes(std::size_t count) const {
+    const char* bytes = bytes_.data();
+    if (HasControlBytes(bytes, bytes_.size())) return false;
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+      const auto end = static_cast<std::size_t>(bounds_[k + 1] - bounds_[0]);
+      if (end == 0 || bytes[end - 1] != '\n') return false;
+    }
+    return true;
+  }
+
+  // An expression looked for in the whole stretch at once, with ^ and $ taken at the line
+  // feeds: every match within a line is then a match in the stretch, so no line before the
+  // first match in the stretch can match, and the line that holds it is matched on its own.
+  void MatchBlockExpression(const Stretch& stretch, std::size_t count, FilterBatch& batch) {
+    const char* bytes = bytes_.data();
+    const std::size_t total = bytes_.size();
+    std::size_t at = 0;
+    std::size_t line = 0;
+    while (at <= total && line < count) {
+      const std::optional<MatchSpan> found = blockPattern_->Find(std::string_view(bytes + at, total - at));
+      if (!found) break;
+      const FileOffset offset = bounds_[0] + static_cast<FileSize>(at + found->begin);
+      line = static_cast<std::size_t>(std::upper_bound(bounds_.begin() + static_cast<std::ptrdiff_t>(line),
+                                                       bounds_.begin() + static_cast<std::ptrdiff_t>(count), offset) -
+                                      bounds_.begin()) - 1;
+      const std::string_view text = TextOfLine(line);
+      if (pattern_.Matches(text)) Add(batch, stretch.first + LineCount{static_cast<std::int64_t>(line)}, text);
+      ++line;
+      if (line >= count) break;
+      at = static_cast<std::size_t>(bounds_[line] - bounds_[0]);
+    }
+    batch.end = stretch.end;
+  }
+
   const LineStore& store_;
   const Pattern& pattern_;
+  const Pattern* blockPattern_;
   FilterText text_;
   bool fromBytes_;
   bool ascii_;
@@ -214,7 +285,21 @@ std::vector<Stretch> PlanStretches(const LineStore& store, LineNumber first, Lin
 }  // namespace
 
 LineFilter::LineFilter(const LineStore& store, const Pattern& pattern, FilterText text)
-    : store_(store), pattern_(pattern), text_(text), workers_(std::max(1u, std::thread::hardware_concurrency())) {}
+    : store_(store), pattern_(pattern), text_(text), workers_(std::max(1u, std::thread::hardware_concurrency())) {
+  // An expression over Ascii lines can be looked for in whole stretches of short lines,
+  // with ^ and $ at the line feeds. Not when it names the ends of the text itself or sets
+  // its own flags, which could take that back.
+  const std::string& expression = pattern.Text();
+  const bool blockable = !pattern.IsLiteral() && pattern.Valid() && store.Mode() == ViewMode::Ascii &&
+                         BytesShowAsText(store) && expression.find("\\A") == std::string::npos &&
+                         expression.find("\\z") == std::string::npos && expression.find("(?") == std::string::npos;
+  if (blockable) {
+    auto block = std::make_unique<Pattern>("(?m)" + expression, pattern.Options());
+    if (block->Valid()) blockPattern_ = std::move(block);
+  }
+}
+
+LineFilter::~LineFilter() = default;
 
 bool LineFilter::Run(const FilterSink& sink, const std::stop_token& stop) {
   bool completed = true;
@@ -235,7 +320,7 @@ bool LineFilter::Run(const FilterSink& sink, const std::stop_token& stop) {
     std::stop_source workersStop;
 
     auto work = [&] {
-      StretchMatcher matcher(store_, pattern_, text_);
+      StretchMatcher matcher(store_, pattern_, blockPattern_.get(), text_);
       for (;;) {
         std::size_t k = 0;
         {
@@ -259,7 +344,7 @@ bool LineFilter::Run(const FilterSink& sink, const std::stop_token& stop) {
       pool.reserve(threads);
       for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
     }
-    StretchMatcher inline_(store_, pattern_, text_);
+    StretchMatcher inline_(store_, pattern_, blockPattern_.get(), text_);
     for (std::size_t k = 0; k < plan.size() && completed; ++k) {
       FilterBatch batch;
       if (pool.empty()) {

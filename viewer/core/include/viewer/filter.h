@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ using FilterSink = std::function<bool(const FilterBatch&)>;
 class LineFilter {
  public:
   LineFilter(const LineStore& store, const Pattern& pattern, FilterText text);
+  ~LineFilter();
+  LineFilter(const LineFilter&) = delete;
+  LineFilter& operator=(const LineFilter&) = delete;
 
   // Matches the lines from where the last run ended up to the last one published, and
   // those published meanwhile. Returns false when stopped (by `stop` or by the sink); the
@@ -70,6 +74,8 @@ class LineFilter {
   FilterText text_;
   LineNumber next_;
   unsigned workers_;
+  // The expression as it is looked for in whole stretches of lines, when it can be.
+  std::unique_ptr<Pattern> blockPattern_;
 };
 
 // The hits of lines [first, last] found one line at a time from each line's display text,
