@@ -60,6 +60,10 @@ void ToggleFollowing(FrameWindow& f) {
   if (ViewWindow* viewer = f.ActiveViewer()) viewer->SetFollowing(!viewer->Following());
 }
 
+void ToggleFilter(FrameWindow& f) {
+  if (ViewWindow* viewer = f.ActiveViewer()) viewer->SetFilterShown(!viewer->FilterShown());
+}
+
 void PrintActive(FrameWindow& f) {
   if (ViewWindow* viewer = f.ActiveViewer()) PrintViewer(*viewer, f.Shared().Printing());
 }
@@ -141,6 +145,7 @@ constexpr std::array kCommands{
                ActiveViewer, false, true},
     CommandRow{Command::Separator, V, "", ""},
     CommandRow{Command::FollowEnd, V, "&Follow End\t F", "F", ToggleFollowing, ActiveViewer, true},
+    CommandRow{Command::FilterView, V, "F&ilter", "", ToggleFilter, ActiveViewer, true},
     // Options
     CommandRow{Command::ExposeEditing, O, "&Expose Editing Characters (Tab,CR,LF...)", "",
                [](FrameWindow& f) { f.ToggleExposeEditing(); }, nullptr, true},

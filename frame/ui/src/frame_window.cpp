@@ -242,6 +242,11 @@ void FrameWindow::RefreshEnabledCommands() {
     const ViewWindow* viewer = ActiveViewer();
     follow->setChecked(viewer != nullptr && viewer->Following());
   }
+  // So is its filter pane.
+  if (QAction* filter = CommandAction(Command::FilterView)) {
+    const ViewWindow* viewer = ActiveViewer();
+    filter->setChecked(viewer != nullptr && viewer->FilterShown());
+  }
 }
 
 void FrameWindow::RunCommand(Command command) {

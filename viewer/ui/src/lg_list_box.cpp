@@ -1,6 +1,7 @@
 #include "viewer/lg_list_box.h"
 
 #include "byte_glyphs.h"
+#include "filter_pane.h"
 #include "settings/settings.h"
 #include "viewer/line_builder.h"
 
@@ -294,6 +295,10 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     if (!fullRow || line < LineNumber{0} || line > LastLine()) continue;
     std::string lineText = GetLineText(line);
     if (static_cast<std::size_t>(horizontalOffset_) >= lineText.size()) continue;
+    // Hex tab stops place the cells otherwise: matches stand out in the text modes.
+    if (highlight_ != nullptr && !hexTabStops_) {
+      PaintMatches(painter, rect, *highlight_, lineText, glyphs_->CellWidth(), horizontalOffset_);
+    }
     painter.setPen(selected ? selText : text);
     glyphs_->Draw(painter, 0, top + 1 + glyphs_->Ascent(), width,
                   std::string_view(lineText).substr(static_cast<std::size_t>(horizontalOffset_)),
@@ -304,6 +309,12 @@ void LgListBox::paintEvent(QPaintEvent* event) {
   lastPaintedTop_ = topLine_;
   lastPaintedSelectionStart_ = selectionStart_;
   lastPaintedSelectionEnd_ = selectionEnd_;
+}
+
+void LgListBox::SetHighlight(const Pattern* pattern) {
+  highlight_ = pattern;
+  ForceFullPaint();
+  viewport()->update();
 }
 
 void LgListBox::resizeEvent(QResizeEvent* event) {

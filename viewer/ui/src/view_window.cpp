@@ -172,6 +172,7 @@ bool ViewWindow::LoadIntoView() {
     list_->SetLineCount(store.Count());
     list_->ForceFullPaint();
     list_->Repaint();
+    FilterLinesChanged(LineNumber{0});
     return false;
   }
   loaded_ = true;
@@ -185,6 +186,7 @@ bool ViewWindow::LoadIntoView() {
   list_->ForceFullPaint();
   list_->Repaint();
   if (document_.Indexing()) StartIndexWatch();
+  FilterLinesChanged(LineNumber{0});
   if (changed) {
     const std::optional<DiskStamp>& stamp = document_.LoadedStamp();
     DiskChange change = stamp ? CompareWithDisk(*stamp, StampOnDisk(document_.Path())) : DiskChange::Rewritten;

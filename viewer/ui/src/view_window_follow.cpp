@@ -52,7 +52,10 @@ void ViewWindow::TakeInGrowth() {
   // a search, a comparison or a print of these lines is left to end first; the look after
   // it (or the next timed one) takes the growth in.
   if (document_.Indexing() || LinesInUse()) return;
+  const LineNumber lastBefore = document_.Lines().LastLine();
   const LineCount count = document_.IndexAppended();
+  // The last line may have grown along with the file: the filter matches it again.
+  FilterLinesChanged(std::max(lastBefore, LineNumber{0}));
   list_->SetMaxLineExtent(document_.Lines().MaxLineExtent());
   list_->SetLineCount(count);
   if (document_.Indexing()) {

@@ -46,8 +46,10 @@ void ViewWindow::FollowIndex() {
   }
   const LineCount count = store.Count();
   if (count != list_->ShownLineCount()) {
+    const LineNumber firstNew = LineAfter(list_->ShownLineCount());
     list_->SetMaxLineExtent(store.MaxLineExtent());
     list_->SetLineCount(count);
+    FilterLinesChanged(firstNew);
   }
   if (awaited_ && *awaited_ != kLastLine && *awaited_ < LineAfter(count)) ShowLineWhenIndexed(*std::exchange(awaited_, std::nullopt));
   ShowIndexProgress();
@@ -57,8 +59,10 @@ void ViewWindow::FollowIndex() {
 void ViewWindow::EndIndexing(const LoadResult& result) {
   if (indexTimer_ != nullptr) indexTimer_->stop();
   const LineStore& store = document_.Lines();
+  const LineNumber firstNew = LineAfter(list_->ShownLineCount());
   list_->SetMaxLineExtent(result.maxLineExtent);
   list_->SetLineCount(store.Count());
+  FilterLinesChanged(firstNew);
   setWindowTitle(shownName_);
   ShowStandingNotice();
   if (std::optional<LineNumber> line = std::exchange(awaited_, std::nullopt)) ShowLineWhenIndexed(*line);

@@ -60,6 +60,7 @@ enum class Command : int {
   KeyTab = 158,
   KeyBackspace = 159,
   FollowEnd = 160,
+  FilterView = 161,
   DisplayImage = 181,
   ListArchive = 182,
   Zentrak = 183,

@@ -19,6 +19,7 @@ class QTimer;
 namespace lorvane {
 
 class ByteGlyphs;
+class Pattern;
 struct Settings;
 
 // The notification codes a line list reports to its parent, numbered as a list box's.
@@ -115,6 +116,10 @@ class LgListBox : public QAbstractScrollArea {
   // Width of one character cell of the list font, in pixels.
   [[nodiscard]] int CellWidth() const;
 
+  // The matches of `pattern` are painted on a colour of their own (null: none). The
+  // caller keeps the pattern alive until it sets another.
+  void SetHighlight(const Pattern* pattern);
+
  signals:
   void notify(lorvane::ListNotification code);
 
@@ -177,6 +182,7 @@ class LgListBox : public QAbstractScrollArea {
 
   QTimer* captureTimer_ = nullptr;
   int lastMouseY_ = 0;
+  const Pattern* highlight_ = nullptr;
 };
 
 }  // namespace lorvane

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace lorvane {
 
+class FilterPane;
 class Job;
 class LgListBox;
 class LineStore;
@@ -162,6 +163,12 @@ class ViewWindow : public QWidget {
   void SetFollowing(bool on);
   [[nodiscard]] bool Following() const { return following_; }
 
+  // The filter pane under the text (View > Filter): every line a text or an expression
+  // matches. Hiding it stops its work.
+  void SetFilterShown(bool on);
+  [[nodiscard]] bool FilterShown() const { return filterPane_ != nullptr; }
+  [[nodiscard]] FilterPane* Filter() { return filterPane_; }
+
  signals:
   // The recent-file list in the settings was rotated (the frame's UpdateRecentFiles).
   void updateRecentFiles();
@@ -216,6 +223,8 @@ class ViewWindow : public QWidget {
   bool HandleFollowKey(int qtKey);
   // The notice the status row keeps when nothing else is to be said.
   void ShowStandingNotice();
+  // Tells the filter pane, when there is one, that the lines changed from `first` on.
+  void FilterLinesChanged(LineNumber first);
 
   // The file shown: its lines, edits and disk stamp.
   Document document_;
@@ -250,6 +259,7 @@ class ViewWindow : public QWidget {
   std::optional<LineNumber> awaited_;
   QString shownName_;
   std::vector<QPointer<Job>> readers_;
+  FilterPane* filterPane_ = nullptr;
 };
 
 }  // namespace lorvane
