@@ -5,6 +5,7 @@
 #include "viewer/line_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -84,6 +85,34 @@ bool HasControlBytes(const char* bytes, std::size_t count) {
     if (b < 14 && b != '\n') return true;
   }
   return false;
+}
+
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+// The first place `needle` (two bytes or more) stands in bytes [0, count). Sixteen places
+// are tried at once by their first and last bytes; only those where both agree are
+// compared whole.
+std::size_t FindNeedle(const char* bytes, std::size_t count, std::string_view needle) {
+  const std::size_t m = needle.size();
+  if (m > count) return kNotFound;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  for (; i + m - 1 + 16 <= count; i += 16) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + m - 1));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+    while (mask != 0) {
+      const auto at = i + static_cast<std::size_t>(std::countr_zero(mask));
+      if (std::memcmp(bytes + at + 1, needle.data() + 1, m - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  const void* found = memmem(bytes + i, count - i, needle.data(), m);
+  return found == nullptr ? kNotFound : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
 }
 
 // Matches the lines of one stretch. Each worker has its own, with its buffers.
@@ -198,9 +227,15 @@ class StretchMatcher {
     std::size_t at = 0;
     std::size_t line = 0;
     while (at < total) {
-      const void* found = memmem(haystack + at, total - at, run_.data(), run_.size());
-      if (found == nullptr) break;
-      const auto hit = static_cast<std::size_t>(static_cast<const char*>(found) - haystack);
+      std::size_t hit = kNotFound;
+      if (run_.size() == 1) {
+        const void* found = std::memchr(haystack + at, run_[0], total - at);
+        if (found != nullptr) hit = static_cast<std::size_t>(static_cast<const char*>(found) - haystack);
+      } else {
+        hit = FindNeedle(haystack + at, total - at, run_);
+        if (hit != kNotFound) hit += at;
+      }
+      if (hit == kNotFound) break;
       // The line the hit falls in: the last whose start is at or before it.
       const FileOffset offset = bounds_[0] + static_cast<FileSize>(hit);
       line = static_cast<std::size_t>(std::upper_bound(bounds_.begin() + static_cast<std::ptrdiff_t>(line),

@@ -202,6 +202,8 @@ std::size_t FilterPane::HitCount() const { return model_->Hits().size(); }
 LineNumber FilterPane::HitLine(std::size_t row) const { return model_->Hits().at(row); }
 bool FilterPane::Running() const { return job_ != nullptr && job_->Running(); }
 
+void FilterPane::StopWork() { StopJob(); }
+
 void FilterPane::StopJob() {
   // Deleting the job stops its work and waits for its thread, so that the filter it reads
   // may go.

@@ -51,8 +51,12 @@ class FilterPane : public QWidget {
   FilterPane(ViewWindow& viewer, QWidget* parent);
   ~FilterPane() override;
 
-  // The viewer's lines changed from `first` on (line 0: they were replaced).
+  // The viewer's lines changed from `first` on (line 0: they were replaced); the filter
+  // goes on from there.
   void LinesChanged(LineNumber first);
+  // Stops the work before the viewer changes lines in place (a hex edit or its save);
+  // LinesChanged takes it up again.
+  void StopWork();
 
   // What is shown, for the window and its tests.
   [[nodiscard]] std::size_t HitCount() const;

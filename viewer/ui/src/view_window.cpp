@@ -1,5 +1,6 @@
 #include "viewer/view_window.h"
 
+#include "filter_pane.h"
 #include "settings/settings.h"
 #include "platform/ui.h"
 #include "viewer/file_dialogs.h"
@@ -289,7 +290,10 @@ void ViewWindow::RepeatSearch(SearchKind kind) {
 
 void ViewWindow::SaveHexChanges() {
   EnsureSetUp();
+  // The save drops the edits it wrote, which a filter on a worker may be reading.
+  if (filterPane_ != nullptr) filterPane_->StopWork();
   lorvane::SaveHexChanges(*this);
+  FilterLinesChanged(LineAfter(document_.Lines().Count()));
 }
 
 void ViewWindow::ShowInformation() {
@@ -408,7 +412,12 @@ void ViewWindow::DoubleClickAction() {
   if (!settings_.hexEdit || !lineEditor_) return;
   std::string text = list_->GetLineText(current);
   if (text.empty()) return;
-  if (lineEditor_(*this, current)) {
+  // An edit changes a line a filter on a worker may be reading: it waits, then matches the
+  // line again.
+  if (filterPane_ != nullptr) filterPane_->StopWork();
+  const bool edited = lineEditor_(*this, current);
+  FilterLinesChanged(edited ? current : LineAfter(document_.Lines().Count()));
+  if (edited) {
     document_.SetModified(true);
     list_->LineEdited(current, list_->GetLineText(current));
     emit hexEditAccepted();
