@@ -204,6 +204,13 @@ bool FilterPane::Running() const { return job_ != nullptr && job_->Running(); }
 
 void FilterPane::StopWork() { StopJob(); }
 
+void FilterPane::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Hiding the pane with its window (minimised by the program) ends the work of its job;
+  // shown again, it goes on where that ended.
+  if (filter_ && !Running() && filter_->Next() < LineAfter(viewer_.Lines().Count())) StartJob();
+}
+
 void FilterPane::StopJob() {
   // Deleting the job stops its work and waits for its thread, so that the filter it reads
   // may go.

@@ -20,6 +20,7 @@ class QListView;
 class QModelIndex;
 class QPainter;
 class QRect;
+class QShowEvent;
 class QTimer;
 
 namespace lorvane {
@@ -66,6 +67,9 @@ class FilterPane : public QWidget {
  signals:
   // A run of the filter ended (every line published so far was matched, or it was stopped).
   void filterFinished();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Restart();
