@@ -113,6 +113,9 @@ const PatternCase kPatterns[] = {
     {"expression with case", "ERROR.*timeout", PatternSyntax::Regex, CaseSensitivity::Sensitive},
     {"expression without case", "^the (quick|lazy)", PatternSyntax::Regex, CaseSensitivity::Insensitive},
     {"expression at the end", "dog\\s*$", PatternSyntax::Regex, CaseSensitivity::Sensitive},
+    {"expression with optional letters", "laz?y fo+x?", PatternSyntax::Regex, CaseSensitivity::Insensitive},
+    {"expression with a count", "quickk{0,1} bro", PatternSyntax::Regex, CaseSensitivity::Sensitive},
+    {"expression with a required word", "the.*do[g]", PatternSyntax::Regex, CaseSensitivity::Insensitive},
 };
 
 struct ViewCase {
@@ -293,7 +296,8 @@ TEST(LineFilter, ExpressionsOverPlainShortLinesMatchAsTheyDoLineByLine) {
   LineStore store;
   ASSERT_TRUE(lorvane::LoadDocument(dir.Write("plain.txt", text), Options(ViewMode::Ascii), store).Ok());
   const char* const expressions[] = {"^dog", "dog$", "^$", "\\bx1\\b", "fox\\s+dog", "fox[^a]dog", "ERROR.*timeout",
-                                     "^(the|a) ", "end$", "x*", "\\Afox", "(?i)FOX DOG", "^fox\\z"};
+                                     "^(the|a) ", "end$", "x*", "\\Afox", "(?i)FOX DOG", "^fox\\z",
+                                     "tim?eout", "ERRORR?", "foxx*", "dogg{0,2}", "ERROR+", "the.+?dog"};
   for (const char* expression : expressions) {
     for (CaseSensitivity sensitivity : {CaseSensitivity::Sensitive, CaseSensitivity::Insensitive}) {
       const Pattern pattern = Make(expression, PatternSyntax::Regex, sensitivity);

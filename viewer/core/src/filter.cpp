@@ -56,6 +56,48 @@ std::string SpaceFreeRun(const Pattern& pattern) {
   return std::string(best);
 }
 
+// The longest run of plain characters (no space) that every match of an expression must
+// hold, or nothing when none is sure. Only the part before the first group, class, escape
+// or flag is read, and nothing at all when the expression has an alternative anywhere: a
+// character there that no quantifier makes optional or repeats stands in every match, in
+// order, next to its neighbours in the run.
+std::string RequiredRun(const Pattern& pattern) {
+  if (pattern.IsLiteral() || !pattern.Valid()) return {};
+  const std::string_view text = pattern.Text();
+  if (text.find('|') != std::string_view::npos) return {};
+  const bool folded = pattern.Options().sensitivity == CaseSensitivity::Insensitive;
+  std::string best;
+  std::string run;
+  auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
+  for (const char c : text) {
+    if (c == '{' && !run.empty()) run.pop_back();  // counted, perhaps down to none
+    if (c == '(' || c == '[' || c == '\\' || c == '{') break;
+    if (c == '*' || c == '?') {
+      // The character before is optional: it is no part of the run.
+      if (!run.empty()) run.pop_back();
+      endRun();
+      continue;
+    }
+    if (c == '+') {
+      endRun();  // repeated: what follows need not stand right after it
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    // Dots, anchors and spaces end a run; without case only letters of plain ASCII are
+    // sure to fold as a...z and A...Z do.
+    if (c == '.' || c == '^' || c == '$' || c == ' ' || b < 32 || (folded && b > 126)) {
+      endRun();
+      continue;
+    }
+    run.push_back(c);
+  }
+  endRun();
+  return best;
+}
+
 constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 void FoldInPlace(char* bytes, std::size_t count) {
@@ -128,7 +170,7 @@ class StretchMatcher {
         expandTabs_(store.Options().expandTabs),
         folded_(pattern.Options().sensitivity == CaseSensitivity::Insensitive),
         builder_(store.Options()) {
-    run_ = SpaceFreeRun(pattern);
+    run_ = pattern.IsLiteral() ? SpaceFreeRun(pattern) : RequiredRun(pattern);
     if (folded_) FoldInPlace(run_.data(), run_.size());
   }
 
@@ -201,6 +243,7 @@ class StretchMatcher {
     if (store_.ReadBytes(bounds_[0], bytes_.data(), bytes_.size()) != bytes_.size()) return false;
     if (stop.stop_requested()) return true;
 
+    // An expression with no run every match holds is looked for in the whole stretch.
     if (run_.empty() && blockPattern_ != nullptr && LinesAreTheirBytes(count)) {
       MatchBlockExpression(stretch, count, batch);
       return true;
@@ -215,8 +258,8 @@ class StretchMatcher {
       return true;
     }
 
-    // A literal: its longest run without a space is looked for in the bytes, and only the
-    // lines it stands in are matched.
+    // A literal's longest run without a space, or a run every match of an expression holds,
+    // is looked for in the bytes, and only the lines it stands in are matched.
     const char* haystack = bytes_.data();
     if (folded_) {
       foldedBytes_.assign(bytes_.begin(), bytes_.end());
