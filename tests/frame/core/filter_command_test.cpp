@@ -59,9 +59,13 @@ std::string Quoted(const std::string& text) {
 // What the real grep prints, in the C locale, and its exit code.
 std::string Grep(const std::string& options, const std::string& pattern, const std::vector<std::string>& files,
                  int* exitCode) {
-  std::string command = "LC_ALL=C grep ";
-  command.append(options).append(" -e ").append(Quoted(pattern));
-  for (const std::string& file : files) command += " " + Quoted(file);
+  std::vector<std::string> words = {"LC_ALL=C", "grep", options, "-e", Quoted(pattern)};
+  for (const std::string& file : files) words.push_back(Quoted(file));
+  std::string command;
+  for (const std::string& word : words) {
+    command += word;
+    command.push_back(' ');
+  }
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return "(grep did not start)";
   std::string text;
