@@ -35,9 +35,12 @@ std::string_view First(std::string_view text, std::size_t count) {
 // One pass of the search over one line, with the ends of the previous line carried in.
 // Hex lines hold the hexadecimal field after the address and the character field at their
 // end (hex_layout.h); a line of another shape gives only what it has.
+// With an expression (`expression` not null) the text is matched within each line, or
+// within the character field of a hex line, and nothing is carried across a line end.
 class LineMatcher {
  public:
-  LineMatcher(const SearchRequest& request, SearchKind kind) : request_(request), kind_(kind) {}
+  LineMatcher(const SearchRequest& request, SearchKind kind, const Pattern* expression = nullptr)
+      : request_(request), kind_(kind), expression_(expression) {}
 
   // The hit line of this pass, if any. `join` is false on the first line of a search.
   std::optional<LineNumber> Step(LineNumber line, std::string_view text, bool join) {
@@ -48,7 +51,7 @@ class LineMatcher {
     const bool hexKind = kind_ != SearchKind::PlainText;
     if (hexKind) SplitFields(text);
     if (join) {
-      if (n > 0 && UsesText(kind_)) {
+      if (n > 0 && UsesText(kind_) && expression_ == nullptr) {
         joined_.assign(textTail_);
         joined_.append(First(hexKind ? chars_ : text, n - 1));
         if (Contains(joined_, wanted, request_.caseSensitivity)) return line - LineCount{1};
@@ -61,12 +64,12 @@ class LineMatcher {
       }
     }
     if (!hexKind) {
-      if (Contains(text, wanted, request_.caseSensitivity)) return line;
+      if (HasText(text)) return line;
       textTail_.assign(Last(text, n));
       return std::nullopt;
     }
     if (UsesPairs(kind_) && Contains(pairs_, pattern, CaseSensitivity::Insensitive)) return line;
-    if (UsesText(kind_) && Contains(chars_, wanted, request_.caseSensitivity)) return line;
+    if (UsesText(kind_) && HasText(chars_)) return line;
     textTail_.assign(chars_);
     pairTail_.assign(Last(pairs_, m));
     return std::nullopt;
@@ -84,6 +87,11 @@ class LineMatcher {
   }
 
  private:
+  [[nodiscard]] bool HasText(std::string_view text) const {
+    if (expression_ != nullptr) return expression_->Matches(text);
+    return Contains(text, request_.searchText, request_.caseSensitivity);
+  }
+
   void SplitFields(std::string_view text) {
     pairs_.clear();
     if (text.size() > hex_layout::PairFieldStart()) {
@@ -96,6 +104,7 @@ class LineMatcher {
 
   const SearchRequest& request_;
   SearchKind kind_;
+  const Pattern* expression_;
   std::string textTail_;
   std::string pairTail_;
   std::string pairs_;
@@ -418,6 +427,10 @@ class MergedScanner : public Scanner {
   std::vector<Entry> entries_;
 };
 
+bool ExpressionSearched(const SearchRequest& request, SearchKind kind) {
+  return request.regex && UsesText(kind) && !request.searchText.empty();
+}
+
 // The part of a text search that the raw bytes of a text view must hold as they are, or
 // nothing when the view's lines are not the bytes one for one. Apart from line ends, tab
 // expansion and zero bytes (which only ever make spaces or keep a tab), lines show their
@@ -573,11 +586,30 @@ bool Contains(std::string_view text, std::string_view pattern, CaseSensitivity s
   return false;
 }
 
+Pattern SearchTextPattern(const SearchRequest& request) {
+  PatternOptions options;
+  options.syntax = request.regex ? PatternSyntax::Regex : PatternSyntax::Literal;
+  options.sensitivity = request.caseSensitivity;
+  return Pattern(request.searchText, options);
+}
+
+std::string SearchExpressionError(const SearchRequest& request) {
+  if (!request.regex) return {};
+  const Pattern pattern = SearchTextPattern(request);
+  if (pattern.Valid()) return {};
+  return "Invalid regular expression: " + pattern.Error();
+}
+
 std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const SearchRequest& request,
                                               LineNumber start, SearchKind kind) {
   start = std::max(start, LineNumber{0});
   if (start >= LineAfter(store.Count())) return std::nullopt;
-  LineMatcher matcher(request, kind);
+  std::optional<Pattern> expression;
+  if (ExpressionSearched(request, kind)) {
+    expression.emplace(SearchTextPattern(request));
+    if (!expression->Valid()) return std::nullopt;
+  }
+  LineMatcher matcher(request, kind, expression ? &*expression : nullptr);
   return WalkLines(store, start, matcher, {});
 }
 
@@ -589,6 +621,13 @@ std::optional<LineNumber> FindInLines(const LineStore& store, const SearchReques
   const bool nothingToFind = (!UsesText(kind) || request.searchText.empty()) &&
                              (!UsesPairs(kind) || request.hexPattern.empty());
   if (nothingToFind) return std::nullopt;
+  // An expression names no bytes that must stand in the file: every line is read.
+  if (ExpressionSearched(request, kind)) {
+    const Pattern expression = SearchTextPattern(request);
+    if (!expression.Valid()) return std::nullopt;
+    LineMatcher matcher(request, kind, &expression);
+    return WalkLines(store, start, matcher, stop);
+  }
   const FileOffset from = store.StartOfLine(start);
   if (std::unique_ptr<Scanner> scanner = MakeScanner(store, request, kind, from, stop)) {
     return FindWithScanner(store, request, start, kind, *scanner, stop);
