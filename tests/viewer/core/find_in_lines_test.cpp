@@ -364,6 +364,38 @@ TEST(FindExpression, AnInvalidExpressionIsNamedWithTheEnginesWordsAndFindsNothin
   EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText), LineNumber{0});
 }
 
+TEST(FindExpression, FindsTheLineAcrossReadingBlocksAndPastLinesThatAreNotTheirBytes) {
+  // Several 4 MiB blocks of plain lines, one block with tabs and one with a line longer
+  // than the line length; hits placed in each.
+  TempDir dir;
+  std::string text;
+  auto fill = [&text](std::size_t upTo, const std::string& line) {
+    while (text.size() < upTo) text += line;
+  };
+  fill(std::size_t{5} << 20, "plain words of a line\n");
+  text += "tab\there key=17\n";
+  fill(std::size_t{9} << 20, "more words\tand a tab\n");
+  text += std::string(600, 'w') + " long key=23\n";
+  fill(std::size_t{14} << 20, "plain words of a line\n");
+  text += "the key=99 at the end\n";
+  auto store = Load(dir.Write("big", text), ViewMode::Ascii);
+  SearchRequest request;
+  request.regex = true;
+  request.caseSensitivity = CaseSensitivity::Sensitive;
+  for (const char* expression : {"key=1[0-9]$", "long key=[0-9]+$", "key=9{2}", "^plain words of a line$"}) {
+    request.searchText = expression;
+    for (LineNumber start : {LineNumber{0}, LineNumber{1000}, LineNumber{300000}}) {
+      EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText),
+                FindInLinesOneByOne(*store, request, start, SearchKind::PlainText))
+          << expression << " from " << lorvane::ShownNumber(start);
+    }
+  }
+  request.searchText = "key=99";
+  const std::optional<LineNumber> last = FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(*last, store->LastLine());
+}
+
 TEST(FindExpression, NestedRepeatsOverALongLineEndAtOnce) {
   // A backtracking engine takes time exponential in the run of a's for this expression;
   // the search's engine is linear, so the walk ends (this test would hang otherwise).
@@ -430,14 +462,21 @@ TEST(FindExpressionProperty, AQuotedLiteralFindsTheLinesThatHoldTheLiteral) {
 
 TEST(FindExpressionProperty, TheWalkAgreesWithTheLineByLineWalkInEveryMode) {
   std::mt19937 random(77);
-  const std::string alphabet = std::string("abAB\n\r\t xy", 10) + std::string(1, '\0') + "\xE9\xC9";
-  const char* expressions[] = {"a.b", "^a", "b$", "[xy]+a", "A|y ", "\\s\\w", "(ab)+", "^$", "x{2,}"};
+  // Files with and without the bytes that lines do not show as themselves, in lines
+  // shorter and longer than the line length: both the pass over the bytes and the walk.
+  const std::string alphabets[] = {std::string("abAB\n\r\t xy", 10) + std::string(1, '\0') + "\xE9\xC9",
+                                   "abAB\n xy\xE9", "ab\nnx"};
+  const char* expressions[] = {"a.b", "^a", "b$", "[xy]+a", "A|y ", "\\s\\w", "(ab)+", "^$", "x{2,}",
+                               "a[^x]*b", "\\Aa", "b\\z", "(?i)ab", "\\bab\\b", "a\\s+b"};
   TempDir dir;
-  for (int round = 0; round < 300; ++round) {
-    std::string bytes(random() % 300, ' ');
+  for (int round = 0; round < 600; ++round) {
+    const std::string& alphabet = alphabets[random() % std::size(alphabets)];
+    std::string bytes(random() % 400, ' ');
     for (char& c : bytes) c = alphabet[random() % alphabet.size()];
     const auto mode = static_cast<ViewMode>(random() % 4);
-    auto store = Load(dir.Write("file" + std::to_string(round), bytes), mode);
+    LineBuildOptions options;
+    if (random() % 2 == 0) options.lineLength = 20 + static_cast<int>(random() % 10);
+    auto store = Load(dir.Write("file" + std::to_string(round), bytes), mode, options);
     SearchRequest request;
     request.searchText = expressions[random() % std::size(expressions)];
     request.hexPattern = "61 62";

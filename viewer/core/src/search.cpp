@@ -502,6 +502,125 @@ std::optional<LineNumber> WalkLines(const LineStore& store, LineNumber start, Li
   return hit;
 }
 
+// ---------------------------------------------------------------------------------------
+// An expression over the raw bytes of Ascii and Text Only lines. Where a stretch of whole
+// lines holds no byte the line builder changes (zero, tab, carriage return; in Text Only
+// anything but printable ASCII) and no line longer than the line length, each display
+// line is its bytes: the expression read with ^ and $ at every line end then finds the
+// candidates of the whole stretch in one pass, and each is checked on its own line. Other
+// stretches are walked line by line.
+
+bool ByteShowsAsItself(ViewMode mode, unsigned char b) {
+  if (mode == ViewMode::TextOnly) return b >= 32 && b <= 126;
+  return b != 0 && b != '\t' && b != '\r';
+}
+
+// Whether each line of `chunk` (whole lines, the last perhaps without its line feed) is
+// shown as its own bytes.
+bool LinesAreTheirBytes(std::string_view chunk, ViewMode mode, std::size_t lineLength) {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 256; ++b) plain[static_cast<std::size_t>(b)] = ByteShowsAsItself(mode, static_cast<unsigned char>(b));
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    const auto b = static_cast<unsigned char>(chunk[i]);
+    if (b == '\n') {
+      if (i - lineStart > lineLength) return false;
+      lineStart = i + 1;
+    } else if (!plain[b]) {
+      return false;
+    }
+  }
+  return chunk.size() - lineStart <= lineLength;
+}
+
+// Whether "(?m)" before the expression matches a stretch of lines wherever the expression
+// matches one of them: not when it names the ends of the whole text (\A, \z) or sets
+// flags of its own, which could turn multi-line off.
+bool ReadsAsMultiLine(std::string_view expression) {
+  for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
+    if (expression[i] == '(' && expression[i + 1] == '?') return false;
+    if (expression[i] != '\\') continue;
+    if (expression[i + 1] == 'A' || expression[i + 1] == 'z') return false;
+    ++i;
+  }
+  return true;
+}
+
+// Where the first line of `lines` (joined by line feeds) that the expression matches
+// begins. The block pattern may match where no line does (a class that takes in a line
+// feed): after a few such candidates the rest goes line by line, so that searches from
+// each line start cannot cost time quadratic in the stretch.
+std::optional<std::size_t> FirstMatchingLine(std::string_view lines, const Pattern& expression,
+                                             const Pattern& block) {
+  constexpr int kFalseCandidates = 8;
+  std::size_t from = 0;
+  for (int misses = 0; misses < kFalseCandidates; ++misses) {
+    const std::optional<MatchSpan> candidate = block.Find(lines, from);
+    if (!candidate) return std::nullopt;
+    std::size_t begin = from;
+    if (candidate->begin > from) {
+      const std::size_t feed = lines.rfind('\n', candidate->begin - 1);
+      if (feed != std::string_view::npos && feed >= from) begin = feed + 1;
+    }
+    const std::size_t feed = lines.find('\n', candidate->begin);
+    const std::size_t end = feed == std::string_view::npos ? lines.size() : feed;
+    if (expression.Matches(lines.substr(begin, end - begin))) return begin;
+    if (end == lines.size()) return std::nullopt;
+    from = end + 1;
+  }
+  for (;;) {
+    const std::size_t feed = lines.find('\n', from);
+    const std::size_t end = feed == std::string_view::npos ? lines.size() : feed;
+    if (expression.Matches(lines.substr(from, end - from))) return from;
+    if (feed == std::string_view::npos) return std::nullopt;
+    from = feed + 1;
+  }
+}
+
+std::optional<LineNumber> FindExpressionInBytes(const LineStore& store, LineNumber start,
+                                                LineMatcher& matcher, const Pattern& expression,
+                                                const Pattern& block, const std::stop_token& stop) {
+  const ViewMode mode = store.Mode();
+  const auto lineLength = static_cast<std::size_t>(store.Options().Normalized().lineLength);
+  const LineNumber last = LineAfter(store.Count()) - LineCount{1};
+  const FileOffset end = OffsetAfter(store.IndexedSize());
+  FileOffset pos = store.StartOfLine(start);
+  std::string buffer;
+  while (pos < end) {
+    if (stop.stop_requested()) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(std::min<FileSize>(end - pos, static_cast<FileSize>(kScanBlock))));
+    const std::size_t got = store.ReadBytes(pos, buffer.data(), buffer.size());
+    std::string_view chunk(buffer.data(), got);
+    const LineNumber first = store.LineOfOffset(pos);
+    // The stretch ends with its last whole line; a line longer than a block, or a file
+    // that shrank under the search, has the rest walked line by line.
+    const std::size_t feed = chunk.rfind('\n');
+    if (pos + static_cast<FileSize>(got) < end) {
+      if (got < buffer.size() || feed == std::string_view::npos) return WalkLines(store, first, matcher, stop);
+      chunk = chunk.substr(0, feed + 1);
+    }
+    const FileOffset chunkEnd = pos + static_cast<FileSize>(chunk.size());
+    if (LinesAreTheirBytes(chunk, mode, lineLength)) {
+      std::string_view lines = chunk;
+      if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+      if (const auto at = FirstMatchingLine(lines, expression, block)) {
+        return store.LineOfOffset(pos + static_cast<FileSize>(*at));
+      }
+    } else {
+      std::optional<LineNumber> hit;
+      const LineNumber lastOfChunk = std::min(last, store.LineOfOffset(chunkEnd - FileSize{1}));
+      store.VisitLines(first, lastOfChunk, [&](LineNumber line, const DisplayLine& display) {
+        if (stop.stop_requested()) return false;
+        hit = matcher.Step(line, display.text, false);
+        return !hit;
+      });
+      if (hit || stop.stop_requested()) return hit;
+    }
+    pos = chunkEnd;
+  }
+  return std::nullopt;
+}
+
 std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRequest& request,
                                           LineNumber start, SearchKind kind, Scanner& scanner,
                                           const std::stop_token& stop) {
@@ -626,6 +745,16 @@ std::optional<LineNumber> FindInLines(const LineStore& store, const SearchReques
     const Pattern expression = SearchTextPattern(request);
     if (!expression.Valid()) return std::nullopt;
     LineMatcher matcher(request, kind, &expression);
+    const LineBuildOptions& options = store.Options();
+    const bool bytesPath = kind == SearchKind::PlainText &&
+                           (store.Mode() == ViewMode::Ascii || store.Mode() == ViewMode::TextOnly) &&
+                           !options.showEdit && !options.replace && store.EditedLines().empty() &&
+                           ReadsAsMultiLine(request.searchText);
+    if (bytesPath) {
+      PatternOptions blockOptions = expression.Options();
+      const Pattern block("(?m)" + request.searchText, blockOptions);
+      if (block.Valid()) return FindExpressionInBytes(store, start, matcher, expression, block, stop);
+    }
     return WalkLines(store, start, matcher, stop);
   }
   const FileOffset from = store.StartOfLine(start);
