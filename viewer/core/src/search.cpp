@@ -431,15 +431,22 @@ bool ExpressionSearched(const SearchRequest& request, SearchKind kind) {
   return request.regex && UsesText(kind) && !request.searchText.empty();
 }
 
+// Whether the view's options leave the bytes of text lines as they are (but for what each
+// fast path checks itself): edit marks and replacement change them. Every fast path over
+// the raw bytes of text lines asks this first.
+bool OptionsKeepBytes(const LineStore& store) {
+  const LineBuildOptions& options = store.Options();
+  return !options.showEdit && !options.replace;
+}
+
 // The part of a text search that the raw bytes of a text view must hold as they are, or
 // nothing when the view's lines are not the bytes one for one. Apart from line ends, tab
 // expansion and zero bytes (which only ever make spaces or keep a tab), lines show their
 // bytes unchanged unless edit marks or replacement are on; so any run of the text without
 // spaces occurs in the bytes, whole or split by a line end, wherever the text occurs.
 std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view text) {
-  const LineBuildOptions& options = store.Options();
   if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return std::nullopt;
-  if (options.showEdit || options.replace) return std::nullopt;
+  if (!OptionsKeepBytes(store)) return std::nullopt;
   if (text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) return std::nullopt;
   std::string_view best;
   std::size_t i = 0;
@@ -745,14 +752,12 @@ std::optional<LineNumber> FindInLines(const LineStore& store, const SearchReques
     const Pattern expression = SearchTextPattern(request);
     if (!expression.Valid()) return std::nullopt;
     LineMatcher matcher(request, kind, &expression);
-    const LineBuildOptions& options = store.Options();
     const bool bytesPath = kind == SearchKind::PlainText &&
                            (store.Mode() == ViewMode::Ascii || store.Mode() == ViewMode::TextOnly) &&
-                           !options.showEdit && !options.replace && store.EditedLines().empty() &&
+                           OptionsKeepBytes(store) && store.EditedLines().empty() &&
                            ReadsAsMultiLine(request.searchText);
     if (bytesPath) {
-      PatternOptions blockOptions = expression.Options();
-      const Pattern block("(?m)" + request.searchText, blockOptions);
+      const Pattern block("(?m)" + request.searchText, expression.Options());
       if (block.Valid()) return FindExpressionInBytes(store, start, matcher, expression, block, stop);
     }
     return WalkLines(store, start, matcher, stop);
