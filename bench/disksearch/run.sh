@@ -98,6 +98,14 @@ printf '  (same hits: grep %s, lorvane %s)\n' "$(grep -rlF "$present" "$tree" | 
 compare grep -rliF "$present" "$tree" -- "$lorvane" --disk-search --words "$present" "$tree"
 report "Word near the start of every file, case ignored:" "$ours" "$theirs" "grep -rliF" "no bar"
 
+# Expressions matched per line (--regex): absent, and present on the first line of every file.
+compare grep -rlE 'z[a-p]+q$' "$tree" -- "$lorvane" --disk-search --words --regex --case 'z[a-p]+q$' "$tree"
+report "Absent expression, case kept, 1 GiB:" "$ours" "$theirs" "grep -rlE" "no bar"
+compare grep -rlE 'lorvane(mark|sign)$' "$tree" -- "$lorvane" --disk-search --words --regex --case 'lorvane(mark|sign)$' "$tree"
+report "Expression on the first line of every file, case kept:" "$ours" "$theirs" "grep -rlE" "no bar"
+printf '  (same hits: grep %s, lorvane %s)\n' "$(grep -rlE 'lorvane(mark|sign)$' "$tree" | wc -l)" \
+  "$("$lorvane" --disk-search --words --regex --case 'lorvane(mark|sign)$' "$tree" | tail -1)"
+
 echo "Status dialog calls (PollCancel per entry, status text per directory), walks best of 7:"
 echo "  $(QT_QPA_PLATFORM=offscreen "$build/bin/disksearch_bench" poll "$tree") (bar < 1 %)"
 echo "Cancel during a word search over the tree:"

@@ -44,6 +44,15 @@ search_time=$(field search_seconds "$line")
 printf 'Ascii search of 1 GiB, no case, for an absent text: %.3fs, grep -c -i %.3fs, ratio %.2f (no bar) [%s]\n' \
   "$search_time" "$grep_time" "$(echo "$search_time / $grep_time" | bc -l)" "$line"
 
+# Expressions, matched within each line: one with a literal lead, one without.
+for expression in 'lorvane-[0-9]+absent' '^abc.*xyz-$'; do
+  grep_time=$(LC_ALL=C timeit grep -c -E "$expression" "$text")
+  line=$("$build/bin/search_bench" regex "$text" "$expression")
+  search_time=$(field search_seconds "$line")
+  printf 'Ascii search of 1 GiB for the absent expression %s: %.3fs, grep -c -E %.3fs, ratio %.2f (no bar) [%s]\n' \
+    "$expression" "$search_time" "$grep_time" "$(echo "$search_time / $grep_time" | bc -l)" "$line"
+done
+
 grep_time=$(LC_ALL=C timeit grep -c -a -P "$escaped" "$rand")
 line=$("$build/bin/search_bench" hex "$rand" "$pattern")
 search_time=$(field search_seconds "$line")

@@ -2,6 +2,7 @@
 //   search_bench ascii FILE TEXT      case-sensitive text search from line 1 in Ascii mode
 //   search_bench nocase FILE TEXT     the same without case sensitivity (the default)
 //   search_bench walk FILE TEXT       the same walked line by line, without the fast paths
+//   search_bench regex FILE EXPR      case-sensitive regular expression search in Ascii mode
 //   search_bench hex FILE PATTERN     hex pattern search from line 1 in Hex mode
 //   search_bench save FILE TARGET     one edited hex line, then the whole file saved
 // Prints the load time apart from the timed work, so the ratio is the search's or save's.
@@ -20,7 +21,7 @@ double Since(std::chrono::steady_clock::time_point start) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: search_bench ascii|nocase|walk|hex FILE TEXT | save FILE TARGET\n");
+  std::fprintf(stderr, "usage: search_bench ascii|nocase|walk|regex|hex FILE TEXT | save FILE TARGET\n");
   return 2;
 }
 
@@ -29,11 +30,11 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc != 4) return Usage();
   const std::string what = argv[1];
-  if (what != "ascii" && what != "nocase" && what != "walk" && what != "hex" && what != "save") {
+  if (what != "ascii" && what != "nocase" && what != "walk" && what != "regex" && what != "hex" && what != "save") {
     return Usage();
   }
   lorvane::LineBuildOptions options;
-  options.mode = what == "ascii" || what == "nocase" || what == "walk" ? lorvane::ViewMode::Ascii : lorvane::ViewMode::Hex;
+  options.mode = what == "hex" || what == "save" ? lorvane::ViewMode::Hex : lorvane::ViewMode::Ascii;
   lorvane::LineStore store;
   auto start = std::chrono::steady_clock::now();
   if (!lorvane::LoadDocument(argv[2], options, store).Ok()) {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   request.caseSensitivity = lorvane::CaseSensitivity::Sensitive;
   lorvane::SearchKind kind = lorvane::SearchKind::PlainText;
   if (what == "nocase" || what == "walk") request.caseSensitivity = lorvane::CaseSensitivity::Insensitive;
+  request.regex = what == "regex";
   if (what != "hex") {
     request.searchText = argv[3];
   } else {

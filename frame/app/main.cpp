@@ -61,10 +61,11 @@ constexpr const char* kUsage =
     "                       [--mode ascii|raw|text|hex] FILE\n"
     "         print every display line of FILE on a printer of WIN.INI (default: the\n"
     "         default printer) with no dialog; says where the output went\n"
-    "       lorvane --disk-search [--words] [--case] [--archives] [--no-subdirs]\n"
+    "       lorvane --disk-search [--words [--regex]] [--case] [--archives] [--no-subdirs]\n"
     "                [--at-least N | --at-most N] [--since M/D/YYYY] [--all-drives] TEXT DIR\n"
     "         search DIR (or with --all-drives every mounted disk) for files whose name\n"
-    "         matches the mask TEXT, or with --words for files that hold the word TEXT;\n"
+    "         matches the mask TEXT, or with --words for files that hold the word TEXT\n"
+    "         (with --regex, a line that matches the regular expression TEXT);\n"
     "         print the hits in list order and the summary line last\n"
     "       lorvane --help\n"
     "         print this text\n";

@@ -2,7 +2,8 @@
 // what the plain line-by-line walk gives, for any file, view options and request; the hex
 // editor's conversions must take any text without failing.
 //
-// Input layout: byte 0 mode and options, byte 1 line length, byte 2 kind and case, byte 3
+// Input layout: byte 0 mode and options, byte 1 line length, byte 2 kind, case and
+// whether the text is a regular expression (bit 3), byte 3
 // start line, byte 4 text length, byte 5 pattern length, then the text, the pattern and
 // the file's bytes.
 #include "viewer/document.h"
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lorvane::SearchRequest request;
   request.caseSensitivity = (data[2] & 4) != 0 ? lorvane::CaseSensitivity::Sensitive
                                                : lorvane::CaseSensitivity::Insensitive;
+  request.regex = (data[2] & 8) != 0;
   // Line numbers from one before the first.
   const lorvane::LineNumber start{data[3] % 32 - 1};
   std::size_t textLength = data[4] % 41;

@@ -1,6 +1,7 @@
 #include "disksearch/criteria.h"
 
 #include "base/text.h"
+#include "pattern/pattern.h"
 
 #include <cstdlib>
 #include <limits>
@@ -71,6 +72,7 @@ std::string CheckTexts(const SearchEntries& entries, SearchCriteria& criteria) {
   criteria.mode = entries.mode;
   criteria.allDrives = entries.allDrives;
   criteria.caseSensitive = entries.caseSensitive;
+  criteria.regex = entries.mode == SearchMode::Words && entries.regex;
   criteria.promptAfterMatch = entries.promptAfterMatch;
   criteria.searchArchives = entries.searchArchives;
   const std::string_view text = std::string_view(entries.text).substr(0, kMaskCapacity);
@@ -84,7 +86,15 @@ std::string CheckTexts(const SearchEntries& entries, SearchCriteria& criteria) {
   }
   if (!path.empty() && path.back() != '/') path += '/';
   criteria.startDirectory = path;
-  if (entries.mode == SearchMode::Words) {
+  if (criteria.regex) {
+    criteria.word = std::string(text);
+    PatternOptions options;
+    options.syntax = PatternSyntax::Regex;
+    options.sensitivity = criteria.caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+    if (const Pattern pattern(criteria.word, options); !pattern.Valid()) {
+      return "Invalid regular expression: " + pattern.Error();
+    }
+  } else if (entries.mode == SearchMode::Words) {
     criteria.word = std::string(text.substr(0, kMaxWordLength));
   } else {
     SplitMask(text, criteria.namePattern, criteria.extPattern);

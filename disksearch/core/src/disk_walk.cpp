@@ -43,7 +43,8 @@ class Walker {
     settings.criteria = &criteria_;
     if (criteria.dateFilter) settings.minimumDay = DayNumber(criteria.day, criteria.month, criteria.year);
     if (criteria.mode == SearchMode::Words) {
-      matcher_ = std::make_unique<WordMatcher>(criteria.word, criteria.caseSensitive);
+      matcher_ = std::make_unique<WordMatcher>(criteria.word, criteria.caseSensitive,
+                                               criteria.regex ? PatternSyntax::Regex : PatternSyntax::Literal);
       settings.matcher = matcher_.get();
     } else {
       settings.archives = criteria.searchArchives && host.ArchivesAvailable();

@@ -36,6 +36,7 @@ int RunDiskSearchCommand(const std::vector<std::string>& args, const ArchiveSear
                          std::ostream& out, std::ostream& err) {
   SearchEntries entries;
   bool words = false;
+  bool regex = false;
   bool noSubdirs = false;
   std::vector<std::string> operands;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -43,6 +44,8 @@ int RunDiskSearchCommand(const std::vector<std::string>& args, const ArchiveSear
     const bool hasValue = i + 1 < args.size();
     if (arg == "--words") {
       words = true;
+    } else if (arg == "--regex") {
+      regex = true;
     } else if (arg == "--case") {
       entries.caseSensitive = true;
     } else if (arg == "--archives") {
@@ -78,11 +81,13 @@ int RunDiskSearchCommand(const std::vector<std::string>& args, const ArchiveSear
     }
   }
   if (words && noSubdirs) return UsageError(err, "--words and --no-subdirs exclude each other");
+  if (regex && !words) return UsageError(err, "--regex goes with --words");
   if (operands.empty() || operands.size() > 2 || (operands.size() == 1 && !entries.allDrives)) {
     return UsageError(err, "give TEXT and DIR");
   }
   entries.mode = words ? SearchMode::Words : noSubdirs ? SearchMode::Directory : SearchMode::Files;
   entries.text = operands[0];
+  entries.regex = regex;
   if (operands.size() == 2) entries.path = operands[1];
   // The dialog greys these boxes in those modes; unchecked is how they stand then.
   if (entries.mode == SearchMode::Words) entries.searchArchives = false;

@@ -31,9 +31,50 @@ class FileCloser {
   int fd_;
 };
 
+// Whether "(?m)" before the expression gives a pattern that matches a block of lines
+// wherever the expression matches one of them: true unless the expression names the ends
+// of the whole text (\A, \z) or sets flags of its own, which could turn multi-line off.
+bool ReadsAsMultiLine(std::string_view expression) {
+  for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
+    if (expression[i] == '(' && expression[i + 1] == '?') return false;
+    if (expression[i] != '\\') continue;
+    if (expression[i + 1] == 'A' || expression[i + 1] == 'z') return false;
+    ++i;
+  }
+  return true;
+}
+
+// The line of `lines` that holds the byte at `at`: [begin, end), its line feed not in it.
+std::pair<std::size_t, std::size_t> LineAround(std::string_view lines, std::size_t from, std::size_t at) {
+  std::size_t begin = from;
+  if (at > from) {
+    const std::size_t feed = lines.rfind('\n', at - 1);
+    if (feed != std::string_view::npos && feed >= from) begin = feed + 1;
+  }
+  const std::size_t feed = lines.find('\n', at);
+  return {begin, feed == std::string_view::npos ? lines.size() : feed};
+}
+
 }  // namespace
 
-WordMatcher::WordMatcher(std::string_view word, bool caseSensitive) : word_(word) {
+WordMatcher::~WordMatcher() = default;
+
+bool WordMatcher::Valid() const { return line_ == nullptr || line_->Valid(); }
+
+std::string WordMatcher::Error() const { return line_ == nullptr ? std::string() : line_->Error(); }
+
+WordMatcher::WordMatcher(std::string_view word, bool caseSensitive, PatternSyntax syntax) : word_(word) {
+  if (syntax == PatternSyntax::Regex) {
+    PatternOptions options;
+    options.syntax = PatternSyntax::Regex;
+    options.sensitivity = caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+    line_ = std::make_unique<Pattern>(word, options);
+    if (line_->Valid() && ReadsAsMultiLine(word)) {
+      block_ = std::make_unique<Pattern>("(?m)" + std::string(word), options);
+      if (!block_->Valid()) block_.reset();
+    }
+    return;
+  }
   for (int c = 0; c < 256; ++c) {
     fold_[static_cast<std::size_t>(c)] =
         static_cast<std::uint8_t>(!caseSensitive && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -47,6 +88,36 @@ WordMatcher::WordMatcher(std::string_view word, bool caseSensitive) : word_(word
   }
   if (!caseSensitive) {
     for (int c = 'a'; c <= 'z'; ++c) skip_[static_cast<std::size_t>(c)] = skip_[fold_[static_cast<std::size_t>(c)]];
+  }
+}
+
+std::optional<MatchSpan> WordMatcher::FindInLines(std::string_view lines) const {
+  if (line_ == nullptr || !line_->Valid()) return std::nullopt;
+  std::size_t from = 0;
+  // The block pattern matches wherever a line does, and perhaps where none does (a class
+  // that takes in the line feed): each candidate's line is checked on its own, and no line
+  // before the first candidate's can match. After a few false candidates the rest goes
+  // line by line, so that a search from each line start cannot cost time quadratic in the
+  // block.
+  constexpr int kFalseCandidates = 8;
+  for (int misses = 0; block_ != nullptr && misses < kFalseCandidates; ++misses) {
+    const std::optional<MatchSpan> candidate = block_->Find(lines, from);
+    if (!candidate) return std::nullopt;
+    const auto [begin, end] = LineAround(lines, from, candidate->begin);
+    if (const auto hit = line_->Find(lines.substr(begin, end - begin))) {
+      return MatchSpan{begin + hit->begin, begin + hit->end};
+    }
+    if (end == lines.size()) return std::nullopt;
+    from = end + 1;
+  }
+  for (;;) {
+    const std::size_t feed = lines.find('\n', from);
+    const std::size_t end = feed == std::string_view::npos ? lines.size() : feed;
+    if (const auto hit = line_->Find(lines.substr(from, end - from))) {
+      return MatchSpan{from + hit->begin, from + hit->end};
+    }
+    if (feed == std::string_view::npos) return std::nullopt;
+    from = feed + 1;
   }
 }
 
@@ -101,7 +172,8 @@ WordScan ScanFileForWordAt(int directoryFd, const char* name, const WordMatcher&
   scan.size = info.st_size;
   scan.modified = info.st_mtime;
 
-  const std::size_t keep = matcher.Length() == 0 ? 0 : matcher.Length() - 1;
+  const bool lines = matcher.IsExpression();
+  const std::size_t keep = lines ? kLongestLine : matcher.Length() == 0 ? 0 : matcher.Length() - 1;
   thread_local std::vector<char> buffer;
   buffer.resize(kBlock + keep);
   std::size_t carried = 0;
@@ -125,13 +197,38 @@ WordScan ScanFileForWordAt(int directoryFd, const char* name, const WordMatcher&
     total += got;
     const std::size_t filled = carried + static_cast<std::size_t>(got);
     const std::string_view data(buffer.data(), filled);
-    if (const auto at = matcher.Find(data)) {
-      scan.hit = WordHit{PrintableAround(data, *at, matcher.Length())};
-      return scan;
+    if (lines) {
+      // The whole lines go to the matcher; the unfinished last one waits for its end,
+      // unless it has grown too long to wait for.
+      const std::size_t lastFeed = data.rfind('\n');
+      std::size_t whole = 0;
+      if (lastFeed != std::string_view::npos) whole = lastFeed + 1;
+      else if (filled >= kLongestLine) whole = filled;
+      if (whole > 0) {
+        const std::size_t end = lastFeed != std::string_view::npos ? lastFeed : filled;
+        if (const auto hit = matcher.FindInLines(data.substr(0, end))) {
+          scan.hit = WordHit{PrintableAround(data, hit->begin, hit->end - hit->begin)};
+          return scan;
+        }
+      }
+      carried = filled - whole;
+    } else {
+      if (const auto at = matcher.Find(data)) {
+        scan.hit = WordHit{PrintableAround(data, *at, matcher.Length())};
+        return scan;
+      }
+      carried = std::min(keep, filled);
     }
-    carried = std::min(keep, filled);
     std::copy(buffer.data() + filled - carried, buffer.data() + filled, buffer.data());
     want = kBlock;
+  }
+  // A last line without a line feed after it.
+  if (lines && carried > 0) {
+    const std::string_view data(buffer.data(), carried);
+    if (const auto hit = matcher.FindInLines(data)) {
+      scan.hit = WordHit{PrintableAround(data, hit->begin, hit->end - hit->begin)};
+      return scan;
+    }
   }
   scan.end = WordScanEnd::NotFound;
   return scan;

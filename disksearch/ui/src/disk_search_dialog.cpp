@@ -182,7 +182,12 @@ void FileManSearchDialog::Build() {
 
   fieldLabel_ = label("File Name To Search For:", du.Rect(5, 5, 90, 9), Qt::AlignRight);
   fieldLabel_->setObjectName("fieldLabel");
-  field_ = edit("field", du.Rect(99, 3, 170, 11));
+  // The word search's "Regular expression" box stands at the end of the field's row, the
+  // field giving it room; the other searches have no such box.
+  const bool words = mode_ == SearchMode::Words;
+  field_ = edit("field", du.Rect(99, 3, words ? 93 : 170, 11));
+  regex_ = check("regex", "Regular e&xpression", du.Rect(195, 3, 74, 11));
+  regex_->setVisible(words);
   label("Search Path:", du.Rect(34, 17, 61, 9), Qt::AlignRight);
   path_ = edit("path", du.Rect(99, 16, 170, 11));
   auto* frame = new QFrame(this);
@@ -227,6 +232,7 @@ void FileManSearchDialog::Build() {
   // How each control follows the dialog when it is made larger than its smallest size.
   const std::pair<QWidget*, Follow> follows[] = {
       {menuBar, Follow::Widen},  {field_, Follow::Widen},    {path_, Follow::Widen},
+      {regex_, Follow::Right},
       {list_, Follow::Grow},     {summary_, Follow::Below},  {unreadable_, Follow::Below},
       {start_, Follow::Buttons}, {close_, Follow::Buttons},  {load_, Follow::Buttons}};
   for (const auto& [widget, follow] : follows) stretch_.push_back({widget, follow, widget->geometry()});
@@ -296,6 +302,7 @@ SearchEntries FileManSearchDialog::Entries() const {
   // Greyed boxes count as they stand.
   entries.allDrives = allDrives_->isChecked();
   entries.caseSensitive = caseSensitive_->isChecked();
+  entries.regex = mode_ == SearchMode::Words && regex_->isChecked();
   entries.promptAfterMatch = prompt_->isChecked();
   entries.searchArchives = archives_->isChecked();
   entries.atLeastChecked = atLeast_->isChecked();
@@ -366,6 +373,7 @@ void FileManSearchDialog::FollowSize() {
         where.setWidth(where.width() + across);
         break;
       case Follow::Buttons: where.translate(across / 2, down); break;
+      case Follow::Right: where.translate(across, 0); break;
     }
     item.widget->setGeometry(where);
   }
@@ -390,7 +398,7 @@ void FileManSearchDialog::StartSearch() {
     return;
   }
   word_.reset();
-  if (criteria.mode == SearchMode::Words) word_ = SearchedWord{criteria.word, criteria.caseSensitive};
+  if (criteria.mode == SearchMode::Words) word_ = SearchedWord{criteria.word, criteria.caseSensitive, criteria.regex};
   // A search abandoned when the dialog was closed meanwhile ends here.
   delete search_;
   search_ = new Job(this);

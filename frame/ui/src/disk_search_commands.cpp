@@ -68,8 +68,9 @@ bool OpenSearchHit(FrameWindow& frame, const std::string& file) {
   // The hit becomes the program's in-file search, as if typed into the search dialog
   // of the current view mode, and the new viewer (now the active one) runs it.
   SearchRequest& request = frame.Shared().Viewers().search;
-  request.searchText = word->text.substr(0, kMaxSearchText);
+  request.searchText = word->text.substr(0, word->regex ? kMaxSearchExpression : kMaxSearchText);
   request.caseSensitivity = word->caseSensitive ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+  request.regex = word->regex;
   request.kind = frame.CurrentSettings().viewType == ViewMode::Hex ? SearchKind::HexChars : SearchKind::PlainText;
   request.accepted = true;
   if (ViewWindow* viewer = frame.ActiveViewer()) viewer->Search(request.kind);

@@ -131,6 +131,26 @@ TEST(CheckTexts, EndsThePathWithASlashAndKeepsItWhole) {
   EXPECT_EQ(criteria.startDirectory, "/tmp/");
 }
 
+TEST(CheckTexts, KeepsAnExpressionWholeAndRefusesOneTheEngineRefuses) {
+  SearchCriteria criteria;
+  SearchEntries entries = Valid();
+  entries.mode = SearchMode::Words;
+  entries.regex = true;
+  entries.text = "^(abcdefghijklmnopqrstuvwxyz)+[0-9]{2,}$";
+  ASSERT_EQ(CheckTexts(entries, criteria), "");
+  EXPECT_EQ(criteria.word, entries.text);
+  EXPECT_TRUE(criteria.regex);
+  entries.text = "a(b";
+  EXPECT_EQ(CheckTexts(entries, criteria), "Invalid regular expression: missing ): a(b");
+  entries.text = "x**";
+  EXPECT_EQ(CheckTexts(entries, criteria), "Invalid regular expression: bad repetition operator: **");
+  // A file search takes its mask as ever: the box belongs to the word search.
+  entries.mode = SearchMode::Files;
+  entries.text = "a(b";
+  EXPECT_EQ(CheckTexts(entries, criteria), "");
+  EXPECT_FALSE(criteria.regex);
+}
+
 TEST(CheckTexts, CutsTheWordToTwentyFiveCharacters) {
   SearchCriteria criteria;
   SearchEntries entries = Valid();

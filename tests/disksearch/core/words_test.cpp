@@ -41,7 +41,71 @@ TEST(WordMatcher, FindsTheWordWhereverItStands) {
   }
 }
 
+TEST(WordMatcher, AnExpressionMatchesWithinOneLineOnly) {
+  using namespace std::string_literals;
+  struct Row {
+    const char* name;
+    std::string expression;
+    bool caseSensitive;
+    std::string lines;
+    std::optional<std::size_t> at;  // where the match begins
+  };
+  const Row rows[] = {
+      {"anchored at a line start", "^b+$", true, "abb\nbbb\nb", 4},
+      {"anchored at the last line", "^b$", true, "abb\nbbb\nb", 8},
+      {"case ignored", "^ERR", false, "ok\nerr: x", 3},
+      {"case kept", "^ERR", true, "ok\nerr: x", std::nullopt},
+      {"not across a line end", "a[^x]*b", true, "a\nb\nc", std::nullopt},
+      {"the line after a false candidate", "a[^x]*b", true, "a\nb\nzab", 5},
+      {"many false candidates then a hit", "a\\s*b", true, "a\na\na\na\na\na\na\na\na\na\na\nb\na b", 24},
+      {"an empty line", "^$", true, "x\n\ny", 2},
+      {"the start of the text is each line's", "\\Ay", true, "x\nyy", 2},
+      {"the end of the text is each line's", "x\\z", true, "ax\nb", 1},
+      {"flags of its own", "(?i)Y$", true, "x\nay", 3},
+      {"every byte a character", "a.b", true, "a\xFF" "b"s, 0},
+      {"a zero byte", "a\\x00b", true, "a\0b"s, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const WordMatcher matcher(row.expression, row.caseSensitive, PatternSyntax::Regex);
+    ASSERT_TRUE(matcher.IsExpression());
+    ASSERT_TRUE(matcher.Valid()) << matcher.Error();
+    const std::optional<MatchSpan> hit = matcher.FindInLines(row.lines);
+    EXPECT_EQ(hit ? std::optional<std::size_t>(hit->begin) : std::nullopt, row.at);
+  }
+  const WordMatcher invalid("a(b", false, PatternSyntax::Regex);
+  EXPECT_FALSE(invalid.Valid());
+  EXPECT_EQ(invalid.Error(), "missing ): a(b");
+  EXPECT_FALSE(invalid.FindInLines("a(b"));
+}
+
 using WordFileTest = SearchTreeTest;
+
+TEST_F(WordFileTest, AnExpressionFindsALineThatRunsAcrossTheReads) {
+  const WordMatcher matcher("^start[a-z]*END$", false, PatternSyntax::Regex);
+  for (const std::size_t boundary : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1024 * 1024}}) {
+    SCOPED_TRACE(boundary);
+    std::string bytes = "first\n";
+    bytes += std::string(boundary - bytes.size() - 100, '.') + "\n";
+    bytes += "start" + std::string(200, 'x') + "end\nlast\n";
+    const WordScan scan = ScanFileForWord(tree_.File("straddle", bytes), matcher);
+    ASSERT_TRUE(scan.hit);
+    EXPECT_EQ(scan.hit->context.substr(0, 6), "startx");
+  }
+  // The last line needs no line feed after it, and a line longer than the longest one
+  // waited for is still searched.
+  EXPECT_TRUE(ScanFileForWord(tree_.File("tail", "a\nb\nstartEND"), matcher).hit);
+  EXPECT_FALSE(ScanFileForWord(tree_.File("split", "a\nstart\nEND\n"), matcher).hit);
+  const std::string longLine = std::string(3 * kLongestLine + 5, 'q') + "needle" + std::string(10, 'q') + "\n";
+  EXPECT_TRUE(ScanFileForWord(tree_.File("long", longLine), WordMatcher("ne+dle", true, PatternSyntax::Regex)).hit);
+}
+
+TEST_F(WordFileTest, NestedRepeatsOverALongLineEndAtOnce) {
+  // Exponential for a backtracking engine; this test would hang with one.
+  const std::string path = tree_.File("aaa", std::string(100000, 'a') + "!\n");
+  EXPECT_FALSE(ScanFileForWord(path, WordMatcher("^(a+)+$", true, PatternSyntax::Regex)).hit);
+  EXPECT_TRUE(ScanFileForWord(path, WordMatcher("(a+)+!$", true, PatternSyntax::Regex)).hit);
+}
 
 TEST_F(WordFileTest, AWordAcrossTwoBlocksIsFound) {
   // Boundaries of the old 255-byte blocks and of this reader's own reads.
@@ -116,6 +180,22 @@ TEST_F(WordWalkTest, FindsFilesThatHoldTheWordInWalkOrder) {
   SearchCriteria sensitive = Words("ABC");
   sensitive.caseSensitive = true;
   EXPECT_EQ(Run(sensitive), Names{});
+}
+
+TEST_F(WordWalkTest, AnExpressionFindsTheFilesWithAMatchingLine) {
+  tree_.File("a.log", "boot\nerror 42: disk\n");
+  tree_.File("b.log", "ERROR 7: net\n");
+  tree_.File("c.log", "error\n42: split over lines\n");
+  tree_.File("sub/d.log", "warning only\n");
+  SearchCriteria criteria = Words("^error [0-9]+:");
+  criteria.regex = true;
+  EXPECT_EQ(Run(criteria), (Names{"a.log", "b.log"}));
+  host_.lines.clear();
+  criteria.caseSensitive = true;
+  criteria.promptAfterMatch = true;
+  EXPECT_EQ(Run(criteria), Names{"a.log"});
+  ASSERT_EQ(host_.questions.size(), 1u);
+  EXPECT_NE(host_.questions[0].find("\r\n\r\nerror 42: disk\r\n"), std::string::npos) << host_.questions[0];
 }
 
 TEST_F(WordWalkTest, ThePromptShowsTheLineAndNoStopsAtOnce) {

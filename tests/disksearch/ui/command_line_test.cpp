@@ -192,7 +192,91 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndHelpListsTheForm) {
   EXPECT_EQ(Run({"--words", "--no-subdirs", "x", "/"}), 2);
   std::string help;
   EXPECT_EQ(testing_support::RunTool({kProgram, "--help"}, &help), 0);
-  EXPECT_NE(help.find("lorvane --disk-search [--words]"), std::string::npos) << help;
+  EXPECT_NE(help.find("lorvane --disk-search [--words [--regex]]"), std::string::npos) << help;
+  EXPECT_EQ(Run({"--regex", "x", "/"}), 2);  // an expression is for the word search
+}
+
+// The files of a --words --regex run, relative to the tree, sorted.
+std::vector<std::string> ListedFiles(const std::string& output, const std::string& start) {
+  std::vector<std::string> files;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with(start)) continue;  // the summary
+    files.push_back(line.substr(start.size(), line.find("  ") - start.size()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(CommandLineTest, RegexWordSearchListsTheFilesGrepListsForTheExpression) {
+  // A generated tree: log-like lines, CR LF ends, a last line without its line feed, a
+  // line longer than the first read, and many lines before a late hit.
+  std::string many;
+  for (int i = 0; i < 60000; ++i) many += "filler line " + std::to_string(i) + " of text\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    std::string text = "header " + n + "\n";
+    if (i % 3 == 0) text += "error " + n + ": disk full\n";
+    if (i % 4 == 1) text += "Error " + n + ": retry\r\n";
+    if (i % 5 == 2) text += "id=" + std::string(static_cast<std::size_t>(i), '7') + "\n";
+    if (i % 7 == 3) text += std::string(100000, 'a') + "b\n";
+    if (i % 11 == 4) text = many + text + "late match here 99\n";
+    if (i % 2 == 0) text += "done";
+    else text += "done\r\n";
+    tree_.File("d" + std::to_string(i % 4) + "/f" + n + ".log", text);
+  }
+  const std::string root = tree_.Root().string();
+  struct Row {
+    const char* expression;
+    bool caseKept;
+  };
+  const Row rows[] = {
+      {"^error [0-9]+:", true},
+      {"^error [0-9]+:", false},
+      {"retry.?$", false},  // the line keeps its carriage return
+      {"done$", true},
+      {"^id=7{7,12}$", true},
+      {"(a+)+b$", true},
+      {"late (match|hit) here [0-9]{2}", false},
+      {"^header (1|2)[0-9]$", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.expression) + (row.caseKept ? " with case" : " without case"));
+    std::vector<std::string> grep = {"env", "LC_ALL=C", "grep", "-rlE"};
+    if (!row.caseKept) grep.push_back("-i");
+    grep.insert(grep.end(), {"-e", row.expression, root});
+    std::string grepOutput;
+    const int grepStatus = testing_support::RunTool(grep, &grepOutput);
+    ASSERT_TRUE(grepStatus == 0 || grepStatus == 1) << grepStatus;
+    std::vector<std::string> expected;
+    std::istringstream in(grepOutput);
+    for (std::string line; std::getline(in, line);) expected.push_back(line.substr(tree_.Start().size()));
+    std::sort(expected.begin(), expected.end());
+    // Each expression of the table is there in some files and not in others.
+    EXPECT_FALSE(expected.empty());
+    EXPECT_LT(expected.size(), 40u);
+
+    Args args = {"--words", "--regex"};
+    if (row.caseKept) args.push_back("--case");
+    args.insert(args.end(), {row.expression, root});
+    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(ListedFiles(output_, tree_.Start()), expected);
+    EXPECT_TRUE(output_.ends_with(" files searched in 5 directories\n")) << output_;
+  }
+}
+
+TEST_F(CommandLineTest, AnInvalidExpressionExitsTwoWithTheEnginesMessage) {
+  tree_.File("a.txt", "a(b\n");
+  std::string errors;
+  output_.clear();
+  EXPECT_EQ(testing_support::RunTool({kProgram, "--disk-search", "--words", "--regex", "a(b", tree_.Root().string()},
+                                     &output_, &errors),
+            2);
+  EXPECT_EQ(errors, "Invalid regular expression: missing ): a(b\n");
+  EXPECT_EQ(output_, "");
+  // Without --regex the same text is a word, and found.
+  EXPECT_EQ(Run({"--words", "a(b", tree_.Root().string()}), 0);
+  EXPECT_EQ(ListedFiles(output_, tree_.Start()), std::vector<std::string>{"a.txt"});
 }
 
 }  // namespace

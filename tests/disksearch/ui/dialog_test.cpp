@@ -328,6 +328,82 @@ TEST_F(DialogTest, CancelInTheStatusDialogStopsTheSearch) {
   EXPECT_TRUE(dialog_->isEnabled());
 }
 
+TEST_F(DialogTest, OnlyTheWordSearchHasARegularExpressionBoxAndItsTextFits) {
+  for (const SearchMode mode : {SearchMode::Files, SearchMode::Words, SearchMode::Directory}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Open(mode);
+    auto* box = Child<QCheckBox>("regex");
+    EXPECT_EQ(box->isVisible(), mode == SearchMode::Words);
+    if (mode != SearchMode::Words) continue;
+    EXPECT_EQ(box->text(), "Regular e&xpression");
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    // Beside the field, not over it, also once the dialog is made wider.
+    EXPECT_LE(Child<QLineEdit>("field")->geometry().right(), box->geometry().left());
+    dialog_->resize(dialog_->width() + 200, dialog_->height());
+    EXPECT_LE(Child<QLineEdit>("field")->geometry().right(), box->geometry().left());
+    EXPECT_LE(box->geometry().right(), dialog_->width());
+  }
+}
+
+TEST_F(DialogTest, ARegexWordSearchListsTheFilesWithAMatchingLine) {
+  tree_.File("a.log", "boot\nerror 42: disk\n");
+  tree_.File("b.log", "ERROR 7: net\n");
+  tree_.File("c.log", "error\n42: split\n");
+  Open(SearchMode::Words, "^error [0-9]+:");
+  Check("regex");
+  Search(*dialog_);
+  EXPECT_EQ(ShownNames(), (Names{"a.log", "b.log"}));
+  Check("caseSensitive");
+  Search(*dialog_);
+  EXPECT_EQ(ShownNames(), Names{"a.log"});
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+TEST_F(DialogTest, AnInvalidExpressionIsNamedAndNoSearchRuns) {
+  tree_.File("a.txt", "a(b\n");
+  Open(SearchMode::Words, "a(b");
+  Search(*dialog_);
+  ASSERT_EQ(ShownNames(), Names{"a.txt"});  // as a word it is there
+  Check("regex");
+  dialog_->StartSearch();
+  EXPECT_FALSE(dialog_->Searching());
+  EXPECT_EQ(boxes_.Texts(), Names{"Invalid regular expression: missing ): a(b"});
+  EXPECT_EQ(boxes_.Shown().back().caption, "Lorvane Error");
+  EXPECT_EQ(Shown(), Names{});
+  EXPECT_EQ(dialog_->Summary(), "1 matches in 1 files searched in 1 directories");  // the last search's
+}
+
+TEST_F(DialogTest, ARegexWordHitOpensAtTheFirstMatchingLineAndRepeatKeepsTheExpression) {
+  tree_.File("a.txt", "one\nerror 1x\nerror 22: disk\nfour\nerror 333: net\n");
+  frame_ = std::make_unique<FrameWindow>(services_);
+  InstallDiskSearchCommands(*frame_, {});
+  frame_->show();
+  QTimer::singleShot(0, [this] {
+    auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
+    dialog->findChild<QLineEdit*>("field")->setText("^error [0-9]+:");
+    dialog->findChild<QCheckBox*>("regex")->setChecked(true);
+    Search(*dialog);
+    dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
+    dialog->Load();
+  });
+  const auto searched = [this] {
+    ViewWindow* active = frame_->ActiveViewer();
+    return active == nullptr || QTest::qWaitFor([active] { return !active->Searching(); }, 10000);
+  };
+  frame_->RunCommand(Command::SearchDiskWords);
+  ASSERT_TRUE(searched());
+  ViewWindow* viewer = frame_->ActiveViewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{2});
+  EXPECT_TRUE(services_.Viewers().search.regex);
+  frame_->RunCommand(Command::Repeat);
+  ASSERT_TRUE(searched());
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{4});
+  EXPECT_TRUE(boxes_.Texts().empty());
+}
+
 TEST_F(DialogTest, AWordSearchFindsTheWordAfterAZeroByte) {
   using namespace std::string_literals;
   tree_.File("bin.dat", "\0\0\0needle\0"s);

@@ -37,6 +37,20 @@ class SearchFrameTest : public FrameTest {
     });
   }
 
+  // Fills in the search dialog with an expression (or a text) and the two choices, and
+  // presses OK; a dialog still open after that (it refused the text) is cancelled.
+  static void AnswerSearchDialog(const QString& text, bool regex, bool caseSensitive) {
+    QTimer::singleShot(0, [text, regex, caseSensitive] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QLineEdit*>("searchTextEdit")->setText(text);
+      dialog->findChild<QCheckBox*>("regexCheck")->setChecked(regex);
+      dialog->findChild<QCheckBox*>("caseSensitiveCheck")->setChecked(caseSensitive);
+      dialog->findChild<QPushButton*>("okButton")->click();
+      if (dialog->isVisible()) dialog->findChild<QPushButton*>("cancelButton")->click();
+    });
+  }
+
   // Lets the event loop run until no viewer searches any more (Search All searches them in
   // turn, one job after another).
   void WaitForSearches() {
@@ -97,6 +111,75 @@ TEST_F(SearchFrameTest, RepeatSearchesTheActiveViewerAfterItsCurrentLine) {
   frame.RunCommand(Command::Repeat);
   WaitForSearches();
   EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{12});
+}
+
+TEST_F(SearchFrameTest, ExpressionSearchFindsTheLineAndRepeatKeepsTheChoice) {
+  FrameWindow& frame = MakeFrame();
+  // "line 1[0-9] " matches line 10 to 19 as an expression; as a literal it matches nothing.
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 40)));
+  AnswerSearchDialog("^LINE 1[0-9] ", true, false);
+  frame.RunCommand(Command::Search);
+  WaitForSearches();
+  ViewWindow* viewer = frame.ActiveViewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{9});
+  EXPECT_TRUE(services_->Viewers().search.regex);
+  frame.RunCommand(Command::Repeat);
+  WaitForSearches();
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{10});
+  EXPECT_TRUE(boxes_.empty());
+
+  // With case, the capitals match nothing, and the place stays.
+  AnswerSearchDialog("^LINE 1[0-9] ", true, true);
+  frame.RunCommand(Command::Search);
+  WaitForSearches();
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{10});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Search: Text not found in file\r\n\r\n" + viewer->FileName());
+}
+
+TEST_F(SearchFrameTest, InvalidExpressionShowsTheEnginesMessageAndMovesNothing) {
+  FrameWindow& frame = MakeFrame();
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("a.txt", 40)));
+  ViewWindow* viewer = frame.ActiveViewer();
+  ASSERT_NE(viewer, nullptr);
+  viewer->SelectLine(lorvane::LineNumber{4});
+  AnswerSearchDialog("line (1", true, false);
+  frame.RunCommand(Command::Search);
+  WaitForSearches();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Invalid regular expression: missing ): line (1");
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{4});
+  EXPECT_FALSE(services_->Viewers().search.accepted);
+
+  // Search All refuses it the same way and searches no viewer.
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, MakeTextFile("b.txt", 40)));
+  AnswerSearchDialog("[z-a]", true, false);
+  frame.RunCommand(Command::SearchAll);
+  WaitForSearches();
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1].text, "Invalid regular expression: invalid character class range: z-a");
+  EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{4});
+  EXPECT_EQ(frame.ActiveViewer()->List().CurrentLine(), lorvane::LineNumber{0});
+}
+
+TEST_F(SearchFrameTest, SearchAllWithAnExpressionSearchesEveryViewer) {
+  FrameWindow& frame = MakeFrame();
+  const std::string a = MakeTextFile("a.txt", 5);
+  const std::string b = MakeTextFile("b.txt", 40);
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, a));
+  ASSERT_TRUE(frame.OpenWindow(WindowKind::TextFile, b));
+  AnswerSearchDialog("^line 3[3-5] of b", true, true);
+  frame.RunCommand(Command::SearchAll);
+  WaitForSearches();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Search: Text not found in file\r\n\r\n" + a);
+  const std::vector<ViewWindow*> viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 2u);
+  EXPECT_EQ(viewers[1]->List().CurrentLine(), lorvane::LineNumber{32});
+  frame.RunCommand(Command::RepeatSearchAll);
+  WaitForSearches();
+  EXPECT_EQ(viewers[1]->List().CurrentLine(), lorvane::LineNumber{33});
 }
 
 struct QuitRow {

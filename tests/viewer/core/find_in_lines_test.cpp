@@ -246,11 +246,13 @@ TEST(FindInLinesStop, AStoppedSearchFindsNothingOnEveryPath) {
     SearchKind kind;
     std::string text;
     std::string pattern;
+    bool regex = false;
   };
   const StopRow rows[] = {
       {"text scanner", ViewMode::Ascii, SearchKind::PlainText, "NEEDLE", ""},
       {"pair scanner", ViewMode::Hex, SearchKind::HexPairs, "", "6E 65 65"},
       {"line walk", ViewMode::Hex, SearchKind::PlainText, "NEEDLE", ""},
+      {"expression", ViewMode::Ascii, SearchKind::PlainText, "ne+dle$", "", true},
   };
   TempDir dir;
   // Far more than one reading block, with the only match on the last line.
@@ -265,6 +267,7 @@ TEST(FindInLinesStop, AStoppedSearchFindsNothingOnEveryPath) {
     request.searchText = row.text;
     request.hexPattern = row.pattern;
     request.kind = row.kind;
+    request.regex = row.regex;
     const std::optional<LineNumber> found = FindInLines(*store, request, LineNumber{0}, row.kind);
     ASSERT_TRUE(found.has_value());
     EXPECT_GT(*found, store->LastLine() - lorvane::LineCount{2});
@@ -281,6 +284,208 @@ TEST(FindInLinesStop, AStoppedSearchFindsNothingOnEveryPath) {
     if (raced) {
       EXPECT_EQ(raced, found);
     }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Regular expressions: matched within each display line (the character field of a hex
+// line for the hex kinds), never across a line end.
+
+struct ExpressionRow {
+  const char* name;
+  std::string bytes;
+  ViewMode mode;
+  SearchKind kind;
+  std::string expression;
+  std::string pattern;  // the hex pattern, literal as ever
+  CaseSensitivity sensitivity;
+  LineNumber start;
+  std::optional<LineNumber> expected;
+};
+
+class FindExpressionTest : public testing::TestWithParam<ExpressionRow> {};
+
+TEST_P(FindExpressionTest, ReportsTheFirstLineTheExpressionMatches) {
+  const ExpressionRow& row = GetParam();
+  TempDir dir;
+  auto store = Load(dir.Write("file", row.bytes), row.mode);
+  SearchRequest request;
+  request.searchText = row.expression;
+  request.hexPattern = row.pattern;
+  request.kind = row.kind;
+  request.caseSensitivity = row.sensitivity;
+  request.regex = true;
+  ASSERT_EQ(lorvane::SearchExpressionError(request), "");
+  EXPECT_EQ(FindInLines(*store, request, row.start, row.kind), row.expected);
+  EXPECT_EQ(FindInLinesOneByOne(*store, request, row.start, row.kind), row.expected);
+}
+
+const std::string kLog = "alpha 12\nBeta 7\ngamma-300\nerror: disk full\nERROR: again\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FindExpressionTest,
+    testing::Values(
+        ExpressionRow{"AsciiFindsDigitsAfterALetter", kLog, ViewMode::Ascii, SearchKind::PlainText, "[a-z]-[0-9]+", "", kExact, LineNumber{0}, LineNumber{2}},
+        ExpressionRow{"AsciiFoldsCaseWithoutSensitivity", kLog, ViewMode::Ascii, SearchKind::PlainText, "^beta [0-9]$", "", kAny, LineNumber{0}, LineNumber{1}},
+        ExpressionRow{"AsciiKeepsCaseWithSensitivity", kLog, ViewMode::Ascii, SearchKind::PlainText, "^beta [0-9]$", "", kExact, LineNumber{0}, kNone},
+        ExpressionRow{"AsciiSensitiveFindsTheCapitals", kLog, ViewMode::Ascii, SearchKind::PlainText, "^ERROR:", "", kExact, LineNumber{0}, LineNumber{4}},
+        ExpressionRow{"AsciiInsensitiveFindsTheFirstOfEither", kLog, ViewMode::Ascii, SearchKind::PlainText, "^ERROR:", "", kAny, LineNumber{0}, LineNumber{3}},
+        ExpressionRow{"RepeatStartsAfterTheCurrentLine", kLog, ViewMode::Ascii, SearchKind::PlainText, "error", "", kAny, LineNumber{4}, LineNumber{4}},
+        ExpressionRow{"AnchorsAreTheEndsOfEachLine", "ab\ncd\n", ViewMode::Ascii, SearchKind::PlainText, "^cd$", "", kExact, LineNumber{0}, LineNumber{1}},
+        ExpressionRow{"NoMatchAcrossALineEnd", "xxab\ncdxx\n", ViewMode::Ascii, SearchKind::PlainText, "abcd", "", kExact, LineNumber{0}, kNone},
+        ExpressionRow{"ExpandedTabIsSpaces", "a\tb\n", ViewMode::Ascii, SearchKind::PlainText, "a {8}b", "", kExact, LineNumber{0}, LineNumber{0}},
+        ExpressionRow{"RawModeSeesTheLineFeedAsText", "ab\ncd", ViewMode::RawAscii, SearchKind::PlainText, "b\\nc", "", kExact, LineNumber{0}, LineNumber{0}},
+        ExpressionRow{"RawModeInsensitive", "xy\nKEY=1\n", ViewMode::RawAscii, SearchKind::PlainText, "key=\\d", "", kAny, LineNumber{0}, LineNumber{0}},
+        ExpressionRow{"TextOnlyFindsAWord", kLog, ViewMode::TextOnly, SearchKind::PlainText, "\\bdisk\\b", "", kExact, LineNumber{0}, LineNumber{3}},
+        ExpressionRow{"TextOnlyInsensitive", kLog, ViewMode::TextOnly, SearchKind::PlainText, "GAMMA-\\d{3}", "", kAny, LineNumber{0}, LineNumber{2}},
+        ExpressionRow{"HexPlainTextSeesTheWholeLine", HexFile(3, {}), ViewMode::Hex, SearchKind::PlainText, "^0000:00[1-9]0", "", kAny, LineNumber{0}, LineNumber{1}},
+        ExpressionRow{"HexCharsMatchTheCharacterField", HexFile(4, {{36, 'K'}, {37, '4'}, {38, '2'}}), ViewMode::Hex, SearchKind::HexChars, "k[0-9]+", "", kAny, LineNumber{0}, LineNumber{2}},
+        ExpressionRow{"HexCharsKeepCaseOnRequest", HexFile(4, {{36, 'K'}, {37, '4'}, {38, '2'}}), ViewMode::Hex, SearchKind::HexChars, "k[0-9]+", "", kExact, LineNumber{0}, kNone},
+        ExpressionRow{"HexCharsDoNotRunAcrossTheLineEnd", HexFile(3, {{15, 'Z'}, {16, 'I'}, {17, 'P'}}), ViewMode::Hex, SearchKind::HexChars, "ZIP", "", kExact, LineNumber{0}, kNone},
+        ExpressionRow{"HexCharsAnchorAtTheFieldStart", HexFile(3, {{32, 'Q'}}), ViewMode::Hex, SearchKind::HexChars, "^Q", "", kExact, LineNumber{0}, LineNumber{2}},
+        ExpressionRow{"HexBothKeepsThePairsLiteral", HexFile(4, {{20, 'Q'}, {50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, SearchKind::HexBoth, "X|Y", "CA FE", kAny, LineNumber{0}, LineNumber{3}},
+        ExpressionRow{"HexBothPairsStillJoinAcrossTheLineEnd", HexFile(3, {{15, 0x5A}, {16, 0x90}}), ViewMode::Hex, SearchKind::HexBoth, "absent", "5A 90", kAny, LineNumber{0}, LineNumber{0}},
+        ExpressionRow{"HexBothFindsTheEarlierExpressionHit", HexFile(4, {{20, 'Q'}, {50, 0xCA}, {51, 0xFE}}), ViewMode::Hex, SearchKind::HexBoth, "[pq]", "CA FE", kAny, LineNumber{0}, LineNumber{1}}),
+    [](const testing::TestParamInfo<ExpressionRow>& p) { return p.param.name; });
+
+TEST(FindExpression, AnInvalidExpressionIsNamedWithTheEnginesWordsAndFindsNothing) {
+  TempDir dir;
+  auto store = Load(dir.Write("file", "a(b\n"), ViewMode::Ascii);
+  SearchRequest request;
+  request.searchText = "a(b";
+  request.regex = true;
+  const std::string error = lorvane::SearchExpressionError(request);
+  EXPECT_EQ(error, "Invalid regular expression: missing ): a(b");
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText), std::nullopt);
+  EXPECT_EQ(FindInLinesOneByOne(*store, request, LineNumber{0}, SearchKind::PlainText), std::nullopt);
+  // The same text searched literally is found.
+  request.regex = false;
+  EXPECT_EQ(lorvane::SearchExpressionError(request), "");
+  EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText), LineNumber{0});
+}
+
+TEST(FindExpression, FindsTheLineAcrossReadingBlocksAndPastLinesThatAreNotTheirBytes) {
+  // Several 4 MiB blocks of plain lines, one block with tabs and one with a line longer
+  // than the line length; hits placed in each.
+  TempDir dir;
+  std::string text;
+  auto fill = [&text](std::size_t upTo, const std::string& line) {
+    while (text.size() < upTo) text += line;
+  };
+  fill(std::size_t{5} << 20, "plain words of a line\n");
+  text += "tab\there key=17\n";
+  fill(std::size_t{9} << 20, "more words\tand a tab\n");
+  text += std::string(600, 'w') + " long key=23\n";
+  fill(std::size_t{14} << 20, "plain words of a line\n");
+  text += "the key=99 at the end\n";
+  auto store = Load(dir.Write("big", text), ViewMode::Ascii);
+  SearchRequest request;
+  request.regex = true;
+  request.caseSensitivity = CaseSensitivity::Sensitive;
+  for (const char* expression : {"key=1[0-9]$", "long key=[0-9]+$", "key=9{2}", "^plain words of a line$"}) {
+    request.searchText = expression;
+    for (LineNumber start : {LineNumber{0}, LineNumber{1000}, LineNumber{300000}}) {
+      EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText),
+                FindInLinesOneByOne(*store, request, start, SearchKind::PlainText))
+          << expression << " from " << lorvane::ShownNumber(start);
+    }
+  }
+  request.searchText = "key=99";
+  const std::optional<LineNumber> last = FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(*last, store->LastLine());
+}
+
+TEST(FindExpression, NestedRepeatsOverALongLineEndAtOnce) {
+  // A backtracking engine takes time exponential in the run of a's for this expression;
+  // the search's engine is linear, so the walk ends (this test would hang otherwise).
+  TempDir dir;
+  LineBuildOptions options;
+  options.lineLength = 1024;
+  const std::string bytes = std::string(100000, 'a') + "!\nlast\n";
+  for (ViewMode mode : {ViewMode::Ascii, ViewMode::RawAscii, ViewMode::TextOnly}) {
+    auto store = Load(dir.Write("file", bytes), mode, options);
+    SearchRequest request;
+    request.searchText = "(a+)+$";
+    request.regex = true;
+    const std::optional<LineNumber> found = FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText);
+    // Every piece the long line is broken into but the last ends in a's.
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, LineNumber{0});
+    request.searchText = "^(a+)+b$";
+    EXPECT_EQ(FindInLines(*store, request, LineNumber{0}, SearchKind::PlainText), std::nullopt);
+  }
+}
+
+// An expression that spells a literal finds what the literal finds within one line: the
+// reference is the line-by-line walk of the literal over lines too short to join across.
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  for (char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted;
+}
+
+TEST(FindExpressionProperty, AQuotedLiteralFindsTheLinesThatHoldTheLiteral) {
+  std::mt19937 random(20261217);
+  const std::string alphabet = "abAB\n xy.";
+  TempDir dir;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 300, ' ');
+    for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+    const ViewMode mode = random() % 2 == 0 ? ViewMode::Ascii : ViewMode::TextOnly;
+    auto store = Load(dir.Write("file" + std::to_string(round), bytes), mode);
+    std::string literal;
+    const std::size_t length = 1 + random() % 4;
+    for (std::size_t i = 0; i < length; ++i) literal.push_back("abAByx. "[random() % 8]);
+    const auto sensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+    const LineNumber start{static_cast<std::int64_t>(random() % static_cast<unsigned>(store->Count().value() + 1))};
+    std::optional<LineNumber> expected;
+    for (LineNumber line = start; line < lorvane::LineAfter(store->Count()); ++line) {
+      if (lorvane::Contains(store->TextAt(line).value(), literal, sensitivity)) {
+        expected = line;
+        break;
+      }
+    }
+    SearchRequest request;
+    request.searchText = Quoted(literal);
+    request.caseSensitivity = sensitivity;
+    request.regex = true;
+    SCOPED_TRACE("round " + std::to_string(round) + " literal '" + literal + "'");
+    EXPECT_EQ(FindInLines(*store, request, start, SearchKind::PlainText), expected);
+    EXPECT_EQ(FindInLinesOneByOne(*store, request, start, SearchKind::PlainText), expected);
+  }
+}
+
+TEST(FindExpressionProperty, TheWalkAgreesWithTheLineByLineWalkInEveryMode) {
+  std::mt19937 random(77);
+  // Files with and without the bytes that lines do not show as themselves, in lines
+  // shorter and longer than the line length: both the pass over the bytes and the walk.
+  const std::string alphabets[] = {std::string("abAB\n\r\t xy", 10) + std::string(1, '\0') + "\xE9\xC9",
+                                   "abAB\n xy\xE9", "ab\nnx"};
+  const char* expressions[] = {"a.b", "^a", "b$", "[xy]+a", "A|y ", "\\s\\w", "(ab)+", "^$", "x{2,}",
+                               "a[^x]*b", "\\Aa", "b\\z", "(?i)ab", "\\bab\\b", "a\\s+b"};
+  TempDir dir;
+  for (int round = 0; round < 600; ++round) {
+    const std::string& alphabet = alphabets[random() % std::size(alphabets)];
+    std::string bytes(random() % 400, ' ');
+    for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+    const auto mode = static_cast<ViewMode>(random() % 4);
+    LineBuildOptions options;
+    if (random() % 2 == 0) options.lineLength = 20 + static_cast<int>(random() % 10);
+    auto store = Load(dir.Write("file" + std::to_string(round), bytes), mode, options);
+    SearchRequest request;
+    request.searchText = expressions[random() % std::size(expressions)];
+    request.hexPattern = "61 62";
+    request.caseSensitivity = random() % 2 == 0 ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+    request.regex = true;
+    const auto kind = mode == ViewMode::Hex ? static_cast<SearchKind>(random() % 4) : SearchKind::PlainText;
+    const LineNumber start{static_cast<std::int64_t>(random() % static_cast<unsigned>(store->Count().value() + 1))};
+    SCOPED_TRACE("round " + std::to_string(round) + " expression " + request.searchText);
+    EXPECT_EQ(FindInLines(*store, request, start, kind), FindInLinesOneByOne(*store, request, start, kind));
   }
 }
 

@@ -61,6 +61,59 @@ TEST_F(SearchDialogsTest, AsciiDialogAcceptsAnEmptyText) {
   EXPECT_TRUE(request_.accepted);
 }
 
+TEST_F(SearchDialogsTest, AsciiDialogShowsAndRecordsTheExpressionChoice) {
+  request_.regex = true;
+  AsciiSearchDialog dialog(nullptr, request_);
+  EXPECT_TRUE(Control<QCheckBox>(&dialog, "regexCheck")->isChecked());
+  EXPECT_EQ(Control<QCheckBox>(&dialog, "regexCheck")->text(), "&Regular expression");
+  // An expression may be longer than the 40 characters of a text.
+  const QString expression = "^(" + QString(60, 'x') + ")+[0-9]{2}$";
+  EXPECT_TRUE(AcceptAscii(dialog, expression, false));
+  EXPECT_EQ(request_.searchText, expression.toStdString());
+  EXPECT_TRUE(request_.regex);
+  EXPECT_TRUE(request_.accepted);
+  EXPECT_TRUE(boxes_.empty());
+
+  AsciiSearchDialog again(nullptr, request_);
+  again.show();
+  Control<QCheckBox>(&again, "regexCheck")->setChecked(false);
+  EXPECT_TRUE(AcceptAscii(again, "a(b", false));
+  EXPECT_FALSE(request_.regex);
+  EXPECT_EQ(request_.searchText, "a(b");
+}
+
+TEST_F(SearchDialogsTest, AsciiDialogRefusesAnInvalidExpressionWithTheEnginesWords) {
+  request_.searchText = "old";
+  AsciiSearchDialog dialog(nullptr, request_);
+  Control<QCheckBox>(&dialog, "regexCheck")->setChecked(true);
+  EXPECT_FALSE(AcceptAscii(dialog, "a(b", false));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid regular expression: missing ): a(b"});
+  EXPECT_EQ(request_.searchText, "old");
+  EXPECT_FALSE(request_.regex);
+  EXPECT_FALSE(request_.accepted);
+}
+
+TEST_F(SearchDialogsTest, HexDialogChecksTheTextAsAnExpressionButNotThePairs) {
+  HexSearchDialog dialog(nullptr, request_);
+  dialog.show();
+  Control<QCheckBox>(&dialog, "regexCheck")->setChecked(true);
+  Control<QCheckBox>(&dialog, "searchTextCheck")->setChecked(true);
+  Control<QCheckBox>(&dialog, "searchHexCheck")->setChecked(true);
+  Control<QLineEdit>(&dialog, "hexPairsEdit")->setText("4D (");
+  Control<QLineEdit>(&dialog, "searchTextEdit")->setText("*MZ");
+  Control<QPushButton>(&dialog, "okButton")->click();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid regular expression: no argument for repetition operator: *"});
+  EXPECT_FALSE(request_.accepted);
+  EXPECT_TRUE(dialog.isVisible());
+  Control<QLineEdit>(&dialog, "searchTextEdit")->setText("M[XYZ]");
+  Control<QPushButton>(&dialog, "okButton")->click();
+  EXPECT_TRUE(request_.accepted);
+  EXPECT_TRUE(request_.regex);
+  EXPECT_EQ(request_.kind, SearchKind::HexBoth);
+  EXPECT_EQ(request_.hexPattern, "4D (");
+  EXPECT_EQ(request_.searchText, "M[XYZ]");
+}
+
 TEST_F(SearchDialogsTest, TypedTextBecomesWindowsCodePageBytes) {
   EXPECT_EQ(BytesOfTypedText(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC")), "caf\xE9 \x80");
   EXPECT_EQ(TextOfBytes("caf\xE9 \x80"), QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC"));

@@ -86,6 +86,44 @@ TEST_F(ViewerSearchTest, SearchMakesTheFirstHitCurrent) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(ViewerSearchTest, ExpressionSearchFindsTheLineInEachTextMode) {
+  const std::string path = WriteFile("log.txt", "start\nwarn: low\nERROR 42: disk\nerror 7: net\n");
+  for (ViewMode mode : {ViewMode::Ascii, ViewMode::RawAscii, ViewMode::TextOnly}) {
+    settings_.viewType = mode;
+    ViewWindow& viewer = OpenViewer(path);
+    Accept("error [0-9]+:");
+    shared_.search.regex = true;
+    shared_.search.caseSensitivity = CaseSensitivity::Insensitive;
+    SearchAndWait(viewer, SearchKind::PlainText);
+    const lorvane::LineNumber folded = viewer.List().CurrentLine();
+    shared_.search.caseSensitivity = CaseSensitivity::Sensitive;
+    SearchAndWait(viewer, SearchKind::PlainText);
+    const lorvane::LineNumber exact = viewer.List().CurrentLine();
+    if (mode == ViewMode::RawAscii) {
+      // One line holds the whole file: both are found on it.
+      EXPECT_EQ(folded, lorvane::LineNumber{0});
+      EXPECT_EQ(exact, lorvane::LineNumber{0});
+    } else {
+      EXPECT_EQ(folded, lorvane::LineNumber{2}) << static_cast<int>(mode);
+      EXPECT_EQ(exact, lorvane::LineNumber{3}) << static_cast<int>(mode);
+    }
+    viewer.close();
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ViewerSearchTest, ARequestWithAnInvalidExpressionIsRefusedBeforeAnythingMoves) {
+  ViewWindow& viewer = OpenViewer(NumberedLines("a.txt", 30));
+  viewer.SelectLine(lorvane::LineNumber{4});
+  Accept("LINE (1");
+  shared_.search.regex = true;
+  SearchAndWait(viewer, SearchKind::PlainText);
+  RepeatAndWait(viewer, SearchKind::PlainText);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid regular expression: missing ): LINE (1",
+                                                  "Invalid regular expression: missing ): LINE (1"}));
+  EXPECT_EQ(viewer.List().CurrentLine(), lorvane::LineNumber{4});
+}
+
 TEST_F(ViewerSearchTest, SearchThatFindsNothingNamesTheFileAndKeepsTheLine) {
   const std::string path = NumberedLines("a.txt", 30);
   ViewWindow& viewer = OpenViewer(path);

@@ -35,9 +35,12 @@ std::string_view First(std::string_view text, std::size_t count) {
 // One pass of the search over one line, with the ends of the previous line carried in.
 // Hex lines hold the hexadecimal field after the address and the character field at their
 // end (hex_layout.h); a line of another shape gives only what it has.
+// With an expression (`expression` not null) the text is matched within each line, or
+// within the character field of a hex line, and nothing is carried across a line end.
 class LineMatcher {
  public:
-  LineMatcher(const SearchRequest& request, SearchKind kind) : request_(request), kind_(kind) {}
+  LineMatcher(const SearchRequest& request, SearchKind kind, const Pattern* expression = nullptr)
+      : request_(request), kind_(kind), expression_(expression) {}
 
   // The hit line of this pass, if any. `join` is false on the first line of a search.
   std::optional<LineNumber> Step(LineNumber line, std::string_view text, bool join) {
@@ -48,7 +51,7 @@ class LineMatcher {
     const bool hexKind = kind_ != SearchKind::PlainText;
     if (hexKind) SplitFields(text);
     if (join) {
-      if (n > 0 && UsesText(kind_)) {
+      if (n > 0 && UsesText(kind_) && expression_ == nullptr) {
         joined_.assign(textTail_);
         joined_.append(First(hexKind ? chars_ : text, n - 1));
         if (Contains(joined_, wanted, request_.caseSensitivity)) return line - LineCount{1};
@@ -61,12 +64,12 @@ class LineMatcher {
       }
     }
     if (!hexKind) {
-      if (Contains(text, wanted, request_.caseSensitivity)) return line;
+      if (HasText(text)) return line;
       textTail_.assign(Last(text, n));
       return std::nullopt;
     }
     if (UsesPairs(kind_) && Contains(pairs_, pattern, CaseSensitivity::Insensitive)) return line;
-    if (UsesText(kind_) && Contains(chars_, wanted, request_.caseSensitivity)) return line;
+    if (UsesText(kind_) && HasText(chars_)) return line;
     textTail_.assign(chars_);
     pairTail_.assign(Last(pairs_, m));
     return std::nullopt;
@@ -84,6 +87,11 @@ class LineMatcher {
   }
 
  private:
+  [[nodiscard]] bool HasText(std::string_view text) const {
+    if (expression_ != nullptr) return expression_->Matches(text);
+    return Contains(text, request_.searchText, request_.caseSensitivity);
+  }
+
   void SplitFields(std::string_view text) {
     pairs_.clear();
     if (text.size() > hex_layout::PairFieldStart()) {
@@ -96,6 +104,7 @@ class LineMatcher {
 
   const SearchRequest& request_;
   SearchKind kind_;
+  const Pattern* expression_;
   std::string textTail_;
   std::string pairTail_;
   std::string pairs_;
@@ -418,15 +427,26 @@ class MergedScanner : public Scanner {
   std::vector<Entry> entries_;
 };
 
+bool ExpressionSearched(const SearchRequest& request, SearchKind kind) {
+  return request.regex && UsesText(kind) && !request.searchText.empty();
+}
+
+// Whether the view's options leave the bytes of text lines as they are (but for what each
+// fast path checks itself): edit marks and replacement change them. Every fast path over
+// the raw bytes of text lines asks this first.
+bool OptionsKeepBytes(const LineStore& store) {
+  const LineBuildOptions& options = store.Options();
+  return !options.showEdit && !options.replace;
+}
+
 // The part of a text search that the raw bytes of a text view must hold as they are, or
 // nothing when the view's lines are not the bytes one for one. Apart from line ends, tab
 // expansion and zero bytes (which only ever make spaces or keep a tab), lines show their
 // bytes unchanged unless edit marks or replacement are on; so any run of the text without
 // spaces occurs in the bytes, whole or split by a line end, wherever the text occurs.
 std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view text) {
-  const LineBuildOptions& options = store.Options();
   if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return std::nullopt;
-  if (options.showEdit || options.replace) return std::nullopt;
+  if (!OptionsKeepBytes(store)) return std::nullopt;
   if (text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) return std::nullopt;
   std::string_view best;
   std::size_t i = 0;
@@ -487,6 +507,125 @@ std::optional<LineNumber> WalkLines(const LineStore& store, LineNumber start, Li
                      return !hit;
                    });
   return hit;
+}
+
+// ---------------------------------------------------------------------------------------
+// An expression over the raw bytes of Ascii and Text Only lines. Where a stretch of whole
+// lines holds no byte the line builder changes (zero, tab, carriage return; in Text Only
+// anything but printable ASCII) and no line longer than the line length, each display
+// line is its bytes: the expression read with ^ and $ at every line end then finds the
+// candidates of the whole stretch in one pass, and each is checked on its own line. Other
+// stretches are walked line by line.
+
+bool ByteShowsAsItself(ViewMode mode, unsigned char b) {
+  if (mode == ViewMode::TextOnly) return b >= 32 && b <= 126;
+  return b != 0 && b != '\t' && b != '\r';
+}
+
+// Whether each line of `chunk` (whole lines, the last perhaps without its line feed) is
+// shown as its own bytes.
+bool LinesAreTheirBytes(std::string_view chunk, ViewMode mode, std::size_t lineLength) {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 256; ++b) plain[static_cast<std::size_t>(b)] = ByteShowsAsItself(mode, static_cast<unsigned char>(b));
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    const auto b = static_cast<unsigned char>(chunk[i]);
+    if (b == '\n') {
+      if (i - lineStart > lineLength) return false;
+      lineStart = i + 1;
+    } else if (!plain[b]) {
+      return false;
+    }
+  }
+  return chunk.size() - lineStart <= lineLength;
+}
+
+// Whether "(?m)" before the expression matches a stretch of lines wherever the expression
+// matches one of them: not when it names the ends of the whole text (\A, \z) or sets
+// flags of its own, which could turn multi-line off.
+bool ReadsAsMultiLine(std::string_view expression) {
+  for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
+    if (expression[i] == '(' && expression[i + 1] == '?') return false;
+    if (expression[i] != '\\') continue;
+    if (expression[i + 1] == 'A' || expression[i + 1] == 'z') return false;
+    ++i;
+  }
+  return true;
+}
+
+// Where the first line of `lines` (joined by line feeds) that the expression matches
+// begins. The block pattern may match where no line does (a class that takes in a line
+// feed): after a few such candidates the rest goes line by line, so that searches from
+// each line start cannot cost time quadratic in the stretch.
+std::optional<std::size_t> FirstMatchingLine(std::string_view lines, const Pattern& expression,
+                                             const Pattern& block) {
+  constexpr int kFalseCandidates = 8;
+  std::size_t from = 0;
+  for (int misses = 0; misses < kFalseCandidates; ++misses) {
+    const std::optional<MatchSpan> candidate = block.Find(lines, from);
+    if (!candidate) return std::nullopt;
+    std::size_t begin = from;
+    if (candidate->begin > from) {
+      const std::size_t feed = lines.rfind('\n', candidate->begin - 1);
+      if (feed != std::string_view::npos && feed >= from) begin = feed + 1;
+    }
+    const std::size_t feed = lines.find('\n', candidate->begin);
+    const std::size_t end = feed == std::string_view::npos ? lines.size() : feed;
+    if (expression.Matches(lines.substr(begin, end - begin))) return begin;
+    if (end == lines.size()) return std::nullopt;
+    from = end + 1;
+  }
+  for (;;) {
+    const std::size_t feed = lines.find('\n', from);
+    const std::size_t end = feed == std::string_view::npos ? lines.size() : feed;
+    if (expression.Matches(lines.substr(from, end - from))) return from;
+    if (feed == std::string_view::npos) return std::nullopt;
+    from = feed + 1;
+  }
+}
+
+std::optional<LineNumber> FindExpressionInBytes(const LineStore& store, LineNumber start,
+                                                LineMatcher& matcher, const Pattern& expression,
+                                                const Pattern& block, const std::stop_token& stop) {
+  const ViewMode mode = store.Mode();
+  const auto lineLength = static_cast<std::size_t>(store.Options().Normalized().lineLength);
+  const LineNumber last = LineAfter(store.Count()) - LineCount{1};
+  const FileOffset end = OffsetAfter(store.IndexedSize());
+  FileOffset pos = store.StartOfLine(start);
+  std::string buffer;
+  while (pos < end) {
+    if (stop.stop_requested()) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(std::min<FileSize>(end - pos, static_cast<FileSize>(kScanBlock))));
+    const std::size_t got = store.ReadBytes(pos, buffer.data(), buffer.size());
+    std::string_view chunk(buffer.data(), got);
+    const LineNumber first = store.LineOfOffset(pos);
+    // The stretch ends with its last whole line; a line longer than a block, or a file
+    // that shrank under the search, has the rest walked line by line.
+    const std::size_t feed = chunk.rfind('\n');
+    if (pos + static_cast<FileSize>(got) < end) {
+      if (got < buffer.size() || feed == std::string_view::npos) return WalkLines(store, first, matcher, stop);
+      chunk = chunk.substr(0, feed + 1);
+    }
+    const FileOffset chunkEnd = pos + static_cast<FileSize>(chunk.size());
+    if (LinesAreTheirBytes(chunk, mode, lineLength)) {
+      std::string_view lines = chunk;
+      if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+      if (const auto at = FirstMatchingLine(lines, expression, block)) {
+        return store.LineOfOffset(pos + static_cast<FileSize>(*at));
+      }
+    } else {
+      std::optional<LineNumber> hit;
+      const LineNumber lastOfChunk = std::min(last, store.LineOfOffset(chunkEnd - FileSize{1}));
+      store.VisitLines(first, lastOfChunk, [&](LineNumber line, const DisplayLine& display) {
+        if (stop.stop_requested()) return false;
+        hit = matcher.Step(line, display.text, false);
+        return !hit;
+      });
+      if (hit || stop.stop_requested()) return hit;
+    }
+    pos = chunkEnd;
+  }
+  return std::nullopt;
 }
 
 std::optional<LineNumber> FindWithScanner(const LineStore& store, const SearchRequest& request,
@@ -573,11 +712,30 @@ bool Contains(std::string_view text, std::string_view pattern, CaseSensitivity s
   return false;
 }
 
+Pattern SearchTextPattern(const SearchRequest& request) {
+  PatternOptions options;
+  options.syntax = request.regex ? PatternSyntax::Regex : PatternSyntax::Literal;
+  options.sensitivity = request.caseSensitivity;
+  return Pattern(request.searchText, options);
+}
+
+std::string SearchExpressionError(const SearchRequest& request) {
+  if (!request.regex) return {};
+  const Pattern pattern = SearchTextPattern(request);
+  if (pattern.Valid()) return {};
+  return "Invalid regular expression: " + pattern.Error();
+}
+
 std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const SearchRequest& request,
                                               LineNumber start, SearchKind kind) {
   start = std::max(start, LineNumber{0});
   if (start >= LineAfter(store.Count())) return std::nullopt;
-  LineMatcher matcher(request, kind);
+  std::optional<Pattern> expression;
+  if (ExpressionSearched(request, kind)) {
+    expression.emplace(SearchTextPattern(request));
+    if (!expression->Valid()) return std::nullopt;
+  }
+  LineMatcher matcher(request, kind, expression ? &*expression : nullptr);
   return WalkLines(store, start, matcher, {});
 }
 
@@ -589,6 +747,21 @@ std::optional<LineNumber> FindInLines(const LineStore& store, const SearchReques
   const bool nothingToFind = (!UsesText(kind) || request.searchText.empty()) &&
                              (!UsesPairs(kind) || request.hexPattern.empty());
   if (nothingToFind) return std::nullopt;
+  // An expression names no bytes that must stand in the file: every line is read.
+  if (ExpressionSearched(request, kind)) {
+    const Pattern expression = SearchTextPattern(request);
+    if (!expression.Valid()) return std::nullopt;
+    LineMatcher matcher(request, kind, &expression);
+    const bool bytesPath = kind == SearchKind::PlainText &&
+                           (store.Mode() == ViewMode::Ascii || store.Mode() == ViewMode::TextOnly) &&
+                           OptionsKeepBytes(store) && store.EditedLines().empty() &&
+                           ReadsAsMultiLine(request.searchText);
+    if (bytesPath) {
+      const Pattern block("(?m)" + request.searchText, expression.Options());
+      if (block.Valid()) return FindExpressionInBytes(store, start, matcher, expression, block, stop);
+    }
+    return WalkLines(store, start, matcher, stop);
+  }
   const FileOffset from = store.StartOfLine(start);
   if (std::unique_ptr<Scanner> scanner = MakeScanner(store, request, kind, from, stop)) {
     return FindWithScanner(store, request, start, kind, *scanner, stop);

@@ -42,6 +42,12 @@ void ViewWindow::StartSearch(SearchStart start, SearchKind kind) {
   // A new search runs only after its dialog was accepted; a repeat always runs.
   if (start == SearchStart::FromTop && !request.accepted) return;
   if (Searching() || closed_) return;
+  // The dialogs refuse such a request; one that came another way is refused here, before
+  // anything moves.
+  if (const std::string error = SearchExpressionError(request); !error.empty()) {
+    platform::ErrorBox(error);
+    return;
+  }
   const LineNumber from =
       start == SearchStart::FromTop ? LineNumber{0} : list_->CurrentLine() + LineCount{1};
   search_ = new Job(this);

@@ -4,7 +4,10 @@
 #include "ui_asciisearch.h"
 #include "ui_hexsearch.h"
 
+#include <QCheckBox>
+
 #include <array>
+#include <string>
 
 namespace lorvane {
 
@@ -15,6 +18,26 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Checks a search text as the dialogs take it: a literal up to kMaxSearchText bytes, an
+// expression up to kMaxSearchExpression that its engine accepts. Returns the message for
+// the error box, or an empty text.
+std::string CheckSearchText(const std::string& text, bool regex, CaseSensitivity sensitivity,
+                            const char* tooLong) {
+  if (text.size() > (regex ? kMaxSearchExpression : kMaxSearchText)) {
+    return regex ? "Regular expression can only be " + std::to_string(kMaxSearchExpression) + " chars in length"
+                 : std::string(tooLong);
+  }
+  SearchRequest trial;
+  trial.searchText = text;
+  trial.regex = regex;
+  trial.caseSensitivity = sensitivity;
+  return SearchExpressionError(trial);
+}
+
+CaseSensitivity SensitivityOf(const QCheckBox* check) {
+  return check->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
+}
 
 }  // namespace
 
@@ -53,6 +76,7 @@ AsciiSearchDialog::AsciiSearchDialog(QWidget* parent, SearchRequest& request)
   request_.accepted = false;
   ui_->searchTextEdit->setText(TextOfBytes(request_.searchText));
   ui_->caseSensitiveCheck->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
+  ui_->regexCheck->setChecked(request_.regex);
   connect(ui_->okButton, &QPushButton::clicked, this, &AsciiSearchDialog::Ok);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -61,13 +85,17 @@ AsciiSearchDialog::~AsciiSearchDialog() = default;
 
 void AsciiSearchDialog::Ok() {
   std::string text = BytesOfTypedText(ui_->searchTextEdit->text());
-  if (text.size() > kMaxSearchText) {
-    platform::ErrorBox("Ascii search string can only be 40 chars in length");
+  const bool regex = ui_->regexCheck->isChecked();
+  const CaseSensitivity sensitivity = SensitivityOf(ui_->caseSensitiveCheck);
+  if (const std::string message =
+          CheckSearchText(text, regex, sensitivity, "Ascii search string can only be 40 chars in length");
+      !message.empty()) {
+    platform::ErrorBox(message);
     return;
   }
   request_.searchText = std::move(text);
-  request_.caseSensitivity = ui_->caseSensitiveCheck->isChecked() ? CaseSensitivity::Sensitive
-                                                                  : CaseSensitivity::Insensitive;
+  request_.caseSensitivity = sensitivity;
+  request_.regex = regex;
   request_.kind = SearchKind::PlainText;
   request_.accepted = true;
   accept();
@@ -84,6 +112,7 @@ HexSearchDialog::HexSearchDialog(QWidget* parent, SearchRequest& request)
                                    kind == SearchKind::HexBoth);
   ui_->searchHexCheck->setChecked(kind == SearchKind::HexPairs || kind == SearchKind::HexBoth);
   ui_->caseSensitiveCheck->setChecked(request_.caseSensitivity == CaseSensitivity::Sensitive);
+  ui_->regexCheck->setChecked(request_.regex);
   connect(ui_->okButton, &QPushButton::clicked, this, &HexSearchDialog::Ok);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -98,10 +127,15 @@ void HexSearchDialog::Ok() {
   else if (pairs) request_.kind = SearchKind::HexPairs;
   else if (text) request_.kind = SearchKind::HexChars;
   const SearchKind kind = request_.kind;
+  const bool regex = ui_->regexCheck->isChecked();
+  const CaseSensitivity sensitivity = SensitivityOf(ui_->caseSensitiveCheck);
   if (kind == SearchKind::HexChars || kind == SearchKind::HexBoth) {
     std::string typed = BytesOfTypedText(ui_->searchTextEdit->text());
-    if (typed.empty() || typed.size() > kMaxSearchText) {
-      platform::ErrorBox("Ascii search string entry error: 1-40 chars in length");
+    const char* lengthError = "Ascii search string entry error: 1-40 chars in length";
+    const std::string message =
+        typed.empty() ? std::string(lengthError) : CheckSearchText(typed, regex, sensitivity, lengthError);
+    if (!message.empty()) {
+      platform::ErrorBox(message);
       return;
     }
     request_.searchText = std::move(typed);
@@ -114,8 +148,8 @@ void HexSearchDialog::Ok() {
     }
     request_.hexPattern = std::move(typed);
   }
-  request_.caseSensitivity = ui_->caseSensitiveCheck->isChecked() ? CaseSensitivity::Sensitive
-                                                                  : CaseSensitivity::Insensitive;
+  request_.caseSensitivity = sensitivity;
+  request_.regex = regex;
   request_.accepted = true;
   accept();
 }

@@ -20,7 +20,8 @@ struct SearchCriteria {
   SearchMode mode = SearchMode::Files;
   std::string namePattern = "*";  // Files, Directory: a prefix of the name part, or "*"
   std::string extPattern = "*";   // Files, Directory: a prefix of the extension, or "*"
-  std::string word;               // Words: 1 to 25 bytes
+  std::string word;               // Words: 1 to 25 bytes; an expression up to 255
+  bool regex = false;             // Words: the word is a regular expression, matched per line
   std::string startDirectory;     // ends with "/"; unused when allDrives is set
   bool allDrives = false;
   bool caseSensitive = false;
@@ -41,6 +42,7 @@ struct SearchEntries {
   std::string path;  // the start directory
   bool allDrives = false;
   bool caseSensitive = false;
+  bool regex = false;  // Words: "Regular expression"
   bool promptAfterMatch = false;
   bool searchArchives = false;
   bool atLeastChecked = false;  // "Select only files w/size >"
@@ -53,15 +55,18 @@ struct SearchEntries {
   std::string year;
 };
 
-// The longest word searched for; longer text is cut.
+// The longest word searched for; longer text is cut. An expression is not cut (that would
+// change what it means) but read up to the field's capacity.
 inline constexpr std::size_t kMaxWordLength = 25;
 
 // The size and date checks, in the dialog's order, filling `criteria`. Returns the
 // message that stops the start, or an empty text when they pass.
 [[nodiscard]] std::string CheckFilters(const SearchEntries& entries, SearchCriteria& criteria);
 
-// The text checks (mask or word, then the path), filling `criteria`; run after the result
-// list has been emptied. Returns the message that stops the start, or an empty text.
+// The text checks (mask or word, then the path, then whether the engine takes an
+// expression: "Invalid regular expression: " and its words), filling `criteria`; run after
+// the result list has been emptied. Returns the message that stops the start, or an empty
+// text.
 [[nodiscard]] std::string CheckTexts(const SearchEntries& entries, SearchCriteria& criteria);
 
 // The check that the start directory is there: a path that is missing or names no

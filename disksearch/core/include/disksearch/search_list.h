@@ -47,6 +47,7 @@ class SortedResults {
 struct SearchedWord {
   std::string text;
   bool caseSensitive = false;
+  bool regex = false;  // the text is a regular expression
   bool operator==(const SearchedWord&) const = default;
 };
 

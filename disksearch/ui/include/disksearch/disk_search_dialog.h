@@ -117,7 +117,7 @@ class FileManSearchDialog : public QDialog {
 
   // The list grows with the dialog; the line fields widen; what lies below the list moves
   // down, the buttons staying centred.
-  enum class Follow { Widen, Grow, Below, Buttons };
+  enum class Follow { Widen, Grow, Below, Buttons, Right };
   struct Stretch {
     QWidget* widget;
     Follow follow;
@@ -135,6 +135,7 @@ class FileManSearchDialog : public QDialog {
   std::string result_;
   QLabel* fieldLabel_ = nullptr;
   QLineEdit* field_ = nullptr;
+  QCheckBox* regex_ = nullptr;  // Words only, beside the word field
   QLineEdit* path_ = nullptr;
   QCheckBox* allDrives_ = nullptr;
   QCheckBox* caseSensitive_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text.h"
+#include "pattern/pattern.h"
 #include "viewer/types.h"
 
 #include <cstddef>
@@ -28,6 +29,8 @@ enum class SearchKind : int {
 
 inline constexpr std::size_t kMaxSearchText = 40;
 inline constexpr std::size_t kMaxHexPattern = 12;
+// An expression may be longer than a text: cutting one would change what it means.
+inline constexpr std::size_t kMaxSearchExpression = 255;
 
 // The last in-file search, kept for the whole run (never stored in the settings).
 struct SearchRequest {
@@ -35,8 +38,18 @@ struct SearchRequest {
   std::string hexPattern;  // hex pairs separated by spaces, as typed; up to 12 characters
   SearchKind kind = SearchKind::PlainText;
   CaseSensitivity caseSensitivity = CaseSensitivity::Insensitive;
+  // The search text is a regular expression (RE2 syntax), matched within each display
+  // line; the hex pattern stays literal.
+  bool regex = false;
   bool accepted = false;  // the last search dialog was closed with OK
 };
+
+// The pattern the search text of `request` stands for.
+[[nodiscard]] Pattern SearchTextPattern(const SearchRequest& request);
+
+// The message that stops a search whose expression its engine refuses: "Invalid regular
+// expression: " and the engine's words. Empty when the text is literal or valid.
+[[nodiscard]] std::string SearchExpressionError(const SearchRequest& request);
 
 // Whether `pattern` occurs in `text`. An empty pattern never occurs. Without case
 // sensitivity only the letters a...z are taken as A...Z.
@@ -45,10 +58,11 @@ struct SearchRequest {
 
 // Walks lines `start` to the last as the viewer's search does, carrying the end of each
 // line into the next so that a match across a line end is found on the line where it
-// starts. Returns the hit line, or nothing. Lines of the wrong shape for the kind (hex
+// starts (a literal text or hex pattern only: an expression is matched within each line). Returns the hit line, or nothing. Lines of the wrong shape for the kind (hex
 // kinds over text lines) are read only as far as they go. Once `stop` is requested (from
 // any thread) the walk ends within a block or a line and finds nothing; the caller tells
-// that from a hit that is not there by asking the token.
+// that from a hit that is not there by asking the token. An expression the engine refuses
+// finds nothing: callers check SearchExpressionError first.
 [[nodiscard]] std::optional<LineNumber> FindInLines(const LineStore& store,
                                                     const SearchRequest& request,
                                                     LineNumber start, SearchKind kind,

@@ -15,8 +15,9 @@ class HEXSEARCH;
 
 namespace lorvane {
 
-// Dialog "ASCIISEARCH": the text to look for in the text modes. It only records the request;
-// every viewer searches when the frame sends it Search or RepeatSearch.
+// Dialog "ASCIISEARCH": the text (or regular expression) to look for in the text modes. It
+// only records the request, and refuses an expression its engine refuses; every viewer
+// searches when the frame sends it Search or RepeatSearch.
 class AsciiSearchDialog : public QDialog {
   Q_OBJECT
 
@@ -31,7 +32,8 @@ class AsciiSearchDialog : public QDialog {
   SearchRequest& request_;
 };
 
-// Dialog "HEXSEARCH": a hex pattern, a text, or both, for the Hex view.
+// Dialog "HEXSEARCH": a hex pattern, a text (or regular expression), or both, for the Hex
+// view.
 class HexSearchDialog : public QDialog {
   Q_OBJECT
 
