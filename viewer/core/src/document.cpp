@@ -3,6 +3,7 @@
 #include "file_handle.h"
 #include "viewer/line_scan.h"
 #include "viewer/mapped_window.h"
+#include "viewer/text_decode.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -94,6 +95,17 @@ constexpr FileSize kPieceSize = FileSize{32} << 20;
 // short, since that line is read again for the next piece.
 constexpr FileSize kMaxCarry = FileSize{1} << 20;
 
+bool IsUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
+// Whether stretches of a file split just after a line feed byte each start a fresh line:
+// not in RawAscii, where line feeds are content, nor in UTF-16, where a 0x0A byte may be
+// half of any character.
+bool SplitsAtLineFeeds(const LineBuildOptions& options) {
+  return options.mode != ViewMode::RawAscii && !IsUtf16(options.encoding);
+}
+
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
 void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
@@ -123,10 +135,15 @@ class ChunkIndexer {
  public:
   ChunkIndexer(const LineBuildOptions& options, Chunk& chunk)
       : options_(options), chunk_(chunk), builder_(options), lineStart_(chunk.begin) {
-    fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit;
+    // Bytes are cells in the legacy table and the single-byte encodings. In UTF-8 a line is
+    // never wider than its bytes, and a line feed is always a line feed, so the scan still
+    // finds lines that cannot wrap; UTF-16 is read a character at a time.
+    byteCells_ = EncodingHasByteCells(options_.encoding);
+    const bool byteLineFeeds = !IsUtf16(options_.encoding);
+    fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit && byteLineFeeds;
     countTabs_ = options_.expandTabs && !options_.replace;
-    textOnly_ = options_.mode == ViewMode::TextOnly;
-    fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit;
+    textOnly_ = options_.mode == ViewMode::TextOnly && byteLineFeeds;
+    fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit && byteCells_;
     lineLength_ = static_cast<std::size_t>(options_.lineLength);
     tabExtra_ = static_cast<std::size_t>(options_.tabLength - 1);
   }
@@ -146,7 +163,8 @@ class ChunkIndexer {
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
         const unsigned char byte = buf[i];
-        if (textOnly_ && byte == 0 && builder_.Length() < static_cast<std::size_t>(options_.lineLength)) {
+        if (textOnly_ && byte == 0 && !builder_.HasPending() &&
+            builder_.Length() < static_cast<std::size_t>(options_.lineLength)) {
           // Text-only lines drop zero bytes, and runs of them are common in binary files.
           i = SkipZeros(buf, i, n) - 1;
           continue;
@@ -154,8 +172,10 @@ class ChunkIndexer {
         const FileOffset at = base + static_cast<FileSize>(i);
         TextLineBuilder::Step step = builder_.Feed(byte);
         if (step == TextLineBuilder::Step::EmitBefore) {
-          EmitBuilt(at);
-          lineStart_ = at;
+          // The next line starts at the character that did not fit.
+          const FileOffset next = at + 1 - static_cast<FileSize>(builder_.CarriedBytes());
+          EmitBuilt(next);
+          lineStart_ = next;
           // A wrapped line starts afresh: the scan takes over again from this byte.
           if (fastAscii_ || fastRaw_) break;
           step = builder_.Feed(byte);
@@ -191,6 +211,7 @@ class ChunkIndexer {
 
   void Finish(FileOffset end) {
     chunk_.resume = lineStart_;
+    builder_.FinishPending();
     if (builder_.Length() > 0) {
       EmitBuilt(end);
       chunk_.textEnd = end;
@@ -280,7 +301,7 @@ class ChunkIndexer {
     // A run without a line feed that is longer than a line wraps every LineLength bytes
     // when each byte is one cell; what stays shorter than a line goes on in the builder.
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
-    if (tabs == 0) {
+    if (tabs == 0 && byteCells_) {
       while (n - lineBegin > lineLength) {
         Emit(base + static_cast<FileSize>(lineBegin), lineLength);
         lineBegin += lineLength;
@@ -329,7 +350,16 @@ class ChunkIndexer {
     const std::size_t width = seg + tabs * tabExtra_;
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
     const FileOffset pos = base + static_cast<FileSize>(begin);
-    if (width <= lineLength) {
+    if (!byteCells_) {
+      // UTF-8: a line no wider in bytes than a line cannot wrap; its cells are counted
+      // only when it may be the longest so far.
+      if (width > lineLength) return tabs == 0 && WrapUtf8(buf, begin, end, base);
+      if (width - cr <= longest_) {
+        Emit(pos, width - cr);
+      } else {
+        Emit(pos, Utf8Cells(buf + begin, seg - cr) + tabs * tabExtra_);
+      }
+    } else if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
       // Every byte is one cell: the line wraps every LineLength bytes.
@@ -341,6 +371,63 @@ class ChunkIndexer {
     } else {
       return false;
     }
+    return true;
+  }
+
+  // A UTF-8 line without tabs that is wider in bytes than a line: its lines of LineLength
+  // cells, each ended before the character that does not fit, as the builder ends them.
+  // Only for Ascii without edit marks, where every character is as wide as it shows.
+  bool WrapUtf8(const unsigned char* buf, std::size_t begin, std::size_t end, FileOffset base) {
+    const std::size_t lineLength = lineLength_;
+    std::size_t cells = 0;
+    std::size_t segment = begin;
+    bool lastCR = false;
+    std::size_t i = begin;
+    while (i < end) {
+      if (i + 8 <= end && cells + 8 <= lineLength) {
+        std::uint64_t word;
+        std::memcpy(&word, buf + i, 8);
+        if ((word & 0x8080808080808080ULL) == 0) {
+          cells += 8;
+          i += 8;
+          lastCR = buf[i - 1] == '\r';
+          continue;
+        }
+      }
+      const unsigned char b = buf[i];
+      std::size_t width = 1;
+      std::size_t length = 1;
+      if (b >= 0x80) {
+        // Two- and three-byte characters are decoded here, the rest by the decoder.
+        const auto continues = [&](std::size_t k) { return i + k < end && (buf[i + k] & 0xC0) == 0x80; };
+        if (b >= 0xC2 && b <= 0xDF && continues(1)) {
+          length = 2;
+        } else if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && continues(1) && continues(2)) {
+          const char32_t code = ((b & 0x0Fu) << 12) | ((buf[i + 1] & 0x3Fu) << 6) | (buf[i + 2] & 0x3Fu);
+          length = 3;
+          width = code < 0x1100 ? 1 : static_cast<std::size_t>(CharCells(code));
+        } else {
+          const DecodedChar c = DecodeChar(TextEncoding::Utf8, buf + i, end - i);
+          if (c.kind == DecodedChar::Kind::Char) {
+            length = c.length;
+            width = static_cast<std::size_t>(CharCells(c.code));
+          }
+        }
+        if (width == 0) {
+          i += length;  // the zero-width byte-order mark: no break before it
+          continue;
+        }
+      }
+      if (cells + width > lineLength) {
+        Emit(base + static_cast<FileSize>(segment), cells);
+        segment = i;
+        cells = 0;
+      }
+      cells += width;
+      lastCR = b == '\r';
+      i += length;
+    }
+    Emit(base + static_cast<FileSize>(segment), lastCR && cells > 0 ? cells - 1 : cells);
     return true;
   }
 
@@ -365,7 +452,7 @@ class ChunkIndexer {
       chunk_.longTexts.emplace_back(chunk_.starts.Size() + startCount_, builder_.Text());
     }
     Emit(lineStart_, builder_.Length());
-    builder_.Reset();
+    builder_.StartNextLine();
   }
 
   LineBuildOptions options_;
@@ -388,6 +475,7 @@ class ChunkIndexer {
   bool countTabs_ = false;
   bool textOnly_ = false;
   bool fastRaw_ = false;
+  bool byteCells_ = true;
   std::size_t lineLength_ = 0;
   std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
 };
@@ -624,7 +712,7 @@ class IndexJob {
  private:
   void Run(const std::stop_token& stop) {
     try {
-      if (options_.mode == ViewMode::RawAscii) {
+      if (!SplitsAtLineFeeds(options_)) {
         IndexInOrder(stop);
       } else {
         IndexSideBySide(stop);
@@ -742,9 +830,10 @@ class DocumentLoader {
   // With `background`, a text file larger than kWholeAtOnce gets only its first stretch
   // indexed here; `background` then says where the rest starts.
   static LoadResult Load(const std::shared_ptr<FileHandle>& file, const LineBuildOptions& rawOptions,
-                         LineStore& store, const ProgressSink& progress, BackgroundStart* background) {
+                         LineStore& store, const ProgressSink& progress, BackgroundStart* background,
+                         std::optional<TextEncoding> encoding) {
     LoadResult result;
-    const LineBuildOptions options = rawOptions.Normalized();
+    LineBuildOptions options = rawOptions.Normalized();
     struct stat st {};
     if (!file->IsOpen() || ::fstat(file->Descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) {
       result.error = LoadError::CannotOpen;
@@ -770,7 +859,10 @@ class DocumentLoader {
     }
     const auto firstBytes = static_cast<std::size_t>(firstRead);
     result.type = DetectFileType(first.data(), std::min(firstBytes, kSignatureBlock));
-    const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
+    options.encoding = encoding.value_or(
+        DetectEncoding(first.data(), std::min(firstBytes, kDetectionBytes), firstBytes >= static_cast<std::size_t>(result.fileSize)));
+    result.encoding = options.encoding;
+    const LineEnd lineEnd = LineEndOf(first.data(), firstBytes, options.encoding);
 
     platform::WaitCursor wait;
     LineStore::Contents contents;
@@ -826,7 +918,7 @@ class DocumentLoader {
     // Lines restart only after a line feed in Ascii and TextOnly, so stretches of the file
     // can be indexed side by side; RawAscii carries its state through the whole file.
     int parts = 1;
-    if (options.mode != ViewMode::RawAscii) {
+    if (SplitsAtLineFeeds(options)) {
       const int cores = UsableCores();
       parts = static_cast<int>(std::clamp<FileSize>(size / kSplitSize, 1, std::min(cores, 16)));
     }
@@ -951,6 +1043,20 @@ class DocumentLoader {
   }
 };
 
+LineEnd LineEndOf(const unsigned char* bytes, std::size_t count, TextEncoding encoding) {
+  if (!IsUtf16(encoding)) return LineEndOf(bytes, count);
+  // Line feeds and carriage returns as whole UTF-16 units.
+  const std::size_t low = encoding == TextEncoding::Utf16Le ? 0 : 1;
+  std::size_t feeds = 0;
+  std::size_t afterCR = 0;
+  for (std::size_t k = 0; k + 1 < count; k += 2) {
+    if (bytes[k + low] != '\n' || bytes[k + 1 - low] != 0) continue;
+    ++feeds;
+    if (k >= 2 && bytes[k - 2 + low] == '\r' && bytes[k - 1 - low] == 0) ++afterCR;
+  }
+  return afterCR * 2 > feeds ? LineEnd::CrLf : LineEnd::Lf;
+}
+
 LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
   std::size_t feeds = 0;
   std::size_t afterCR = 0;
@@ -965,9 +1071,9 @@ LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
 }
 
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
-                        LineStore& store, const ProgressSink& progress) {
+                        LineStore& store, const ProgressSink& progress, std::optional<TextEncoding> encoding) {
   try {
-    return DocumentLoader::Load(std::make_shared<FileHandle>(path), options, store, progress, nullptr);
+    return DocumentLoader::Load(std::make_shared<FileHandle>(path), options, store, progress, nullptr, encoding);
   } catch (const std::bad_alloc&) {
     // Whatever ran out, the store is left empty and consistent, and the viewer usable.
     store.Clear();
@@ -1005,7 +1111,8 @@ LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink
   LoadResult result;
   try {
     auto file = std::make_shared<FileHandle>(path_);
-    result = DocumentLoader::Load(file, options, lines_, progress, inBackground ? &background : nullptr);
+    result = DocumentLoader::Load(file, options, lines_, progress, inBackground ? &background : nullptr,
+                                  encodingChoice_);
     // The document holds the file its lines read through: the new one once they took it,
     // the one before when the new one could not even be read.
     if (lines_.ReadsFrom(file.get())) {
@@ -1030,6 +1137,7 @@ LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink
   modified_ = false;
   size_ = result.fileSize;
   type_ = result.type;
+  encoding_ = result.encoding;
   stamp_ = stamp;
   if (!indexing_) KeepIndexedEnd();
   return result;

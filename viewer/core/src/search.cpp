@@ -427,6 +427,8 @@ std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view 
   const LineBuildOptions& options = store.Options();
   if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return std::nullopt;
   if (options.showEdit || options.replace) return std::nullopt;
+  // Decoded lines are not the file's bytes: the search goes over the lines themselves.
+  if (options.encoding != TextEncoding::Legacy) return std::nullopt;
   if (text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) return std::nullopt;
   std::string_view best;
   std::size_t i = 0;
