@@ -323,3 +323,61 @@ TEST(Search, FindsAnAccentedLetterInUtf16FilesTypedAsUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where lines of UTF-8 bytes start in Ascii without tabs, straight from the rules: a
+// character that does not fit in LineLength cells starts the next line; a bad byte is one
+// cell; the byte-order mark takes none and never breaks a line.
+std::vector<std::int64_t> ReferenceStarts(const std::string& file, int lineLength) {
+  std::vector<std::int64_t> starts;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  std::size_t lineBegin = 0;
+  while (lineBegin < file.size()) {
+    const std::size_t feed = file.find('\n', lineBegin);
+    starts.push_back(static_cast<std::int64_t>(lineBegin));
+    std::size_t cells = 0;
+    for (std::size_t i = lineBegin; i < feed;) {
+      const lorvane::DecodedChar c = lorvane::DecodeChar(TextEncoding::Utf8, bytes + i, feed - i);
+      const bool whole = c.kind == lorvane::DecodedChar::Kind::Char;
+      const std::size_t width = whole ? static_cast<std::size_t>(lorvane::CharCells(c.code)) : 1;
+      if (width > 0 && cells + width > static_cast<std::size_t>(lineLength)) {
+        starts.push_back(static_cast<std::int64_t>(i));
+        cells = 0;
+      }
+      cells += width;
+      i += whole ? c.length : 1;
+    }
+    lineBegin = feed + 1;
+  }
+  return starts;
+}
+
+TEST(Utf8Lines, BreakWhereTheRulesSayForEveryKindOfCharacter) {
+  // Pieces at the edges of the ranges that are read sixteen bytes at a time, and the
+  // characters that never are.
+  const std::vector<std::string> pieces = {
+      "a", " ", "word ", "\xC3\xA9", "\xD0\xB4", "\xE4\xB8\xAD", "\xE4\xB7\x80" /* U+4DC0 narrow */,
+      "\xE3\x80\x80" /* U+3000 wide */, "\xE3\x80\xBF" /* U+303F narrow */, "\xE3\x81\x82", "\xEA\x80\x80",
+      "\xEA\xB0\x80", "\xED\x9E\xA3" /* U+D7A3 wide */, "\xED\x9E\xB0" /* U+D7B0 narrow */, "\xEF\xBB\xBF",
+      "\xEF\xBC\x81" /* fullwidth ! */, "\xF0\x9F\x98\x80", "\xF0\x9F\x8C\xA1" /* U+1F321 */, "\xFF", "\x80",
+      "\xE4\xB8", "\xC3", "\xE0\x80\x80", "\xED\xA0\x80"};
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  std::string file;
+  for (int line = 0; line < 3000; ++line) {
+    const unsigned length = next() % 7 == 0 ? 200 + next() % 400 : next() % 60;
+    for (unsigned k = 0; k < length; ++k) file += pieces[next() % pieces.size()];
+    file += '\n';
+  }
+  for (const int lineLength : {20, 64, 255}) {
+    EXPECT_EQ(Load(file, Opts(ViewMode::Ascii, lineLength), TextEncoding::Utf8).offsets,
+              ReferenceStarts(file, lineLength))
+        << lineLength;
+  }
+}
+
+}  // namespace

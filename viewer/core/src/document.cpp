@@ -6,6 +6,11 @@
 #include "viewer/text_decode.h"
 #include "platform/ui.h"
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define LORVANE_DOCUMENT_SSE2 1
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -94,6 +99,50 @@ constexpr FileSize kPieceSize = FileSize{32} << 20;
 // A stretch read in order is cut at a line start only when the line it cuts off is this
 // short, since that line is read again for the next piece.
 constexpr FileSize kMaxCarry = FileSize{1} << 20;
+
+#if defined(LORVANE_DOCUMENT_SSE2)
+// Sixteen bytes of UTF-8 read at once when they hold nothing but ASCII, two-byte characters
+// and three-byte characters whose lead and second byte alone say they are wide (CJK
+// ideographs, kana from U+3080, Hangul syllables, Yi): then their cells follow from counts.
+// Gives the bytes taken (the window ends before a character it would cut) and their cells,
+// or false for any other window (bad bytes, four-byte characters, characters whose width
+// needs the table), which the caller then reads a character at a time.
+bool CountSimpleUtf8(const unsigned char* p, std::size_t& bytes, std::size_t& cells) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i flipped = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
+  // Unsigned byte ranges through signed compares of the bytes with the top bit flipped.
+  auto in = [&flipped](int low, int high) {
+    const __m128i aboveLow = _mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>((low ^ 0x80) - 1)));
+    const __m128i belowHigh = _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>((high ^ 0x80) + 1)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(aboveLow, belowHigh)));
+  };
+  const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
+  const unsigned cont = in(0x80, 0xBF);
+  const unsigned lead2 = in(0xC2, 0xDF);
+  // Leads whose every character is wide, and leads that are wide with some second bytes.
+  unsigned wide = in(0xE5, 0xE9) | in(0xEB, 0xEC);
+  wide |= in(0xE3, 0xE3) & (in(0x82, 0xBF) >> 1);
+  wide |= in(0xE4, 0xE4) & (in(0xB8, 0xBF) >> 1);
+  wide |= in(0xEA, 0xEA) & (in(0xB0, 0xBF) >> 1);
+  wide |= in(0xED, 0xED) & (in(0x80, 0x9D) >> 1);
+  std::size_t n = 16;
+  if (((lead2 | wide) & 0x8000) != 0) n = 15;
+  if ((wide & 0x4000) != 0) n = 14;
+  const unsigned mask = (1u << n) - 1;
+  const unsigned expected = ((lead2 << 1) | (wide << 1) | (wide << 2)) & mask;
+  if (((ascii | cont | lead2 | wide) & mask) != mask || (cont & mask) != expected) return false;
+  // Bits of a 16-bit mask without the library call a baseline build makes of a population count.
+  auto bits = [](unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<std::size_t>((x + (x >> 8)) & 0x1Fu);
+  };
+  bytes = n;
+  cells = bits(ascii & mask) + bits(lead2 & mask) + 2 * bits(wide & mask);
+  return true;
+}
+#endif
 
 bool IsUtf16(TextEncoding encoding) {
   return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
@@ -384,12 +433,28 @@ class ChunkIndexer {
     bool lastCR = false;
     std::size_t i = begin;
     while (i < end) {
+#if defined(LORVANE_DOCUMENT_SSE2)
+      // Far enough from the end of the line that sixteen bytes cannot reach it.
+      if (i + 16 <= end && cells + 16 <= lineLength) {
+        std::size_t taken = 0;
+        std::size_t counted = 0;
+        if (CountSimpleUtf8(buf + i, taken, counted)) {
+          cells += counted;
+          i += taken;
+          lastCR = buf[i - 1] == '\r';
+          continue;
+        }
+      }
+#endif
       if (i + 8 <= end && cells + 8 <= lineLength) {
+        // The ASCII bytes at the start of the next eight, in one step.
         std::uint64_t word;
         std::memcpy(&word, buf + i, 8);
-        if ((word & 0x8080808080808080ULL) == 0) {
-          cells += 8;
-          i += 8;
+        const std::uint64_t high = word & 0x8080808080808080ULL;
+        const auto ascii = high == 0 ? std::size_t{8} : static_cast<std::size_t>(__builtin_ctzll(high) / 8);
+        if (ascii > 0) {
+          cells += ascii;
+          i += ascii;
           lastCR = buf[i - 1] == '\r';
           continue;
         }

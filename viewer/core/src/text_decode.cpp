@@ -154,7 +154,7 @@ DecodedChar DecodeChar(TextEncoding encoding, const unsigned char* bytes, std::s
   return {DecodedChar::Kind::Char, 1, bytes[0]};
 }
 
-int CharCells(char32_t code) {
+int CharCellsFromTable(char32_t code) {
   if (code < 0x1100) return 1;
   if (code == kByteOrderMarkChar) return 0;
   const auto* end = std::end(kWide);

@@ -47,7 +47,16 @@ inline constexpr char32_t kByteOrderMarkChar = 0xFEFF;
 
 // Cells a character takes: 2 for East Asian wide and fullwidth characters and emoji, 0 for
 // the byte-order mark (zero width, and at the start of many files), 1 for the rest.
-[[nodiscard]] int CharCells(char32_t code);
+[[nodiscard]] int CharCellsFromTable(char32_t code);
+[[nodiscard]] inline int CharCells(char32_t code) {
+  // Most characters of most texts are answered before the table: everything below the
+  // first wide block, and the CJK ideographs, kana and Hangul syllables.
+  if (code < 0x1100) return 1;
+  if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3041 && code <= 0x33FF) || (code >= 0xAC00 && code <= 0xD7A3)) {
+    return 2;
+  }
+  return CharCellsFromTable(code);
+}
 
 // Appends the UTF-8 form of a code point (U+FFFD for one that is no character).
 void AppendUtf8(std::string& out, char32_t code);
