@@ -104,9 +104,9 @@ constexpr FileSize kMaxCarry = FileSize{1} << 20;
 // Sixteen bytes of UTF-8 read at once when they hold nothing but ASCII, two-byte characters
 // and three-byte characters whose lead and second byte alone say they are wide (CJK
 // ideographs, kana from U+3080, Hangul syllables, Yi): then their cells follow from counts.
-// Gives the bytes taken (the window ends before a character it would cut) and their cells,
-// or false for any other window (bad bytes, four-byte characters, characters whose width
-// needs the table), which the caller then reads a character at a time.
+// Gives the bytes taken (the window ends before the first other character and before a
+// character it would cut) and their cells, or false for a window that starts with another (bad bytes, four-byte characters, characters whose width
+// needs the table) at the start, which the caller then reads a character at a time.
 bool CountSimpleUtf8(const unsigned char* p, std::size_t& bytes, std::size_t& cells) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i flipped = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
@@ -116,21 +116,35 @@ bool CountSimpleUtf8(const unsigned char* p, std::size_t& bytes, std::size_t& ce
     const __m128i belowHigh = _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>((high ^ 0x80) + 1)));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(aboveLow, belowHigh)));
   };
+  auto is = [&v](int value) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(value)))));
+  };
   const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
   const unsigned cont = in(0x80, 0xBF);
   const unsigned lead2 = in(0xC2, 0xDF);
-  // Leads whose every character is wide, and leads that are wide with some second bytes.
-  unsigned wide = in(0xE5, 0xE9) | in(0xEB, 0xEC);
-  wide |= in(0xE3, 0xE3) & (in(0x82, 0xBF) >> 1);
-  wide |= in(0xE4, 0xE4) & (in(0xB8, 0xBF) >> 1);
-  wide |= in(0xEA, 0xEA) & (in(0xB0, 0xBF) >> 1);
-  wide |= in(0xED, 0xED) & (in(0x80, 0x9D) >> 1);
-  std::size_t n = 16;
-  if (((lead2 | wide) & 0x8000) != 0) n = 15;
-  if ((wide & 0x4000) != 0) n = 14;
+  // Leads whose every character is wide, and leads that are wide with some second bytes;
+  // none to look for in a window without three-byte leads.
+  unsigned wide = 0;
+  if (in(0xE0, 0xFF) != 0) {
+    wide = in(0xE5, 0xE9) | in(0xEB, 0xEC);
+    wide |= is(0xE3) & (in(0x82, 0xBF) >> 1);
+    wide |= is(0xE4) & (in(0xB8, 0xBF) >> 1);
+    wide |= is(0xEA) & (in(0xB0, 0xBF) >> 1);
+    wide |= is(0xED) & (in(0x80, 0x9D) >> 1);
+  }
+  // The window ends at its first byte that is none of those, or that breaks a character
+  // (a continuation byte where none belongs, or none where one does), and before any
+  // character that would reach past that end.
+  const unsigned expected = (lead2 << 1) | (wide << 1) | (wide << 2);
+  const unsigned bad = (~(ascii | cont | lead2 | wide) | (cont ^ expected)) & 0xFFFF;
+  std::size_t n = bad == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bad));
+  if (n >= 1 && (((lead2 | wide) >> (n - 1)) & 1) != 0) {
+    n -= 1;
+  } else if (n >= 2 && ((wide >> (n - 2)) & 1) != 0) {
+    n -= 2;
+  }
+  if (n == 0) return false;
   const unsigned mask = (1u << n) - 1;
-  const unsigned expected = ((lead2 << 1) | (wide << 1) | (wide << 2)) & mask;
-  if (((ascii | cont | lead2 | wide) & mask) != mask || (cont & mask) != expected) return false;
   // Bits of a 16-bit mask without the library call a baseline build makes of a population count.
   auto bits = [](unsigned x) {
     x = x - ((x >> 1) & 0x5555u);
