@@ -311,15 +311,23 @@ std::optional<lorvane::LineNumber> FindText(const std::string& bytes, const std:
   return lorvane::FindInLines(store, request, lorvane::LineNumber{0}, lorvane::SearchKind::PlainText, {});
 }
 
+// The search dialog hands over typed text as the legacy table's bytes ("\xE9" for é).
 TEST(Search, FindsAnAccentedLetterInAUtf8File) {
-  EXPECT_EQ(FindText("cafe\nthe\ncaf\xC3\xA9\n", "\xC3\xA9"), lorvane::LineNumber{2});
+  EXPECT_EQ(FindText("cafe\nthe\ncaf\xC3\xA9\n", "caf\xE9"), lorvane::LineNumber{2});
+  EXPECT_EQ(FindText("cafe\nthe\ncaf\xC3\xA9\n", "\xC3"), std::nullopt);
+  // The legacy table still finds the byte itself.
+  EXPECT_EQ(FindText("cafe\nthe\ncaf\xE9\n", "\xE9"), lorvane::LineNumber{2});
 }
 
-TEST(Search, FindsAnAccentedLetterInUtf16FilesTypedAsUtf8) {
+TEST(Search, FindsAnAccentedLetterInUtf16Files) {
   for (const bool little : {true, false}) {
-    EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\ncaf\u00e9\n", little), "\xC3\xA9"), lorvane::LineNumber{2});
-    EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\n", little), "\xC3\xA9"), std::nullopt);
+    EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\ncaf\u00e9\n", little), "\xE9"), lorvane::LineNumber{2});
+    EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\n", little), "\xE9"), std::nullopt);
   }
+}
+
+TEST(Search, TypedTextBecomesUtf8) {
+  EXPECT_EQ(lorvane::Utf8OfTypedBytes("a\xE9\x80"), "a\xC3\xA9\xE2\x82\xAC");
 }
 
 }  // namespace

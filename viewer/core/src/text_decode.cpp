@@ -185,6 +185,16 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+std::string Utf8OfTypedBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char b : bytes) {
+    const auto byte = static_cast<unsigned char>(b);
+    AppendUtf8(out, DecodeChar(TextEncoding::Windows1252, &byte, 1).code);
+  }
+  return out;
+}
+
 std::size_t Utf8SequenceLength(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;

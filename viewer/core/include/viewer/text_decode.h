@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lorvane {
 
@@ -57,6 +58,10 @@ inline constexpr char32_t kByteOrderMarkChar = 0xFEFF;
   }
   return CharCellsFromTable(code);
 }
+
+// Text typed into the program, kept as the legacy table's bytes (Windows-1252), as UTF-8:
+// what it stands for in the lines of a decoded file.
+[[nodiscard]] std::string Utf8OfTypedBytes(std::string_view bytes);
 
 // Appends the UTF-8 form of a code point (U+FFFD for one that is no character).
 void AppendUtf8(std::string& out, char32_t code);
