@@ -47,10 +47,6 @@ void TextLineBuilder::Place(unsigned char b) {
   lastWasCarriageReturn_ = false;
 }
 
-TextLineBuilder::Step TextLineBuilder::Feed(unsigned char b) {
-  return decoding_ ? FeedDecoded(b) : FeedByte(b);
-}
-
 TextLineBuilder::Step TextLineBuilder::FeedDecoded(unsigned char b) {
   pending_[pendingCount_++] = b;
   std::size_t at = 0;

@@ -28,7 +28,7 @@ class TextLineBuilder {
   // Feeds one byte. On EmitBefore the byte has NOT been consumed: the line ends
   // CarriedBytes() - 1 bytes before it (right before it in the legacy encoding); emit,
   // StartNextLine(), then feed the same byte again. On EmitAfter the byte is consumed.
-  Step Feed(unsigned char b);
+  Step Feed(unsigned char b) { return decoding_ ? FeedDecoded(b) : FeedByte(b); }
 
   [[nodiscard]] const std::string& Text() const { return text_; }
   // The cells of the text (its bytes in the legacy encoding).
