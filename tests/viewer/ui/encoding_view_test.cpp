@@ -1,10 +1,12 @@
 #include "platform/profile.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/search_dialogs.h"
 #include "viewer_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QTest>
 
 namespace lorvane::testing {
 namespace {
@@ -72,6 +74,22 @@ TEST_F(EncodingView, AChoiceRereadsTheFileAndCopiesCharacters) {
   viewer.SelectAll();
   viewer.CopyToClipboard();
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("caf\xC3\xA9"));
+}
+
+TEST_F(EncodingView, SearchFindsTypedTextInUtf8AndUtf16Files) {
+  const std::string utf8 = WriteFile("u8.txt", "cafe\nthe\ncaf\xC3\xA9 au lait\n");
+  const std::string utf16 = WriteFile("u16.txt", std::string("\xFF\xFE" "c\0a\0f\0e\0\n\0\xE9\0\n\0", 16));
+  for (const auto& [path, line] : {std::pair{utf8, 2}, std::pair{utf16, 1}}) {
+    ViewWindow& viewer = OpenViewer(path);
+    // What the search dialog makes of "é" typed into it.
+    shared_.search.searchText = BytesOfTypedText(QString::fromUtf8("\xC3\xA9"));
+    shared_.search.kind = SearchKind::PlainText;
+    shared_.search.accepted = true;
+    viewer.Search(SearchKind::PlainText);
+    ASSERT_TRUE(QTest::qWaitFor([&viewer] { return !viewer.Searching(); }, 20000));
+    EXPECT_EQ(viewer.List().CurrentLine(), LineNumber{line}) << path;
+    EXPECT_TRUE(boxes_.empty());
+  }
 }
 
 }  // namespace
