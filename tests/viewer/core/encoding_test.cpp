@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 using lorvane::LineBuildOptions;
 using lorvane::LineStore;
@@ -386,6 +388,35 @@ TEST(Utf8Lines, BreakWhereTheRulesSayForEveryKindOfCharacter) {
               ReferenceStarts(file, lineLength))
         << lineLength;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A large file is indexed a first stretch at a time and then in the background; UTF-16
+// cannot be split at line feed bytes, so its background index goes on in order.
+TEST(Utf16Lines, ALargeFileIndexedInTheBackgroundHasTheLinesOfAWholeLoad) {
+  std::u16string unit = u"line of text \u00e9\u4e2d\r\n";
+  unit += std::u16string(300, u'x');
+  unit += u"\n";
+  std::u16string text = u"\xFEFF";
+  while (text.size() * 2 < (std::size_t{6} << 20)) text += unit;
+  testing_support::TempDir dir;
+  const std::string path = dir.Write("big16", Utf16(text, true));
+  LineStore whole;
+  ASSERT_TRUE(lorvane::LoadDocument(path, Opts(), whole).Ok());
+  lorvane::Document document(path);
+  ASSERT_TRUE(document.Open(Opts()).Ok());
+  while (document.Indexing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(document.TakeIndexResult().value_or(lorvane::LoadResult{}).error, lorvane::LoadError::None);
+  EXPECT_EQ(document.Encoding(), TextEncoding::Utf16Le);
+  ASSERT_EQ(document.Lines().Count(), whole.Count());
+  for (lorvane::LineNumber n{0}; n < lorvane::LineAfter(whole.Count()); n += lorvane::LineCount{997}) {
+    EXPECT_EQ(document.Lines().LineAt(n)->offset, whole.LineAt(n)->offset);
+    EXPECT_EQ(document.Lines().TextAt(n), whole.TextAt(n));
+  }
+  EXPECT_EQ(whole.TextAt(lorvane::LineNumber{0}), std::optional<std::string>("line of text " + kE + kHan));
 }
 
 }  // namespace
