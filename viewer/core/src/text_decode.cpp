@@ -1,5 +1,7 @@
 #include "viewer/text_decode.h"
 
+#include "viewer/line_store.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -193,6 +195,32 @@ std::string Utf8OfTypedBytes(std::string_view bytes) {
     AppendUtf8(out, DecodeChar(TextEncoding::Windows1252, &byte, 1).code);
   }
   return out;
+}
+
+std::string LegacyBytesOfUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t length = 1;
+    const char32_t c = Utf8CodeAt(text.data(), text.size(), at, length);
+    at += length;
+    if (c == kByteOrderMarkChar) continue;
+    char byte = '?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      byte = static_cast<char>(c);
+    } else {
+      for (std::size_t k = 0; k < kWindows1252High.size(); ++k) {
+        if (kWindows1252High[k] == c && c > 0xFF) byte = static_cast<char>(0x80 + k);
+      }
+    }
+    out.push_back(byte);
+  }
+  return out;
+}
+
+bool LinesAreUtf8(const LineStore& store) {
+  return store.Mode() != ViewMode::Hex && EncodingShowsUtf8(store.Options().encoding);
 }
 
 std::size_t Utf8SequenceLength(unsigned char lead) {

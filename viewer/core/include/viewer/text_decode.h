@@ -13,6 +13,8 @@
 
 namespace lorvane {
 
+class LineStore;
+
 // The start of a file that detection looks at.
 inline constexpr std::size_t kDetectionBytes = 64 * 1024;
 
@@ -62,6 +64,12 @@ inline constexpr char32_t kByteOrderMarkChar = 0xFEFF;
 // Text typed into the program, kept as the legacy table's bytes (Windows-1252), as UTF-8:
 // what it stands for in the lines of a decoded file.
 [[nodiscard]] std::string Utf8OfTypedBytes(std::string_view bytes);
+
+// UTF-8 display text as the legacy table's bytes, for output that draws one glyph a byte
+// (printing): Windows-1252 where it holds the character, "?" where it does not.
+[[nodiscard]] std::string LegacyBytesOfUtf8(std::string_view text);
+// Whether the lines of `store` are UTF-8 text (a decoded encoding in a text mode).
+[[nodiscard]] bool LinesAreUtf8(const LineStore& store);
 
 // Appends the UTF-8 form of a code point (U+FFFD for one that is no character).
 void AppendUtf8(std::string& out, char32_t code);
