@@ -414,14 +414,11 @@ class ChunkIndexer {
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
     const FileOffset pos = base + static_cast<FileSize>(begin);
     if (!byteCells_) {
-      // UTF-8: a line no wider in bytes than a line cannot wrap; its cells are counted
-      // only when it may be the longest so far.
+      // UTF-8: a line no wider in bytes than a line cannot wrap. Its width in bytes stands
+      // for its cells in the scroll extent, which may then be wider than the longest line
+      // but never narrower: counting the cells of every line would cost the scan its speed.
       if (width > lineLength) return tabs == 0 && WrapUtf8(buf, begin, end, base);
-      if (width - cr <= longest_) {
-        Emit(pos, width - cr);
-      } else {
-        Emit(pos, Utf8Cells(buf + begin, seg - cr) + tabs * tabExtra_);
-      }
+      Emit(pos, width - cr);
     } else if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
