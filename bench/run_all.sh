@@ -7,7 +7,7 @@ build=${1:-$root/build/release}
 "$root/scripts/bootstrap.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >/dev/null
-for bench in core search hexsave viewer_ui printing compare follow filter; do
+for bench in core search hexsave viewer_ui printing compare follow filter encoding; do
   echo "== $bench"
   "$root/bench/$bench/run.sh" "$build"
 done

@@ -55,6 +55,9 @@ constexpr const char* kUsage =
     "         counts only with --case; exit 0 when a line matched, 1 when none, 2 on trouble\n"
     "       lorvane --dump ascii|raw|hex|text FILE\n"
     "         write the display lines of FILE to standard output as a saved view\n"
+    "       lorvane --dump ascii|raw|hex|text --encoding NAME FILE\n"
+    "         the same with FILE's text read as NAME (utf-8, utf-16le, utf-16be,\n"
+    "         latin-1, windows-1252, legacy) instead of as detected\n"
     "       lorvane --list ARCHIVE\n"
     "         print the member lines of a ZIP or LZH archive\n"
     "       lorvane --print [--printer NAME] [--copies N] [--line-numbers] [--page-numbers]\n"
@@ -111,6 +114,14 @@ int main(int argc, char** argv) {
   if (cwdError) startDir.clear();
   lorvane::Services services = lorvane::Services::StartedIn(startDir);
   if (argc >= 2 && std::strcmp(argv[1], "--dump") == 0) {
+    if (argc == 6 && std::strcmp(argv[3], "--encoding") == 0) {
+      const std::optional<lorvane::TextEncoding> encoding = lorvane::EncodingFromName(argv[4]);
+      if (!encoding) {
+        std::fprintf(stderr, "lorvane: unknown encoding \"%s\"\n", argv[4]);
+        return 2;
+      }
+      return lorvane::RunDumpCommand(services.Store(), argv[2], argv[5], stdout, stderr, encoding);
+    }
     if (argc != 4) return Usage();
     return lorvane::RunDumpCommand(services.Store(), argv[2], argv[3], stdout, stderr);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text_encoding.h"
 #include "base/types.h"
 
 namespace lorvane {
@@ -12,6 +13,9 @@ struct LineBuildOptions {
   bool expandTabs = true;
   bool showEdit = false;
   bool replace = false;
+  // How bytes stand for characters in the text modes; a load sets it from the file or the
+  // viewer's choice.
+  TextEncoding encoding = TextEncoding::Legacy;
 
   // The options with LineLength and TabLength brought into the ranges the builder needs.
   [[nodiscard]] LineBuildOptions Normalized() const;

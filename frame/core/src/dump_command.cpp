@@ -11,7 +11,7 @@
 namespace lorvane {
 
 int RunDumpCommand(const SettingsStore& store, const std::string& mode, const std::string& file,
-                   std::FILE* out, std::FILE* err) {
+                   std::FILE* out, std::FILE* err, std::optional<TextEncoding> encoding) {
   const std::optional<ViewMode> viewMode = ViewModeFromWord(mode);
   if (!viewMode) {
     std::fprintf(err, "lorvane: unknown dump mode \"%s\" (use ascii, raw, hex or text)\n", mode.c_str());
@@ -27,7 +27,7 @@ int RunDumpCommand(const SettingsStore& store, const std::string& mode, const st
     return 1;
   }
   LineStore lines;
-  const LoadResult result = LoadDocument(file, settings.BuildOptions(), lines);
+  const LoadResult result = LoadDocument(file, settings.BuildOptions(), lines, {}, encoding);
   if (!result.Ok()) {
     std::fprintf(err, "%s\n", LoadErrorMessage(result, file).c_str());
     return 1;

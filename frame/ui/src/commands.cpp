@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 
 #include <array>
+#include <optional>
 
 namespace lorvane {
 namespace {
@@ -66,6 +67,24 @@ void ToggleFilter(FrameWindow& f) {
 
 void PrintActive(FrameWindow& f) {
   if (ViewWindow* viewer = f.ActiveViewer()) PrintViewer(*viewer, f.Shared().Printing());
+}
+
+// The encoding choices of View > Encoding, by their place in it: first the detection, then
+// the encodings in the order of kAllTextEncodings.
+std::optional<TextEncoding> EncodingChoiceAt(std::size_t place) {
+  if (place == 0) return std::nullopt;
+  return kAllTextEncodings[place - 1];
+}
+
+template <std::size_t place>
+void ChooseEncoding(FrameWindow& f) {
+  if (ViewWindow* viewer = f.ActiveViewer()) viewer->SetEncodingChoice(EncodingChoiceAt(place));
+}
+
+template <std::size_t place>
+bool EncodingChosen(const FrameWindow& f) {
+  const ViewWindow* viewer = f.ActiveViewer();
+  return viewer != nullptr && viewer->Doc().EncodingChoice() == EncodingChoiceAt(place);
 }
 
 constexpr int F = kFilePopup, E = kEditPopup, S = kSearchPopup, V = kViewPopup, O = kOptionsPopup,
@@ -146,6 +165,20 @@ constexpr std::array kCommands{
     CommandRow{Command::Separator, V, "", ""},
     CommandRow{Command::FollowEnd, V, "&Follow End\t F", "F", ToggleFollowing, ActiveViewer, true},
     CommandRow{Command::FilterView, V, "F&ilter", "", ToggleFilter, ActiveViewer, true},
+    CommandRow{Command::EncodingDetected, V, "&Detected", "", ChooseEncoding<0>, ActiveViewer, true, false,
+               "E&ncoding", EncodingChosen<0>},
+    CommandRow{Command::EncodingUtf8, V, "UTF-&8", "", ChooseEncoding<1>, ActiveViewer, true, false,
+               "E&ncoding", EncodingChosen<1>},
+    CommandRow{Command::EncodingUtf16Le, V, "UTF-16 &LE", "", ChooseEncoding<2>, ActiveViewer, true, false,
+               "E&ncoding", EncodingChosen<2>},
+    CommandRow{Command::EncodingUtf16Be, V, "UTF-16 &BE", "", ChooseEncoding<3>, ActiveViewer, true, false,
+               "E&ncoding", EncodingChosen<3>},
+    CommandRow{Command::EncodingLatin1, V, "La&tin-1", "", ChooseEncoding<4>, ActiveViewer, true, false,
+               "E&ncoding", EncodingChosen<4>},
+    CommandRow{Command::EncodingWindows1252, V, "&Windows-1252", "", ChooseEncoding<5>, ActiveViewer, true,
+               false, "E&ncoding", EncodingChosen<5>},
+    CommandRow{Command::EncodingLegacy, V, "Le&gacy table", "", ChooseEncoding<6>, ActiveViewer, true, false,
+               "E&ncoding", EncodingChosen<6>},
     // Options
     CommandRow{Command::ExposeEditing, O, "&Expose Editing Characters (Tab,CR,LF...)", "",
                [](FrameWindow& f) { f.ToggleExposeEditing(); }, nullptr, true},

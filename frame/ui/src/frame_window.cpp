@@ -168,14 +168,16 @@ void FrameWindow::BuildMenus() {
     action->setShortcutContext(Qt::WindowShortcut);
     const auto run = row.run;
     connect(action, &QAction::triggered, this, [this, run] { run(*this); });
-    if (row.menu >= 0) {
+    if (row.menu >= 0 && !row.submenu.empty()) {
+      SubmenuOf(menus[static_cast<std::size_t>(row.menu)], row.submenu)->addAction(action);
+    } else if (row.menu >= 0) {
       menus[static_cast<std::size_t>(row.menu)]->addAction(action);
     } else {
       // The bar's command and the keys without a menu item belong to the frame itself
       // so that their keys work wherever the focus is in it.
       addAction(action);
     }
-    actions_.push_back({row.command, action, row.available, row.reduced});
+    actions_.push_back({row.command, action, row.available, row.reduced, row.checked});
   }
   for (std::size_t position = 0; position < menus.size(); ++position) {
     if (static_cast<int>(position) == kExecuteEntry) {
@@ -187,6 +189,17 @@ void FrameWindow::BuildMenus() {
   fileMenu_ = menus[kFilePopup];
   windowMenu_ = menus[kWindowPopup];
   connect(windowMenu_, &QMenu::aboutToShow, this, [this] { ListWindowsInMenu(); });
+}
+
+QMenu* FrameWindow::SubmenuOf(QMenu* menu, std::string_view title) {
+  const QString text = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+  for (QAction* action : menu->actions()) {
+    if (action->menu() != nullptr && action->text() == text) return action->menu();
+  }
+  QMenu* submenu = menu->addMenu(text);
+  submenu->setObjectName(menu->objectName() + "_" + QString(text).remove('&').toLower());
+  connect(submenu, &QMenu::aboutToShow, this, [this] { RefreshEnabledCommands(); });
+  return submenu;
 }
 
 void FrameWindow::ListWindowsInMenu() {
@@ -236,6 +249,7 @@ void FrameWindow::RefreshEnabledCommands() {
   for (const CommandEntry& entry : actions_) {
     const bool available = entry.available == nullptr || entry.available(*this);
     entry.action->setEnabled(available && !(reducedEdition && entry.reduced));
+    if (entry.checked != nullptr) entry.action->setChecked(entry.checked(*this));
   }
   // Follow mode is the active viewer's own.
   if (QAction* follow = CommandAction(Command::FollowEnd)) {

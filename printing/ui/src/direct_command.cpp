@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "viewer/line_store.h"
 #include "viewer/view_window.h"
+#include "viewer/text_decode.h"
 
 #include <QPointer>
 
@@ -35,8 +36,10 @@ LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer) {
           [viewer, from, to] {
             std::vector<std::string> texts;
             if (viewer.isNull()) return texts;
-            viewer->Lines().VisitLines(from, to, [&texts](LineNumber, const DisplayLine& line) {
-              texts.push_back(line.text);
+            // The printer takes a byte a character: decoded lines go as the legacy table's.
+            const bool decoded = LinesAreUtf8(viewer->Lines());
+            viewer->Lines().VisitLines(from, to, [&texts, decoded](LineNumber, const DisplayLine& line) {
+              texts.push_back(decoded ? LegacyBytesOfUtf8(line.text) : line.text);
               return true;
             });
             return texts;

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "viewer/document.h"
 #include "viewer/view_globals.h"
+#include "viewer/text_decode.h"
 
 #include <QApplication>
 
@@ -168,9 +169,13 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
       [&lines, options](TextPrinter& pages, PrintMonitor& monitor) {
         return PrintViewerLines(pages, lines.Count(),
                                 [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
+                                  // The page draws a glyph a byte: decoded lines go as the
+                                  // legacy table's characters.
+                                  const bool decoded = LinesAreUtf8(lines);
                                   lines.VisitLines(first, last,
-                                                   [&visit](LineNumber n, const DisplayLine& line) {
-                                                     return visit(n, line.text);
+                                                   [&visit, decoded](LineNumber n, const DisplayLine& line) {
+                                                     return decoded ? visit(n, LegacyBytesOfUtf8(line.text))
+                                                                    : visit(n, line.text);
                                                    });
                                 },
                                 options, &monitor);

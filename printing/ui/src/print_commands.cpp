@@ -12,6 +12,7 @@
 #include "viewer/lg_list_box.h"
 #include "viewer/line_store.h"
 #include "viewer/view_window.h"
+#include "viewer/text_decode.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,8 +22,10 @@ namespace {
 
 LineWalker WalkerOf(const LineStore& lines) {
   return [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
-    lines.VisitLines(first, last, [&visit](LineNumber n, const DisplayLine& line) {
-      return visit(n, line.text);
+    // The page draws a glyph a byte: decoded lines go as the legacy table's characters.
+    const bool decoded = LinesAreUtf8(lines);
+    lines.VisitLines(first, last, [&visit, decoded](LineNumber n, const DisplayLine& line) {
+      return decoded ? visit(n, LegacyBytesOfUtf8(line.text)) : visit(n, line.text);
     });
   };
 }

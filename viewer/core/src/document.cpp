@@ -3,7 +3,13 @@
 #include "file_handle.h"
 #include "viewer/line_scan.h"
 #include "viewer/mapped_window.h"
+#include "viewer/text_decode.h"
 #include "platform/ui.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define LORVANE_DOCUMENT_SSE2 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -94,6 +100,75 @@ constexpr FileSize kPieceSize = FileSize{32} << 20;
 // short, since that line is read again for the next piece.
 constexpr FileSize kMaxCarry = FileSize{1} << 20;
 
+#if defined(LORVANE_DOCUMENT_SSE2)
+// Sixteen bytes of UTF-8 read at once when they hold nothing but ASCII, two-byte characters
+// and three-byte characters whose lead and second byte alone say they are wide (CJK
+// ideographs, kana from U+3080, Hangul syllables, Yi): then their cells follow from counts.
+// Gives the bytes taken (the window ends before the first other character and before a
+// character it would cut) and their cells, or false for a window that starts with another (bad bytes, four-byte characters, characters whose width
+// needs the table) at the start, which the caller then reads a character at a time.
+bool CountSimpleUtf8(const unsigned char* p, std::size_t& bytes, std::size_t& cells) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i flipped = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
+  // Unsigned byte ranges through signed compares of the bytes with the top bit flipped.
+  auto in = [&flipped](int low, int high) {
+    const __m128i aboveLow = _mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>((low ^ 0x80) - 1)));
+    const __m128i belowHigh = _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>((high ^ 0x80) + 1)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(aboveLow, belowHigh)));
+  };
+  auto is = [&v](int value) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(value)))));
+  };
+  const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
+  const unsigned cont = in(0x80, 0xBF);
+  const unsigned lead2 = in(0xC2, 0xDF);
+  // Leads whose every character is wide, and leads that are wide with some second bytes;
+  // none to look for in a window without three-byte leads.
+  unsigned wide = 0;
+  if (in(0xE0, 0xFF) != 0) {
+    wide = in(0xE5, 0xE9) | in(0xEB, 0xEC);
+    wide |= is(0xE3) & (in(0x82, 0xBF) >> 1);
+    wide |= is(0xE4) & (in(0xB8, 0xBF) >> 1);
+    wide |= is(0xEA) & (in(0xB0, 0xBF) >> 1);
+    wide |= is(0xED) & (in(0x80, 0x9D) >> 1);
+  }
+  // The window ends at its first byte that is none of those, or that breaks a character
+  // (a continuation byte where none belongs, or none where one does), and before any
+  // character that would reach past that end.
+  const unsigned expected = (lead2 << 1) | (wide << 1) | (wide << 2);
+  const unsigned bad = (~(ascii | cont | lead2 | wide) | (cont ^ expected)) & 0xFFFF;
+  std::size_t n = bad == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bad));
+  if (n >= 1 && (((lead2 | wide) >> (n - 1)) & 1) != 0) {
+    n -= 1;
+  } else if (n >= 2 && ((wide >> (n - 2)) & 1) != 0) {
+    n -= 2;
+  }
+  if (n == 0) return false;
+  const unsigned mask = (1u << n) - 1;
+  // Bits of a 16-bit mask without the library call a baseline build makes of a population count.
+  auto bits = [](unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<std::size_t>((x + (x >> 8)) & 0x1Fu);
+  };
+  bytes = n;
+  cells = bits(ascii & mask) + bits(lead2 & mask) + 2 * bits(wide & mask);
+  return true;
+}
+#endif
+
+bool IsUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
+// Whether stretches of a file split just after a line feed byte each start a fresh line:
+// not in RawAscii, where line feeds are content, nor in UTF-16, where a 0x0A byte may be
+// half of any character.
+bool SplitsAtLineFeeds(const LineBuildOptions& options) {
+  return options.mode != ViewMode::RawAscii && !IsUtf16(options.encoding);
+}
+
 // The line lengths that can change the scroll extent: each one longer than every line
 // before it. Folding these in order gives exactly the extent a walk over all lines gives.
 void FoldExtent(int& extent, const std::vector<std::uint16_t>& records) {
@@ -123,10 +198,15 @@ class ChunkIndexer {
  public:
   ChunkIndexer(const LineBuildOptions& options, Chunk& chunk)
       : options_(options), chunk_(chunk), builder_(options), lineStart_(chunk.begin) {
-    fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit;
+    // Bytes are cells in the legacy table and the single-byte encodings. In UTF-8 a line is
+    // never wider than its bytes, and a line feed is always a line feed, so the scan still
+    // finds lines that cannot wrap; UTF-16 is read a character at a time.
+    byteCells_ = EncodingHasByteCells(options_.encoding);
+    const bool byteLineFeeds = !IsUtf16(options_.encoding);
+    fastAscii_ = options_.mode == ViewMode::Ascii && !options_.showEdit && byteLineFeeds;
     countTabs_ = options_.expandTabs && !options_.replace;
-    textOnly_ = options_.mode == ViewMode::TextOnly;
-    fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit;
+    textOnly_ = options_.mode == ViewMode::TextOnly && byteLineFeeds;
+    fastRaw_ = options_.mode == ViewMode::RawAscii && !options_.showEdit && byteCells_;
     lineLength_ = static_cast<std::size_t>(options_.lineLength);
     tabExtra_ = static_cast<std::size_t>(options_.tabLength - 1);
   }
@@ -146,7 +226,8 @@ class ChunkIndexer {
       // Byte by byte until the line feed that ends this line.
       for (; i < n; ++i) {
         const unsigned char byte = buf[i];
-        if (textOnly_ && byte == 0 && builder_.Length() < static_cast<std::size_t>(options_.lineLength)) {
+        if (textOnly_ && byte == 0 && !builder_.HasPending() &&
+            builder_.Length() < static_cast<std::size_t>(options_.lineLength)) {
           // Text-only lines drop zero bytes, and runs of them are common in binary files.
           i = SkipZeros(buf, i, n) - 1;
           continue;
@@ -154,8 +235,10 @@ class ChunkIndexer {
         const FileOffset at = base + static_cast<FileSize>(i);
         TextLineBuilder::Step step = builder_.Feed(byte);
         if (step == TextLineBuilder::Step::EmitBefore) {
-          EmitBuilt(at);
-          lineStart_ = at;
+          // The next line starts at the character that did not fit.
+          const FileOffset next = at + 1 - static_cast<FileSize>(builder_.CarriedBytes());
+          EmitBuilt(next);
+          lineStart_ = next;
           // A wrapped line starts afresh: the scan takes over again from this byte.
           if (fastAscii_ || fastRaw_) break;
           step = builder_.Feed(byte);
@@ -191,6 +274,7 @@ class ChunkIndexer {
 
   void Finish(FileOffset end) {
     chunk_.resume = lineStart_;
+    builder_.FinishPending();
     if (builder_.Length() > 0) {
       EmitBuilt(end);
       chunk_.textEnd = end;
@@ -280,7 +364,7 @@ class ChunkIndexer {
     // A run without a line feed that is longer than a line wraps every LineLength bytes
     // when each byte is one cell; what stays shorter than a line goes on in the builder.
     const auto lineLength = static_cast<std::size_t>(options_.lineLength);
-    if (tabs == 0) {
+    if (tabs == 0 && byteCells_) {
       while (n - lineBegin > lineLength) {
         Emit(base + static_cast<FileSize>(lineBegin), lineLength);
         lineBegin += lineLength;
@@ -329,7 +413,13 @@ class ChunkIndexer {
     const std::size_t width = seg + tabs * tabExtra_;
     const std::size_t cr = (seg > 0 && buf[end - 1] == '\r') ? 1 : 0;
     const FileOffset pos = base + static_cast<FileSize>(begin);
-    if (width <= lineLength) {
+    if (!byteCells_) {
+      // UTF-8: a line no wider in bytes than a line cannot wrap. Its width in bytes stands
+      // for its cells in the scroll extent, which may then be wider than the longest line
+      // but never narrower: counting the cells of every line would cost the scan its speed.
+      if (width > lineLength) return tabs == 0 && WrapUtf8(buf, begin, end, base);
+      Emit(pos, width - cr);
+    } else if (width <= lineLength) {
       Emit(pos, width - cr);
     } else if (tabs == 0) {
       // Every byte is one cell: the line wraps every LineLength bytes.
@@ -341,6 +431,79 @@ class ChunkIndexer {
     } else {
       return false;
     }
+    return true;
+  }
+
+  // A UTF-8 line without tabs that is wider in bytes than a line: its lines of LineLength
+  // cells, each ended before the character that does not fit, as the builder ends them.
+  // Only for Ascii without edit marks, where every character is as wide as it shows.
+  bool WrapUtf8(const unsigned char* buf, std::size_t begin, std::size_t end, FileOffset base) {
+    const std::size_t lineLength = lineLength_;
+    std::size_t cells = 0;
+    std::size_t segment = begin;
+    bool lastCR = false;
+    std::size_t i = begin;
+    while (i < end) {
+#if defined(LORVANE_DOCUMENT_SSE2)
+      // Far enough from the end of the line that sixteen bytes cannot reach it.
+      if (i + 16 <= end && cells + 16 <= lineLength) {
+        std::size_t taken = 0;
+        std::size_t counted = 0;
+        if (CountSimpleUtf8(buf + i, taken, counted)) {
+          cells += counted;
+          i += taken;
+          lastCR = buf[i - 1] == '\r';
+          continue;
+        }
+      }
+#endif
+      if (i + 8 <= end && cells + 8 <= lineLength) {
+        // The ASCII bytes at the start of the next eight, in one step.
+        std::uint64_t word;
+        std::memcpy(&word, buf + i, 8);
+        const std::uint64_t high = word & 0x8080808080808080ULL;
+        const auto ascii = high == 0 ? std::size_t{8} : static_cast<std::size_t>(__builtin_ctzll(high) / 8);
+        if (ascii > 0) {
+          cells += ascii;
+          i += ascii;
+          lastCR = buf[i - 1] == '\r';
+          continue;
+        }
+      }
+      const unsigned char b = buf[i];
+      std::size_t width = 1;
+      std::size_t length = 1;
+      if (b >= 0x80) {
+        // Two- and three-byte characters are decoded here, the rest by the decoder.
+        const auto continues = [&](std::size_t k) { return i + k < end && (buf[i + k] & 0xC0) == 0x80; };
+        if (b >= 0xC2 && b <= 0xDF && continues(1)) {
+          length = 2;
+        } else if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && continues(1) && continues(2)) {
+          const char32_t code = ((b & 0x0Fu) << 12) | ((buf[i + 1] & 0x3Fu) << 6) | (buf[i + 2] & 0x3Fu);
+          length = 3;
+          width = code < 0x1100 ? 1 : static_cast<std::size_t>(CharCells(code));
+        } else {
+          const DecodedChar c = DecodeChar(TextEncoding::Utf8, buf + i, end - i);
+          if (c.kind == DecodedChar::Kind::Char) {
+            length = c.length;
+            width = static_cast<std::size_t>(CharCells(c.code));
+          }
+        }
+        if (width == 0) {
+          i += length;  // the zero-width byte-order mark: no break before it
+          continue;
+        }
+      }
+      if (cells + width > lineLength) {
+        Emit(base + static_cast<FileSize>(segment), cells);
+        segment = i;
+        cells = 0;
+      }
+      cells += width;
+      lastCR = b == '\r';
+      i += length;
+    }
+    Emit(base + static_cast<FileSize>(segment), lastCR && cells > 0 ? cells - 1 : cells);
     return true;
   }
 
@@ -365,7 +528,7 @@ class ChunkIndexer {
       chunk_.longTexts.emplace_back(chunk_.starts.Size() + startCount_, builder_.Text());
     }
     Emit(lineStart_, builder_.Length());
-    builder_.Reset();
+    builder_.StartNextLine();
   }
 
   LineBuildOptions options_;
@@ -388,6 +551,7 @@ class ChunkIndexer {
   bool countTabs_ = false;
   bool textOnly_ = false;
   bool fastRaw_ = false;
+  bool byteCells_ = true;
   std::size_t lineLength_ = 0;
   std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
 };
@@ -624,7 +788,7 @@ class IndexJob {
  private:
   void Run(const std::stop_token& stop) {
     try {
-      if (options_.mode == ViewMode::RawAscii) {
+      if (!SplitsAtLineFeeds(options_)) {
         IndexInOrder(stop);
       } else {
         IndexSideBySide(stop);
@@ -742,9 +906,10 @@ class DocumentLoader {
   // With `background`, a text file larger than kWholeAtOnce gets only its first stretch
   // indexed here; `background` then says where the rest starts.
   static LoadResult Load(const std::shared_ptr<FileHandle>& file, const LineBuildOptions& rawOptions,
-                         LineStore& store, const ProgressSink& progress, BackgroundStart* background) {
+                         LineStore& store, const ProgressSink& progress, BackgroundStart* background,
+                         std::optional<TextEncoding> encoding) {
     LoadResult result;
-    const LineBuildOptions options = rawOptions.Normalized();
+    LineBuildOptions options = rawOptions.Normalized();
     struct stat st {};
     if (!file->IsOpen() || ::fstat(file->Descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) {
       result.error = LoadError::CannotOpen;
@@ -770,7 +935,10 @@ class DocumentLoader {
     }
     const auto firstBytes = static_cast<std::size_t>(firstRead);
     result.type = DetectFileType(first.data(), std::min(firstBytes, kSignatureBlock));
-    const LineEnd lineEnd = LineEndOf(first.data(), firstBytes);
+    options.encoding = encoding.value_or(
+        DetectEncoding(first.data(), std::min(firstBytes, kDetectionBytes), firstBytes >= static_cast<std::size_t>(result.fileSize)));
+    result.encoding = options.encoding;
+    const LineEnd lineEnd = LineEndOf(first.data(), firstBytes, options.encoding);
 
     platform::WaitCursor wait;
     LineStore::Contents contents;
@@ -826,7 +994,7 @@ class DocumentLoader {
     // Lines restart only after a line feed in Ascii and TextOnly, so stretches of the file
     // can be indexed side by side; RawAscii carries its state through the whole file.
     int parts = 1;
-    if (options.mode != ViewMode::RawAscii) {
+    if (SplitsAtLineFeeds(options)) {
       const int cores = UsableCores();
       parts = static_cast<int>(std::clamp<FileSize>(size / kSplitSize, 1, std::min(cores, 16)));
     }
@@ -951,6 +1119,20 @@ class DocumentLoader {
   }
 };
 
+LineEnd LineEndOf(const unsigned char* bytes, std::size_t count, TextEncoding encoding) {
+  if (!IsUtf16(encoding)) return LineEndOf(bytes, count);
+  // Line feeds and carriage returns as whole UTF-16 units.
+  const std::size_t low = encoding == TextEncoding::Utf16Le ? 0 : 1;
+  std::size_t feeds = 0;
+  std::size_t afterCR = 0;
+  for (std::size_t k = 0; k + 1 < count; k += 2) {
+    if (bytes[k + low] != '\n' || bytes[k + 1 - low] != 0) continue;
+    ++feeds;
+    if (k >= 2 && bytes[k - 2 + low] == '\r' && bytes[k - 1 - low] == 0) ++afterCR;
+  }
+  return afterCR * 2 > feeds ? LineEnd::CrLf : LineEnd::Lf;
+}
+
 LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
   std::size_t feeds = 0;
   std::size_t afterCR = 0;
@@ -965,9 +1147,9 @@ LineEnd LineEndOf(const unsigned char* bytes, std::size_t count) {
 }
 
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
-                        LineStore& store, const ProgressSink& progress) {
+                        LineStore& store, const ProgressSink& progress, std::optional<TextEncoding> encoding) {
   try {
-    return DocumentLoader::Load(std::make_shared<FileHandle>(path), options, store, progress, nullptr);
+    return DocumentLoader::Load(std::make_shared<FileHandle>(path), options, store, progress, nullptr, encoding);
   } catch (const std::bad_alloc&) {
     // Whatever ran out, the store is left empty and consistent, and the viewer usable.
     store.Clear();
@@ -1005,7 +1187,8 @@ LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink
   LoadResult result;
   try {
     auto file = std::make_shared<FileHandle>(path_);
-    result = DocumentLoader::Load(file, options, lines_, progress, inBackground ? &background : nullptr);
+    result = DocumentLoader::Load(file, options, lines_, progress, inBackground ? &background : nullptr,
+                                  encodingChoice_);
     // The document holds the file its lines read through: the new one once they took it,
     // the one before when the new one could not even be read.
     if (lines_.ReadsFrom(file.get())) {
@@ -1030,6 +1213,7 @@ LoadResult Document::LoadHow(const LineBuildOptions& options, const ProgressSink
   modified_ = false;
   size_ = result.fileSize;
   type_ = result.type;
+  encoding_ = result.encoding;
   stamp_ = stamp;
   if (!indexing_) KeepIndexedEnd();
   return result;

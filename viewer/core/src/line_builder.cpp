@@ -1,26 +1,38 @@
 #include "viewer/line_builder.h"
 
+#include "viewer/text_decode.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace lorvane {
 
 TextLineBuilder::TextLineBuilder(const LineBuildOptions& options) : options_(options.Normalized()) {
-  text_.reserve(static_cast<std::size_t>(options_.lineLength) + 8);
+  decoding_ = options_.encoding != TextEncoding::Legacy;
+  text_.reserve(static_cast<std::size_t>(options_.lineLength) * (decoding_ ? 3 : 1) + 8);
 }
 
 void TextLineBuilder::Reset() {
+  StartNextLine();
+  pendingCount_ = 0;
+}
+
+void TextLineBuilder::StartNextLine() {
   text_.clear();
+  extraBytes_ = 0;
   lastWasCarriageReturn_ = false;
+  carried_ = 1;
 }
 
 bool TextLineBuilder::BytesAreCells(const LineBuildOptions& options, bool sawTab) {
   if (options.mode == ViewMode::TextOnly || options.mode == ViewMode::Hex) return false;
+  if (!EncodingHasByteCells(options.encoding)) return false;
   if (options.showEdit) return false;
   return options.replace || !options.expandTabs || !sawTab;
 }
 
 void TextLineBuilder::PlaceTab() {
-  const std::size_t len = text_.size();
+  const std::size_t len = Length();
   const auto tab = static_cast<std::size_t>(options_.tabLength);
   if (options_.expandTabs && len + tab <= static_cast<std::size_t>(options_.lineLength)) {
     text_.append(tab, ' ');
@@ -35,17 +47,69 @@ void TextLineBuilder::Place(unsigned char b) {
   lastWasCarriageReturn_ = false;
 }
 
-TextLineBuilder::Step TextLineBuilder::Feed(unsigned char b) {
+TextLineBuilder::Step TextLineBuilder::FeedDecoded(unsigned char b) {
+  pending_[pendingCount_++] = b;
+  std::size_t at = 0;
+  Step step = Step::Placed;
+  while (at < pendingCount_) {
+    const DecodedChar c = DecodeChar(options_.encoding, pending_ + at, pendingCount_ - at);
+    if (c.kind == DecodedChar::Kind::NeedMore) break;
+    step = PlaceChar(c.code, c.kind == DecodedChar::Kind::Invalid, true);
+    if (step == Step::EmitBefore) {
+      // The character goes to the next line whole, and so do the bytes after it; the one
+      // just fed comes again.
+      carried_ = pendingCount_ - at;
+      std::memmove(pending_, pending_ + at, carried_ - 1);
+      pendingCount_ = carried_ - 1;
+      return step;
+    }
+    at += c.length;
+    if (step == Step::EmitAfter) break;
+  }
+  std::memmove(pending_, pending_ + at, pendingCount_ - at);
+  pendingCount_ -= at;
+  return step;
+}
+
+void TextLineBuilder::FinishPending() {
+  for (std::size_t k = 0; k < pendingCount_; ++k) PlaceChar(kReplacementChar, true, false);
+  pendingCount_ = 0;
+}
+
+TextLineBuilder::Step TextLineBuilder::PlaceChar(char32_t code, bool invalid, bool limited) {
+  // ASCII follows the rules of the legacy bytes, marks and tabs included.
+  if (!invalid && code < 0x80) return FeedByte(static_cast<unsigned char>(code));
+  if (code == kByteOrderMarkChar) return Step::Placed;
+  const auto lineLength = static_cast<std::size_t>(options_.lineLength);
+  bool shown = true;
+  char32_t glyph = invalid ? kReplacementChar : code;
+  if (options_.mode == ViewMode::TextOnly) {
+    // Text only keeps characters that are text: no bad bytes, no C1 controls.
+    shown = !invalid && code >= 0xA0;
+  } else if (options_.replace && (invalid || code < 0xA0)) {
+    glyph = '~';
+  }
+  const auto cells = shown ? static_cast<std::size_t>(CharCells(glyph)) : 0;
+  if (limited && (Length() >= lineLength || Length() + cells > lineLength)) return Step::EmitBefore;
+  if (!shown) return Step::Placed;
+  const std::size_t before = text_.size();
+  AppendUtf8(text_, glyph);
+  extraBytes_ += text_.size() - before - cells;
+  lastWasCarriageReturn_ = false;
+  return Step::Placed;
+}
+
+TextLineBuilder::Step TextLineBuilder::FeedByte(unsigned char b) {
   const std::size_t lineLength = static_cast<std::size_t>(options_.lineLength);
   const bool raw = options_.mode == ViewMode::RawAscii;
   const bool lineFeed = b == 10;
 
-  if (text_.size() >= lineLength && (!lineFeed || raw)) return Step::EmitBefore;
+  if (Length() >= lineLength && (!lineFeed || raw)) return Step::EmitBefore;
 
   if (lineFeed && !raw) {
     if (!options_.showEdit) {
       if (lastWasCarriageReturn_ && !text_.empty()) text_.pop_back();
-    } else if (!text_.empty() && text_.size() + 5 <= lineLength) {
+    } else if (!text_.empty() && Length() + 5 <= lineLength) {
       text_ += "[LF]";
     }
     lastWasCarriageReturn_ = false;
@@ -62,7 +126,7 @@ TextLineBuilder::Step TextLineBuilder::Feed(unsigned char b) {
     return Step::Placed;
   }
 
-  const bool roomForMark = text_.size() + 5 <= lineLength;
+  const bool roomForMark = Length() + 5 <= lineLength;
   if (options_.showEdit && roomForMark && b >= 8 && b <= 13) {
     static constexpr const char* kMarks[] = {"[BS]", "[TB]", "[LF]", "[VT]", "[FF]", "[CR]"};
     text_ += kMarks[b - 8];

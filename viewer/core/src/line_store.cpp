@@ -307,6 +307,8 @@ std::string LineStore::BuildTextLine(const unsigned char* bytes, std::size_t cou
     if (step != TextLineBuilder::Step::EmitAfter || i + 1 != count) NoteMismatch();
     break;
   }
+  // Only the last line of a file that ends inside a character has bytes left over.
+  builder.FinishPending();
   return builder.Text();
 }
 

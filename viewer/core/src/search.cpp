@@ -2,6 +2,7 @@
 
 #include "viewer/line_builder.h"
 #include "viewer/line_store.h"
+#include "viewer/text_decode.h"
 
 #include <algorithm>
 #include <array>
@@ -741,6 +742,13 @@ std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const Sear
 
 std::optional<LineNumber> FindInLines(const LineStore& store, const SearchRequest& request,
                                       LineNumber start, SearchKind kind, const std::stop_token& stop) {
+  if (store.Mode() != ViewMode::Hex && EncodingShowsUtf8(store.Options().encoding) && !request.searchText.empty()) {
+    // Typed text comes as the legacy table's bytes; decoded lines are UTF-8.
+    SearchRequest decoded = request;
+    decoded.searchText = Utf8OfTypedBytes(request.searchText);
+    LineMatcher matcher(decoded, kind);
+    return WalkLines(store, std::max(start, LineNumber{0}), matcher, stop);
+  }
   // A line before the first asks for the first.
   start = std::max(start, LineNumber{0});
   if (start >= LineAfter(store.Count())) return std::nullopt;

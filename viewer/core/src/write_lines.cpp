@@ -91,10 +91,16 @@ class TextLineFormatter {
         tabLength_(static_cast<std::size_t>(o_.tabLength)),
         raw_(o_.mode == ViewMode::RawAscii),
         textOnly_(o_.mode == ViewMode::TextOnly),
-        plain_(!o_.showEdit && !o_.replace && !textOnly_) {}
+        plain_(!o_.showEdit && !o_.replace && !textOnly_),
+        decoded_(o_.encoding != TextEncoding::Legacy) {}
 
-  // Writes the line's characters to `out` (room for LineLength characters); returns how many.
+  // The bytes a line's text may take: a cell is one byte of the legacy table, or up to
+  // three of UTF-8 (four for two cells), plus the U+FFFD of a cut-off character at the end.
+  [[nodiscard]] std::size_t LineRoom() const { return decoded_ ? lineLength_ * 3 + 12 : lineLength_; }
+
+  // Writes the line's characters to `out` (room for LineRoom() bytes); returns how many.
   std::size_t Format(const unsigned char* b, std::size_t n, char* out) const {
+    if (decoded_) return FormatDecoded(b, n, out);
     return plain_ ? FormatPlain(b, n, out) : FormatAny(b, n, out);
   }
 
@@ -136,6 +142,20 @@ class TextLineFormatter {
       lastCR = c == 13;
     }
     return len;
+  }
+
+  // Characters of the other encodings, as UTF-8: the builder's own rules, since a line's
+  // text is no longer one byte a cell.
+  std::size_t FormatDecoded(const unsigned char* b, std::size_t n, char* out) const {
+    TextLineBuilder builder(o_);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (builder.Feed(b[i]) != TextLineBuilder::Step::Placed) break;
+    }
+    builder.FinishPending();
+    const std::string& text = builder.Text();
+    const std::size_t length = std::min(text.size(), LineRoom());
+    std::memcpy(out, text.data(), length);
+    return length;
   }
 
   std::size_t FormatAny(const unsigned char* b, std::size_t n, char* out) const {
@@ -194,6 +214,7 @@ class TextLineFormatter {
   bool raw_;
   bool textOnly_;
   bool plain_;
+  bool decoded_;
 };
 
 }  // namespace
@@ -218,7 +239,7 @@ class DisplayLineWriter {
 
  private:
   [[nodiscard]] std::size_t LineRoom() const {
-    return static_cast<std::size_t>(store_.Options().Normalized().lineLength) + LineEndLength(lineEnd_);
+    return formatter_.LineRoom() + LineEndLength(lineEnd_);
   }
   static void Grow(std::vector<char>& text, std::size_t size) {
     if (text.size() < size) text.resize(size);
@@ -444,7 +465,9 @@ std::string JoinedDisplayLines(const LineStore& store, LineNumber first, LineNum
   const std::size_t endLength = LineEndLength(lineEnd);
   const std::size_t limit = capacity + endLength;
   const bool hex = store.Mode() == ViewMode::Hex;
-  const std::size_t longest = (hex ? store.HexLineLength() : static_cast<std::size_t>(store.Options().Normalized().lineLength)) + endLength;
+  const auto lineLength = static_cast<std::size_t>(store.Options().Normalized().lineLength);
+  const std::size_t textRoom = store.Options().encoding == TextEncoding::Legacy ? lineLength : lineLength * 3 + 12;
+  const std::size_t longest = (hex ? store.HexLineLength() : textRoom) + endLength;
   LineNumber n = first;
   while (n <= last) {
     const std::size_t room = body.size() < limit ? limit - body.size() : 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -39,14 +40,25 @@ class ByteGlyphs {
   // stop (pixels from `left`) instead of showing a glyph.
   void Draw(QPainter& painter, int left, int baseline, int right, std::string_view bytes,
             const HexTabStopArray* tabStops) const;
+  // Draws UTF-8 display text a character a cell (two cells for a wide one), its first
+  // `skipCells` cells scrolled out of view to the left. Control characters show as the
+  // legacy table shows their bytes. Glyphs are looked up once per character and kept.
+  void DrawCharacters(QPainter& painter, int left, int baseline, int right, std::string_view text,
+                      std::size_t skipCells) const;
 
  private:
   struct Glyph {
     int font = -1;  // index into fonts_, -1 when nothing is drawn
     quint32 index = 0;
   };
+  // The glyph a character is drawn with, found through Qt's font fallback.
+  Glyph LookUp(char32_t c) const;
+  void FlushRuns(QPainter& painter) const;
 
-  std::vector<QRawFont> fonts_;
+  QFont font_;
+  mutable std::unordered_map<char32_t, Glyph> characters_;
+
+  mutable std::vector<QRawFont> fonts_;
   std::array<Glyph, 256> glyphs_{};
   int cellWidth_ = 8;
   int ascent_ = 10;

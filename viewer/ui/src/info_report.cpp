@@ -53,7 +53,11 @@ void ShowFileInformation(ViewWindow& viewer) {
       input.association = AssociationText(*application);
     }
   }
-  platform::MessageBoxRequest box{FileReportText(input), std::string(kFileReportCaption),
+  // How the text modes read the file, and whether that was chosen or found.
+  std::string text = FileReportText(input);
+  text += "\r\nEncoding         : " + std::string(EncodingName(viewer.Doc().Encoding()));
+  text += viewer.Doc().EncodingChoice() ? " (chosen)" : " (detected)";
+  platform::MessageBoxRequest box{text, std::string(kFileReportCaption),
                                   platform::BoxIcon::None, platform::BoxButtons::Ok, platform::Beep::No};
   box.font = platform::BoxFont::FixedPitch;
   platform::ShowMessageBox(box);

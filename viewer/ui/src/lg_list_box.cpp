@@ -4,6 +4,7 @@
 #include "filter_pane.h"
 #include "settings/settings.h"
 #include "viewer/line_builder.h"
+#include "viewer/text_decode.h"
 
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -198,6 +199,27 @@ void LgListBox::SetListFont(const QFont& font) {
 
 int LgListBox::CellWidth() const { return glyphs_->CellWidth(); }
 
+bool LgListBox::ShowsCharacters() const {
+  return Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(Lines().Options().encoding);
+}
+
+std::size_t LgListBox::CellOfByteInLine(std::string_view text, std::size_t byte) const {
+  return ShowsCharacters() ? CellOfByte(text, byte) : byte;
+}
+
+std::size_t CellOfByte(std::string_view text, std::size_t byte) {
+  std::size_t cell = 0;
+  std::size_t at = 0;
+  byte = std::min(byte, text.size());
+  while (at < byte) {
+    std::size_t length = 1;
+    const char32_t c = Utf8CodeAt(text.data(), text.size(), at, length);
+    cell += static_cast<std::size_t>(CharCells(c));
+    at += length;
+  }
+  return cell;
+}
+
 int LgListBox::StatusRowHeight() const { return fontMetrics().height() + 2; }
 
 void LgListBox::RecomputeRows() {
@@ -294,6 +316,12 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect, selected ? selBack : back);
     if (!fullRow || line < LineNumber{0} || line > LastLine()) continue;
     std::string lineText = GetLineText(line);
+    if (ShowsCharacters()) {
+      painter.setPen(selected ? selText : text);
+      glyphs_->DrawCharacters(painter, 0, top + 1 + glyphs_->Ascent(), width, lineText,
+                              static_cast<std::size_t>(horizontalOffset_));
+      continue;
+    }
     if (static_cast<std::size_t>(horizontalOffset_) >= lineText.size()) continue;
     // Hex tab stops place the cells otherwise: matches stand out in the text modes.
     if (highlight_ != nullptr && !hexTabStops_) {

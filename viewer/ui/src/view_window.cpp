@@ -225,6 +225,15 @@ void ViewWindow::Reload(bool hexTabStops) {
   list_->SetTopLine(n);
 }
 
+void ViewWindow::SetEncodingChoice(std::optional<TextEncoding> encoding) {
+  if (document_.EncodingChoice() == encoding) return;
+  const std::optional<TextEncoding> before = document_.EncodingChoice();
+  document_.SetEncodingChoice(encoding);
+  Reload(settings_.viewType == ViewMode::Hex);
+  // Unsaved hex edits the user chose to keep leave the file read as it was.
+  if (encoding && document_.Encoding() != *encoding) document_.SetEncodingChoice(before);
+}
+
 void ViewWindow::ApplyFont() {
   EnsureSetUp();
   ViewerGlobals& globals = shared_.globals;

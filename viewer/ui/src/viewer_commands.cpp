@@ -143,9 +143,14 @@ void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   }
   {
     platform::WaitCursor wait;
-    const std::u32string characters = ClipboardCharacters(text);
-    QGuiApplication::clipboard()->setText(
-        QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
+    if (viewer.Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(viewer.Lines().Options().encoding)) {
+      // Decoded lines are UTF-8 already.
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    } else {
+      const std::u32string characters = ClipboardCharacters(text);
+      QGuiApplication::clipboard()->setText(
+          QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
+    }
   }
   if (first <= last && copiedLast < last) {
     // Whole lines only: the copy stopped before the line that would pass the cap.

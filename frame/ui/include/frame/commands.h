@@ -61,6 +61,13 @@ enum class Command : int {
   KeyBackspace = 159,
   FollowEnd = 160,
   FilterView = 161,
+  EncodingDetected = 170,
+  EncodingUtf8 = 171,
+  EncodingUtf16Le = 172,
+  EncodingUtf16Be = 173,
+  EncodingLatin1 = 174,
+  EncodingWindows1252 = 175,
+  EncodingLegacy = 176,
   DisplayImage = 181,
   ListArchive = 182,
   Zentrak = 183,
@@ -96,6 +103,11 @@ struct CommandRow {
   bool checkable = false;
   // Greyed for good in the reduced (Zelkon) edition.
   bool reduced = false;
+  // The title of the submenu of its popup the item stands in; empty: the popup itself.
+  std::string_view submenu = {};
+  // Whether a checkable item shows checked, asked whenever the menu opens; null: the
+  // item's own state.
+  bool (*checked)(const FrameWindow&) = nullptr;
 };
 
 // The commands, popup by popup in menu order, then the keys that have no menu item.

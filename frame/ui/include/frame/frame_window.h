@@ -155,6 +155,8 @@ class FrameWindow : public QMainWindow {
  private:
   void BuildMenus();
   void ListWindowsInMenu();
+  // The submenu of `menu` with this title, made at its end the first time it is asked for.
+  QMenu* SubmenuOf(QMenu* menu, std::string_view title);
   [[nodiscard]] bool ClaimsKey(const QKeySequence& key) const;
   void ApplyPlacement();
   void SavePlacement();
@@ -188,6 +190,7 @@ class FrameWindow : public QMainWindow {
     QAction* action;
     bool (*available)(const FrameWindow&);
     bool reduced;
+    bool (*checked)(const FrameWindow&) = nullptr;
   };
   std::vector<CommandEntry> actions_;
   QMenu* fileMenu_ = nullptr;

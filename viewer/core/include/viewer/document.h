@@ -47,6 +47,7 @@ struct LoadResult {
   FileSize fileSize = 0;
   FileType type = FileType::Unknown;
   int maxLineExtent = 1;  // the horizontal scroll extent
+  TextEncoding encoding = TextEncoding::Legacy;  // what the text modes decode
 
   [[nodiscard]] bool Ok() const { return error == LoadError::None; }
 };
@@ -54,11 +55,14 @@ struct LoadResult {
 // Receives the percentage of the file read so far; called on the calling thread.
 using ProgressSink = std::function<void(int percent)>;
 
-// Reads `path` into `store` in the mode and with the options given. On a failure to open
-// the store keeps its previous lines; on a read failure part-way it holds the lines built
-// so far; when memory runs out it is left empty.
+// Reads `path` into `store` in the mode and with the options given. The text is decoded as
+// `encoding`, or as detected from the file's first bytes when none is given (the options'
+// own encoding is not read). On a failure to open the store keeps its previous lines; on a
+// read failure part-way it holds the lines built so far; when memory runs out it is left
+// empty.
 LoadResult LoadDocument(const std::string& path, const LineBuildOptions& options,
-                        LineStore& store, const ProgressSink& progress = {});
+                        LineStore& store, const ProgressSink& progress = {},
+                        std::optional<TextEncoding> encoding = std::nullopt);
 
 // What saving a document's hex edits came to.
 struct EditsSaveResult {
@@ -94,6 +98,11 @@ class Document {
   [[nodiscard]] FileType Type() const { return type_; }
   // The kind as the number the windows keep and exchange.
   [[nodiscard]] FileTypeCode TypeCode() const { return CodeOf(type_); }
+  // How the text modes decode the file: chosen for this document, or detected by the last
+  // load when nothing is chosen. A choice takes effect at the next load.
+  [[nodiscard]] TextEncoding Encoding() const { return encoding_; }
+  [[nodiscard]] const std::optional<TextEncoding>& EncodingChoice() const { return encodingChoice_; }
+  void SetEncodingChoice(std::optional<TextEncoding> encoding) { encodingChoice_ = encoding; }
 
   // Reads the file into the lines, as LoadDocument does. A load that read the file (wholly,
   // or while it changed) makes it the document's: its size, kind and the stamp it had
@@ -155,6 +164,8 @@ class Document {
   LineStore lines_;
   FileSize size_ = 0;
   FileType type_ = FileType::Unknown;
+  TextEncoding encoding_ = TextEncoding::Legacy;
+  std::optional<TextEncoding> encodingChoice_;
   std::optional<DiskStamp> stamp_;
   bool modified_ = false;
   std::optional<LoadResult> indexResult_;
@@ -182,6 +193,8 @@ class Document {
 // How lines written out of a file that starts with these bytes end: CR LF when more than
 // half of their line feeds follow a CR (a DOS file), a line feed otherwise.
 [[nodiscard]] LineEnd LineEndOf(const unsigned char* bytes, std::size_t count);
+// The same for a file in `encoding`: UTF-16 files count their line feeds as whole units.
+[[nodiscard]] LineEnd LineEndOf(const unsigned char* bytes, std::size_t count, TextEncoding encoding);
 
 // Writes lines first...last as a saved text file shows them: tabs of hex lines as spaces,
 // every line ended as store.SavedLineEnd() says (hex lines too: they are the program's own

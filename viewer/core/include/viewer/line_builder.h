@@ -12,7 +12,9 @@ namespace lorvane {
 
 // Builds the display text of text-mode lines one byte at a time. The same machine both
 // indexes a file (where each line starts) and rebuilds a single line on demand, so the
-// two can never disagree.
+// two can never disagree. In the legacy encoding each byte is a cell of the text; in the
+// others the text is UTF-8, each character one cell (two when wide), and a line never
+// breaks inside a character: the builder holds the bytes of a character until it is whole.
 class TextLineBuilder {
  public:
   explicit TextLineBuilder(const LineBuildOptions& options);
@@ -23,12 +25,23 @@ class TextLineBuilder {
     EmitAfter,     // a line feed ended the line: emit it; the next line starts after the byte
   };
 
-  // Feeds one byte. On EmitBefore the byte has NOT been consumed: emit, Reset(), then
-  // feed the same byte again. On EmitAfter the byte is consumed.
-  Step Feed(unsigned char b);
+  // Feeds one byte. On EmitBefore the byte has NOT been consumed: the line ends
+  // CarriedBytes() - 1 bytes before it (right before it in the legacy encoding); emit,
+  // StartNextLine(), then feed the same byte again. On EmitAfter the byte is consumed.
+  Step Feed(unsigned char b) { return decoding_ ? FeedDecoded(b) : FeedByte(b); }
 
   [[nodiscard]] const std::string& Text() const { return text_; }
-  [[nodiscard]] std::size_t Length() const { return text_.size(); }
+  // The cells of the text (its bytes in the legacy encoding).
+  [[nodiscard]] std::size_t Length() const { return text_.size() - extraBytes_; }
+  // The bytes, counted back from the one just fed, that go to the next line on EmitBefore.
+  [[nodiscard]] std::size_t CarriedBytes() const { return carried_; }
+  // Whether bytes of an unfinished character wait for more.
+  [[nodiscard]] bool HasPending() const { return pendingCount_ > 0; }
+  // Where the data ends inside a character: each of its bytes shows as one U+FFFD (beyond
+  // LineLength if need be, which only the last bytes of a cut-off file can meet).
+  void FinishPending();
+  // Empties the line, keeping the bytes carried over to the next one.
+  void StartNextLine();
   void Reset();
 
   // When true the text of a line equals its bytes up to the line feed, and wrapping can
@@ -36,12 +49,21 @@ class TextLineBuilder {
   [[nodiscard]] static bool BytesAreCells(const LineBuildOptions& options, bool sawTab);
 
  private:
+  Step FeedByte(unsigned char b);
+  Step FeedDecoded(unsigned char b);
+  Step PlaceChar(char32_t code, bool invalid, bool limited);
   void Place(unsigned char b);
   void PlaceTab();
 
   LineBuildOptions options_;
   std::string text_;
+  // Bytes of the text beyond its cells: the UTF-8 of characters wider in bytes than cells.
+  std::size_t extraBytes_ = 0;
   bool lastWasCarriageReturn_ = false;
+  bool decoding_ = false;
+  unsigned char pending_[8] = {};
+  std::size_t pendingCount_ = 0;
+  std::size_t carried_ = 1;
 };
 
 // An offset as `groups` groups of four upper-case hex digits joined by colons, the highest

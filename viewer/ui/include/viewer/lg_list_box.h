@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QTimer;
 
@@ -40,6 +41,10 @@ inline constexpr std::array<QColor, 16> kViewPalette = {
 // The control that shows the lines of one file. It keeps no rows of its own: it owns the
 // file's LineStore and asks it for the text of each visible row when it paints, one byte
 // per cell. Vertical positions are whole lines, horizontal ones characters.
+// The cell where byte `byte` of UTF-8 display text is drawn: a cell per character, two for
+// a wide one, one per bad byte. Spans found in a line's bytes map to cells through this.
+[[nodiscard]] std::size_t CellOfByte(std::string_view text, std::size_t byte);
+
 class LgListBox : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -115,6 +120,11 @@ class LgListBox : public QAbstractScrollArea {
   [[nodiscard]] const QFont& ListFont() const { return font_; }
   // Width of one character cell of the list font, in pixels.
   [[nodiscard]] int CellWidth() const;
+  // Whether rows are UTF-8 characters (a decoded encoding in a text mode) rather than one
+  // byte a cell.
+  [[nodiscard]] bool ShowsCharacters() const;
+  // The cell where byte `byte` of a row's text is drawn, however the rows are shown.
+  [[nodiscard]] std::size_t CellOfByteInLine(std::string_view text, std::size_t byte) const;
 
   // The matches of `pattern` are painted on a colour of their own (null: none). The
   // caller keeps the pattern alive until it sets another.

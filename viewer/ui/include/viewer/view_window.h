@@ -55,6 +55,9 @@ class ViewWindow : public QWidget {
   // The frame's work on this window. Each runs the set-up first if it has not run yet.
   // Rebuilds keeping the place (hex tab stops in Hex mode).
   void Reload(bool hexTabStops);
+  // Reads the text as `encoding` from now on, or as detected when none is given, and
+  // rebuilds keeping the place.
+  void SetEncodingChoice(std::optional<TextEncoding> encoding);
   // Remakes the font from the program-wide font description.
   void ApplyFont();
   // Shows or hides the status row as the setting "StatusLine" says.
@@ -112,6 +115,7 @@ class ViewWindow : public QWidget {
   [[nodiscard]] const LgListBox& List() const { return *list_; }
   [[nodiscard]] LineStore& Lines();
   [[nodiscard]] Document& Doc() { return document_; }
+  [[nodiscard]] const Document& Doc() const { return document_; }
   [[nodiscard]] const std::string& FileName() const { return document_.Path(); }
   [[nodiscard]] bool IsUnpackedTemp() const { return kind_ == ViewKind::UnpackedTemp; }
   [[nodiscard]] bool HexModified() const { return document_.Modified(); }
