@@ -49,7 +49,7 @@ constexpr const char* kUsage =
     "       lorvane --compare-lines [--mode ascii|raw|text|hex] FILE FILE...\n"
     "         compare the display lines of the files with the first one's, as Compare\n"
     "         All Views does; exit 0 when they agree, 1 on a difference, 2 on trouble\n"
-    "       lorvane --filter [--regex] [--case] [--mode ascii|raw|text|hex] PATTERN FILE...\n"
+    "       lorvane --filter [--regex] [--case] [--mode ascii|raw|text|hex] [--encoding NAME] PATTERN FILE...\n"
     "         print the display lines of each FILE that PATTERN (a text, or with --regex\n"
     "         an expression) matches as LINE:text, FILE:LINE:text for several files; case\n"
     "         counts only with --case; exit 0 when a line matched, 1 when none, 2 on trouble\n"

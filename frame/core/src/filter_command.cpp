@@ -15,7 +15,7 @@
 namespace lorvane {
 namespace {
 
-constexpr const char* kUsage = "usage: lorvane --filter [--regex] [--case] [--mode ascii|raw|text|hex] PATTERN FILE...\n";
+constexpr const char* kUsage = "usage: lorvane --filter [--regex] [--case] [--mode ascii|raw|text|hex] [--encoding NAME] PATTERN FILE...\n";
 // The output is gathered and written in pieces of about this size.
 constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 
@@ -58,7 +58,8 @@ enum class FileOutcome { Matched, NoMatch, Trouble };
 
 // Filters one file while its index is built: the lines indexed so far are matched while
 // the rest are still being read.
-FileOutcome FilterFile(const std::string& path, const LineBuildOptions& options, const Pattern& pattern,
+FileOutcome FilterFile(const std::string& path, const LineBuildOptions& options, const Pattern& bytePattern,
+                       const Pattern& utf8Pattern, const std::optional<TextEncoding>& encoding,
                        const std::string& prefix, Output& output, std::FILE* err) {
   // A FIFO or a device would keep the load waiting or reading for ever.
   if (const std::optional<std::string> reason = UnloadableReason(path)) {
@@ -66,6 +67,7 @@ FileOutcome FilterFile(const std::string& path, const LineBuildOptions& options,
     return FileOutcome::Trouble;
   }
   Document document(path);
+  document.SetEncodingChoice(encoding);
   const LoadResult opened = document.Open(options);
   if (!opened.Ok()) {
     document.StopIndexing();
@@ -78,7 +80,9 @@ FileOutcome FilterFile(const std::string& path, const LineBuildOptions& options,
     matched = matched || !batch.lines.empty();
     return !output.Failed();
   };
-  LineFilter filter(document.Lines(), pattern, FilterText::WithText);
+  // Decoded lines are UTF-8 (as the pattern typed in a terminal is); other lines are bytes.
+  const bool decoded = document.Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(document.Lines().Options().encoding);
+  LineFilter filter(document.Lines(), decoded ? utf8Pattern : bytePattern, FilterText::WithText);
   bool written = true;
   while (written && document.Indexing()) {
     const LineNumber before = filter.Next();
@@ -111,6 +115,7 @@ int RunFilterCommand(const SettingsStore& store, const std::vector<std::string>&
   Settings settings;
   store.ReadSetUp(settings);
   PatternOptions patternOptions;
+  std::optional<TextEncoding> encoding;
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -123,6 +128,13 @@ int RunFilterCommand(const SettingsStore& store, const std::vector<std::string>&
       patternOptions.syntax = PatternSyntax::Regex;
     } else if (argument == "--case") {
       patternOptions.sensitivity = CaseSensitivity::Sensitive;
+    } else if (argument == "--encoding") {
+      if (i + 1 >= arguments.size()) return Usage(err);
+      encoding = EncodingFromName(arguments[++i]);
+      if (!encoding) {
+        std::fprintf(err, "lorvane: unknown encoding \"%s\"\n", arguments[i].c_str());
+        return 2;
+      }
     } else if (argument == "--mode") {
       if (i + 1 >= arguments.size()) return Usage(err);
       const std::optional<ViewMode> mode = ViewModeFromWord(arguments[++i]);
@@ -139,8 +151,12 @@ int RunFilterCommand(const SettingsStore& store, const std::vector<std::string>&
   if (words.size() < 2) return Usage(err);
 
   const Pattern pattern(words.front(), patternOptions);
-  if (!pattern.Valid()) {
-    std::fprintf(err, "lorvane: invalid regular expression: %s\n", pattern.Error().c_str());
+  PatternOptions utf8Options = patternOptions;
+  utf8Options.utf8 = true;
+  const Pattern utf8Pattern(words.front(), utf8Options);
+  for (const Pattern* each : {&pattern, &utf8Pattern}) {
+    if (each->Valid()) continue;
+    std::fprintf(err, "lorvane: invalid regular expression: %s\n", each->Error().c_str());
     return 2;
   }
   const bool named = words.size() > 2;
@@ -149,7 +165,7 @@ int RunFilterCommand(const SettingsStore& store, const std::vector<std::string>&
   bool trouble = false;
   for (std::size_t f = 1; f < words.size(); ++f) {
     const std::string prefix = named ? words[f] + ":" : std::string();
-    switch (FilterFile(words[f], settings.BuildOptions(), pattern, prefix, output, err)) {
+    switch (FilterFile(words[f], settings.BuildOptions(), pattern, utf8Pattern, encoding, prefix, output, err)) {
       case FileOutcome::Matched: matched = true; break;
       case FileOutcome::NoMatch: break;
       case FileOutcome::Trouble: trouble = true; break;

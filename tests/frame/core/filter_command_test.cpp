@@ -142,6 +142,34 @@ INSTANTIATE_TEST_SUITE_P(
                       GrepCase{"ExpressionWithACount", {"--regex", "--case"}, "-E", "[0-9]{3} user"}),
     [](const ::testing::TestParamInfo<GrepCase>& param) { return std::string(param.param.name); });
 
+// A UTF-8 or UTF-16 file is filtered in characters: the pattern is UTF-8 text, a dot one
+// character; the lines print as UTF-8.
+TEST(FilterCommand, DecodedFilesAreFilteredInCharacters) {
+  testing_support::TempDir dir;
+  testing_support::ScopedWindowsDirectory windows(dir.Path());
+  const std::string utf8 = dir.Write("u.txt", "caf\xC3\xA9 noir\ncafe au lait\nth\xC3\xA9 vert\n");
+  Result result = Filter({"\xC3\xA9", utf8});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "1:caf\xC3\xA9 noir\n3:th\xC3\xA9 vert\n");
+  result = Filter({"--regex", "^caf[^e] ", utf8});
+  EXPECT_EQ(result.out, "1:caf\xC3\xA9 noir\n");
+  // The same text in UTF-16 LE with its byte-order mark.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("caf\xE9 noir\ncafe au lait\n")) {
+    utf16.push_back(c);
+    utf16.push_back('\0');
+  }
+  const std::string wide = dir.Write("w.txt", utf16);
+  result = Filter({"--regex", "caf. noir$", wide});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "1:caf\xC3\xA9 noir\n");
+  // Named as Latin-1, the UTF-8 file's bytes are two characters each.
+  result = Filter({"--encoding", "latin-1", "--regex", "^caf[^e] ", utf8});
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  result = Filter({"--encoding", "klingon", "x", utf8});
+  EXPECT_EQ(result.exitCode, 2);
+}
+
 TEST(FilterCommand, ExitsWithOneWhenNothingMatches) {
   testing_support::TempDir dir;
   testing_support::ScopedWindowsDirectory windows(dir.Path());

@@ -302,12 +302,13 @@ TEST(Save, WritesUtf8LinesThroughTheBlockWriter) {
 
 namespace {
 
-std::optional<lorvane::LineNumber> FindText(const std::string& bytes, const std::string& text) {
+std::optional<lorvane::LineNumber> FindText(const std::string& bytes, const std::string& text, bool regex = false) {
   testing_support::TempDir dir;
   const std::string path = dir.Write("f", bytes);
   LineStore store;
   EXPECT_TRUE(lorvane::LoadDocument(path, Opts(), store).Ok());
   lorvane::SearchRequest request;
+  request.regex = regex;
   request.searchText = text;
   request.caseSensitivity = lorvane::CaseSensitivity::Sensitive;
   return lorvane::FindInLines(store, request, lorvane::LineNumber{0}, lorvane::SearchKind::PlainText, {});
@@ -325,6 +326,17 @@ TEST(Search, FindsAnAccentedLetterInUtf16Files) {
   for (const bool little : {true, false}) {
     EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\ncaf\u00e9\n", little), "\xE9"), lorvane::LineNumber{2});
     EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\n", little), "\xE9"), std::nullopt);
+  }
+}
+
+// An expression over decoded lines takes a character for a dot, whatever its bytes.
+TEST(Search, AnExpressionMatchesCharactersOfDecodedLines) {
+  const std::string utf8 = "cafe\nthe\ncaf\xC3\xA9 cr\xC3\xA8me\n";
+  EXPECT_EQ(FindText(utf8, "caf. cr.me$", true), lorvane::LineNumber{2});
+  EXPECT_EQ(FindText(utf8, "^caf\xE9 cr\xE8me", true), lorvane::LineNumber{2});
+  EXPECT_EQ(FindText(utf8, "caf.. cr", true), std::nullopt);
+  for (const bool little : {true, false}) {
+    EXPECT_EQ(FindText(Utf16(u"\xFEFF" u"cafe\nthe\ncaf\u00e9\n", little), "^c.f[^e]$", true), lorvane::LineNumber{2});
   }
 }
 

@@ -179,8 +179,13 @@ TEST_F(FilterPaneTest, TheMatchesStandOutInTheViewersText) {
   EXPECT_GE(columnsOf(hits).second, 0);
 
   const std::vector<std::pair<int, int>> cells = MatchCells(
-      Pattern("err", PatternOptions{}), "an error, another ERROR");
+      Pattern("err", PatternOptions{}), "an error, another ERROR", false);
   EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{3, 6}, {18, 21}}));
+  // Decoded lines: a character a cell, a wide one two.
+  const std::vector<std::pair<int, int>> characters = MatchCells(
+      Pattern("err", PatternOptions{PatternSyntax::Literal, CaseSensitivity::Insensitive, true}),
+      "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5 error", true);
+  EXPECT_EQ(characters, (std::vector<std::pair<int, int>>{{7, 10}}));
 }
 
 TEST_F(FilterPaneTest, ClosingThePaneOrTheWindowStopsTheFilter) {

@@ -37,6 +37,8 @@ struct Stretch {
 bool BytesShowAsText(const LineStore& store) {
   const LineBuildOptions& options = store.Options();
   if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return false;
+  // Decoded lines are other bytes than the file's.
+  if (EncodingShowsUtf8(options.encoding)) return false;
   return !options.showEdit && !options.replace && !store.HasEdits();
 }
 

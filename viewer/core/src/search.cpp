@@ -713,10 +713,11 @@ bool Contains(std::string_view text, std::string_view pattern, CaseSensitivity s
   return false;
 }
 
-Pattern SearchTextPattern(const SearchRequest& request) {
+Pattern SearchTextPattern(const SearchRequest& request, bool utf8) {
   PatternOptions options;
   options.syntax = request.regex ? PatternSyntax::Regex : PatternSyntax::Literal;
   options.sensitivity = request.caseSensitivity;
+  options.utf8 = utf8;
   return Pattern(request.searchText, options);
 }
 
@@ -746,7 +747,13 @@ std::optional<LineNumber> FindInLines(const LineStore& store, const SearchReques
     // Typed text comes as the legacy table's bytes; decoded lines are UTF-8.
     SearchRequest decoded = request;
     decoded.searchText = Utf8OfTypedBytes(request.searchText);
-    LineMatcher matcher(decoded, kind);
+    // An expression goes over the decoded lines a character at a time.
+    std::optional<Pattern> expression;
+    if (ExpressionSearched(decoded, kind)) {
+      expression.emplace(SearchTextPattern(decoded, true));
+      if (!expression->Valid()) return std::nullopt;
+    }
+    LineMatcher matcher(decoded, kind, expression ? &*expression : nullptr);
     return WalkLines(store, std::max(start, LineNumber{0}), matcher, stop);
   }
   // A line before the first asks for the first.

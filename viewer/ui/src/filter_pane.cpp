@@ -36,22 +36,25 @@ constexpr int kTypingPauseMs = 150;
 
 }  // namespace
 
-std::vector<std::pair<int, int>> MatchCells(const Pattern& pattern, std::string_view text) {
+std::vector<std::pair<int, int>> MatchCells(const Pattern& pattern, std::string_view text, bool characters) {
   std::vector<std::pair<int, int>> cells;
   std::size_t from = 0;
   while (from <= text.size()) {
     const std::optional<MatchSpan> span = pattern.Find(text, from);
     if (!span) break;
-    // One byte a cell.
-    if (span->end > span->begin) cells.emplace_back(static_cast<int>(span->begin), static_cast<int>(span->end));
+    if (span->end > span->begin) {
+      const std::size_t first = characters ? CellOfByte(text, span->begin) : span->begin;
+      const std::size_t last = characters ? CellOfByte(text, span->end) : span->end;
+      cells.emplace_back(static_cast<int>(first), static_cast<int>(last));
+    }
     from = std::max(span->end, span->begin + 1);
   }
   return cells;
 }
 
 void PaintMatches(QPainter& painter, const QRect& row, const Pattern& pattern, std::string_view text, int cellWidth,
-                  int firstCell) {
-  for (const auto& [first, last] : MatchCells(pattern, text)) {
+                  int firstCell, bool characters) {
+  for (const auto& [first, last] : MatchCells(pattern, text, characters)) {
     const int left = std::max(first - firstCell, 0) * cellWidth;
     const int right = (last - firstCell) * cellWidth;
     if (right > left) painter.fillRect(QRect(row.left() + left, row.top(), right - left, row.height()), kMatchBackground);
@@ -75,8 +78,10 @@ class FilterHitModel : public QAbstractListModel {
     if (role == kPrefixRole) return QString::number(line.value() + 1) + QStringLiteral(": ");
     if (role == kTextRole) return QByteArray::fromStdString(lines_.TextAt(line).value_or(std::string()));
     if (role == Qt::DisplayRole) {
+      const std::string text = lines_.TextAt(line).value_or(std::string());
+      const bool decoded = lines_.Mode() != ViewMode::Hex && EncodingShowsUtf8(lines_.Options().encoding);
       return QString::number(line.value() + 1) + QStringLiteral(": ") +
-             QString::fromLatin1(lines_.TextAt(line).value_or(std::string()));
+             (decoded ? QString::fromUtf8(text) : QString::fromLatin1(text));
     }
     return {};
   }
@@ -124,7 +129,8 @@ class HitDelegate : public QStyledItemDelegate {
     const int cell = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
     const int left = option.rect.x() + 2 + cell * static_cast<int>(prefix.size());
     if (pattern_) {
-      for (const auto& [first, last] : MatchCells(*pattern_, std::string_view(text.constData(), text.size()))) {
+      for (const auto& [first, last] :
+           MatchCells(*pattern_, std::string_view(text.constData(), text.size()), pattern_->Options().utf8)) {
         painter->fillRect(QRect(left + first * cell, option.rect.y(), (last - first) * cell, option.rect.height()),
                           kMatchBackground);
       }
@@ -133,7 +139,7 @@ class HitDelegate : public QStyledItemDelegate {
     painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
     const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      prefix + QString::fromLatin1(text));
+                      prefix + (pattern_ && pattern_->Options().utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text)));
     painter->restore();
   }
 
@@ -227,7 +233,10 @@ void FilterPane::Restart() {
   PatternOptions options;
   options.syntax = regex_->isChecked() ? PatternSyntax::Regex : PatternSyntax::Literal;
   options.sensitivity = case_->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
-  const QByteArray text = field_->text().toLatin1();
+  // Decoded lines are UTF-8, and so is what is looked for in them; other lines are bytes,
+  // a character each.
+  options.utf8 = viewer_.Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(viewer_.Lines().Options().encoding);
+  const QByteArray text = options.utf8 ? field_->text().toUtf8() : field_->text().toLatin1();
   pattern_ = std::make_unique<Pattern>(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), options);
   if (!pattern_->Valid()) {
     // The engine's words under the field, and no hits: a box on every key would be a pest.

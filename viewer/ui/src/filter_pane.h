@@ -31,14 +31,15 @@ class LgListBox;
 class ViewWindow;
 
 // Where the matches of `pattern` stand in a line of text, as cells [first, last) of the
-// row that shows it. Today every byte is one cell; an encoding that shows several bytes
-// as one character changes only this.
-[[nodiscard]] std::vector<std::pair<int, int>> MatchCells(const Pattern& pattern, std::string_view text);
+// row that shows it: a byte a cell, or with `characters` (decoded UTF-8 lines) a
+// character a cell, two for a wide one.
+[[nodiscard]] std::vector<std::pair<int, int>> MatchCells(const Pattern& pattern, std::string_view text,
+                                                          bool characters);
 
 // Paints the match colour behind the matches of `pattern` in the row `row` that shows
 // `text` from its cell `firstCell` on, `cellWidth` pixels a cell.
 void PaintMatches(QPainter& painter, const QRect& row, const Pattern& pattern, std::string_view text, int cellWidth,
-                  int firstCell);
+                  int firstCell, bool characters);
 
 // The filtered view of one viewer: a field for the text, whether it is an expression and
 // whether case counts, and the list of every display line it matches with its line number,

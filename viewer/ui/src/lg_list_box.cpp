@@ -317,6 +317,9 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     if (!fullRow || line < LineNumber{0} || line > LastLine()) continue;
     std::string lineText = GetLineText(line);
     if (ShowsCharacters()) {
+      if (highlight_ != nullptr) {
+        PaintMatches(painter, rect, *highlight_, lineText, glyphs_->CellWidth(), horizontalOffset_, true);
+      }
       painter.setPen(selected ? selText : text);
       glyphs_->DrawCharacters(painter, 0, top + 1 + glyphs_->Ascent(), width, lineText,
                               static_cast<std::size_t>(horizontalOffset_));
@@ -325,7 +328,7 @@ void LgListBox::paintEvent(QPaintEvent* event) {
     if (static_cast<std::size_t>(horizontalOffset_) >= lineText.size()) continue;
     // Hex tab stops place the cells otherwise: matches stand out in the text modes.
     if (highlight_ != nullptr && !hexTabStops_) {
-      PaintMatches(painter, rect, *highlight_, lineText, glyphs_->CellWidth(), horizontalOffset_);
+      PaintMatches(painter, rect, *highlight_, lineText, glyphs_->CellWidth(), horizontalOffset_, false);
     }
     painter.setPen(selected ? selText : text);
     glyphs_->Draw(painter, 0, top + 1 + glyphs_->Ascent(), width,

@@ -45,7 +45,8 @@ struct SearchRequest {
 };
 
 // The pattern the search text of `request` stands for.
-[[nodiscard]] Pattern SearchTextPattern(const SearchRequest& request);
+// `utf8` when the lines searched are decoded text (the search text then UTF-8 as well).
+[[nodiscard]] Pattern SearchTextPattern(const SearchRequest& request, bool utf8 = false);
 
 // The message that stops a search whose expression its engine refuses: "Invalid regular
 // expression: " and the engine's words. Empty when the text is literal or valid.
