@@ -86,6 +86,9 @@ void ViewWindow::EndIndexing(const LoadResult& result) {
 
 void ViewWindow::ShowLineWhenIndexed(LineNumber line) {
   EnsureSetUp();
+  // An index that ended since the window last looked is taken in first, so that its last
+  // lines count as reached.
+  if (!document_.Indexing() && indexTimer_ != nullptr && indexTimer_->isActive()) FollowIndex();
   const bool reached = line == kLastLine ? !document_.Indexing() : line < LineAfter(list_->ShownLineCount()) ||
                                                                     !document_.Indexing();
   if (!reached) {
@@ -109,6 +112,8 @@ void ViewWindow::StopIndexing() {
 }
 
 bool ViewWindow::HandleIndexKey(int qtKey) {
+  // An index that ended a moment ago: its last lines are taken in before the key acts.
+  if (!document_.Indexing() && indexTimer_ != nullptr && indexTimer_->isActive()) FollowIndex();
   if (!document_.Indexing()) return false;
   if (qtKey == Qt::Key_Escape) {
     StopIndexing();

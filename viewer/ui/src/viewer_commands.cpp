@@ -75,7 +75,9 @@ void GotoLine(ViewWindow& viewer) {
   const std::string answer = dialog.Run();
   const std::optional<LineNumber> line = ParseLineNumber(answer);
   if (answer.empty() || !line) return;
-  if (*line >= LineAfter(list.ShownLineCount()) && viewer.Indexing()) {
+  // Past the lines shown: the index may still grow, or have ended a moment ago with its
+  // last lines not yet taken in by the window.
+  if (*line >= LineAfter(list.ShownLineCount())) {
     viewer.ShowLineWhenIndexed(*line);
     return;
   }
