@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteScratch(data + 2, size - 2);
 
   lorvane::LineStore store;
-  const lorvane::LoadResult result = lorvane::LoadDocument(ScratchFile(), options, store);
+  // The reference below is the legacy table's builder: the file is read in that table
+  // whatever its bytes would be taken for.
+  const lorvane::LoadResult result =
+      lorvane::LoadDocument(ScratchFile(), options, store, {}, lorvane::TextEncoding::Legacy);
   if (!result.Ok()) std::abort();
   if (options.mode == lorvane::ViewMode::Hex) {
     if (store.Count() != lorvane::LineCount{static_cast<std::int64_t>((size - 2 + 15) / 16)})

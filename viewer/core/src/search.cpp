@@ -728,22 +728,35 @@ std::string SearchExpressionError(const SearchRequest& request) {
   return "Invalid regular expression: " + pattern.Error();
 }
 
+namespace {
+
+// Whether the lines searched are decoded text (UTF-8), which the typed text (the legacy
+// table's bytes) is turned into before it is looked for.
+bool SearchesDecodedText(const LineStore& store, const SearchRequest& request) {
+  return store.Mode() != ViewMode::Hex && EncodingShowsUtf8(store.Options().encoding) && !request.searchText.empty();
+}
+
+}  // namespace
+
 std::optional<LineNumber> FindInLinesOneByOne(const LineStore& store, const SearchRequest& request,
                                               LineNumber start, SearchKind kind) {
   start = std::max(start, LineNumber{0});
   if (start >= LineAfter(store.Count())) return std::nullopt;
+  const bool decoded = SearchesDecodedText(store, request);
+  SearchRequest searched = request;
+  if (decoded) searched.searchText = Utf8OfTypedBytes(request.searchText);
   std::optional<Pattern> expression;
-  if (ExpressionSearched(request, kind)) {
-    expression.emplace(SearchTextPattern(request));
+  if (ExpressionSearched(searched, kind)) {
+    expression.emplace(SearchTextPattern(searched, decoded));
     if (!expression->Valid()) return std::nullopt;
   }
-  LineMatcher matcher(request, kind, expression ? &*expression : nullptr);
+  LineMatcher matcher(searched, kind, expression ? &*expression : nullptr);
   return WalkLines(store, start, matcher, {});
 }
 
 std::optional<LineNumber> FindInLines(const LineStore& store, const SearchRequest& request,
                                       LineNumber start, SearchKind kind, const std::stop_token& stop) {
-  if (store.Mode() != ViewMode::Hex && EncodingShowsUtf8(store.Options().encoding) && !request.searchText.empty()) {
+  if (SearchesDecodedText(store, request)) {
     // Typed text comes as the legacy table's bytes; decoded lines are UTF-8.
     SearchRequest decoded = request;
     decoded.searchText = Utf8OfTypedBytes(request.searchText);

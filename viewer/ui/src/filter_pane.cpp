@@ -113,7 +113,9 @@ class FilterHitModel : public QAbstractListModel {
 
 namespace {
 
-// Draws a hit row with its matches on the match colour, one byte a cell of the font.
+// Draws a hit row with its matches on the match colour. The row is drawn as text, with
+// whatever fallback fonts its characters need, so a match is placed by the width of the text
+// before it.
 class HitDelegate : public QStyledItemDelegate {
  public:
   HitDelegate(const std::unique_ptr<Pattern>& pattern, QObject* parent)
@@ -125,21 +127,28 @@ class HitDelegate : public QStyledItemDelegate {
     painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
     const QString prefix = index.data(FilterHitModel::kPrefixRole).toString();
     const QByteArray text = index.data(FilterHitModel::kTextRole).toByteArray();
+    const bool utf8 = pattern_ && pattern_->Options().utf8;
+    auto shown = [utf8](const QByteArray& bytes) { return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes); };
+    const QString row = prefix + shown(text);
     const QFontMetrics metrics(option.font);
-    const int cell = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    const int left = option.rect.x() + 2 + cell * static_cast<int>(prefix.size());
+    const int left = option.rect.x() + 2;
     if (pattern_) {
-      for (const auto& [first, last] :
-           MatchCells(*pattern_, std::string_view(text.constData(), text.size()), pattern_->Options().utf8)) {
-        painter->fillRect(QRect(left + first * cell, option.rect.y(), (last - first) * cell, option.rect.height()),
-                          kMatchBackground);
+      const std::string_view line(text.constData(), static_cast<std::size_t>(text.size()));
+      std::size_t from = 0;
+      while (const std::optional<MatchSpan> span = pattern_->Find(line, from)) {
+        if (span->end > span->begin) {
+          const int x0 = metrics.horizontalAdvance(prefix + shown(text.left(static_cast<qsizetype>(span->begin))));
+          const int x1 = metrics.horizontalAdvance(prefix + shown(text.left(static_cast<qsizetype>(span->end))));
+          painter->fillRect(QRect(left + x0, option.rect.y(), x1 - x0, option.rect.height()), kMatchBackground);
+        }
+        from = std::max(span->end, span->begin + 1);
+        if (from > line.size()) break;
       }
     }
     painter->setFont(option.font);
     painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
     const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      prefix + (pattern_ && pattern_->Options().utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text)));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row);
     painter->restore();
   }
 
