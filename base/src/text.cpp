@@ -15,6 +15,17 @@ std::string_view Trim(std::string_view text, Blanks blanks) {
   return text;
 }
 
+std::string_view LongestRunWithoutSpaces(std::string_view text) {
+  std::string_view best;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    if (end - i > best.size()) best = text.substr(i, end - i);
+    i = end + 1;
+  }
+  return best;
+}
+
 std::vector<std::string_view> SplitAtCommas(std::string_view text) {
   std::vector<std::string_view> fields;
   std::size_t start = 0;

@@ -88,6 +88,16 @@ std::optional<MatchSpan> Pattern::Find(std::string_view line, std::size_t from) 
   return MatchSpan{begin, begin + match.size()};
 }
 
+bool ReadsAsMultiLine(std::string_view expression) {
+  for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
+    if (expression[i] == '(' && expression[i + 1] == '?') return false;
+    if (expression[i] != '\\') continue;
+    if (expression[i + 1] == 'A' || expression[i + 1] == 'z') return false;
+    ++i;
+  }
+  return true;
+}
+
 bool Pattern::Matches(std::string_view line) const {
   if (text_.empty() || !Valid()) return false;
   if (IsLiteral()) return Find(line).has_value();

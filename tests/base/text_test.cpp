@@ -113,4 +113,11 @@ TEST(AsciiCaseTest, LowerAsciiChangesOnlyCapitalLetters) {
   EXPECT_EQ(lorvane::LowerAscii(std::string("SETUP.EXE_ \xC4Z@[")), "setup.exe_ \xC4z@[");
 }
 
+TEST(LongestRunTest, TakesTheFirstLongestStretchBetweenSpaces) {
+  EXPECT_EQ(lorvane::LongestRunWithoutSpaces("bad password for root"), "password");
+  EXPECT_EQ(lorvane::LongestRunWithoutSpaces("ab cd"), "ab");
+  EXPECT_EQ(lorvane::LongestRunWithoutSpaces("  "), "");
+  EXPECT_EQ(lorvane::LongestRunWithoutSpaces("single"), "single");
+}
+
 }  // namespace

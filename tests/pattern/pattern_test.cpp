@@ -86,5 +86,14 @@ TEST(Pattern, ExpressionsThatBacktrackingEnginesTakeForEverOnAreAnsweredAtOnce) 
   }
 }
 
+TEST(Pattern, AnExpressionReadsAsMultiLineUnlessItNamesTheTextsEndsOrSetsFlags) {
+  const struct {
+    const char* expression;
+    bool multiLine;
+  } rows[] = {{"^ERROR.*timeout$", true}, {"a\\\\Az", true}, {"\\Astart", false},
+              {"end\\z", false},        {"(?i)error", false}, {"(a|b)+", true}};
+  for (const auto& row : rows) EXPECT_EQ(ReadsAsMultiLine(row.expression), row.multiLine) << row.expression;
+}
+
 }  // namespace
 }  // namespace lorvane

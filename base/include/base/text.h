@@ -25,6 +25,10 @@ enum class Blanks { SpacesAndTabs, SpacesTabsAndLineEnds };
 // anything behind it that makes it no number).
 [[nodiscard]] std::string_view TrimStart(std::string_view text, Blanks blanks);
 
+// The longest stretch of `text` without a space (the first of equal ones): wherever a text
+// stands in a line whose other bytes only ever show as spaces, this stretch stands in its bytes.
+[[nodiscard]] std::string_view LongestRunWithoutSpaces(std::string_view text);
+
 // The fields between commas, as they are (nothing trimmed); an empty text is one empty field.
 [[nodiscard]] std::vector<std::string_view> SplitAtCommas(std::string_view text);
 

@@ -31,19 +31,6 @@ class FileCloser {
   int fd_;
 };
 
-// Whether "(?m)" before the expression gives a pattern that matches a block of lines
-// wherever the expression matches one of them: true unless the expression names the ends
-// of the whole text (\A, \z) or sets flags of its own, which could turn multi-line off.
-bool ReadsAsMultiLine(std::string_view expression) {
-  for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
-    if (expression[i] == '(' && expression[i + 1] == '?') return false;
-    if (expression[i] != '\\') continue;
-    if (expression[i + 1] == 'A' || expression[i + 1] == 'z') return false;
-    ++i;
-  }
-  return true;
-}
-
 // The line of `lines` that holds the byte at `at`: [begin, end), its line feed not in it.
 std::pair<std::size_t, std::size_t> LineAround(std::string_view lines, std::size_t from, std::size_t at) {
   std::size_t begin = from;

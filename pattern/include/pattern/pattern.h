@@ -61,4 +61,9 @@ class Pattern {
   std::unique_ptr<Engine> engine_;
 };
 
+// Whether "(?m)" before `expression` gives a pattern that matches a stretch of lines
+// (joined by line feeds) wherever the expression matches one of them: not when it names the
+// ends of the whole text (\A, \z) or sets flags of its own, which could turn multi-line off.
+[[nodiscard]] bool ReadsAsMultiLine(std::string_view expression);
+
 }  // namespace lorvane

@@ -47,15 +47,7 @@ bool BytesShowAsText(const LineStore& store) {
 // a line shows for other bytes (tabs spread out, zero bytes) are spaces.
 std::string SpaceFreeRun(const Pattern& pattern) {
   if (!pattern.IsLiteral() || !pattern.Valid()) return {};
-  const std::string_view text = pattern.Text();
-  std::string_view best;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t end = std::min(text.find(' ', i), text.size());
-    if (end - i > best.size()) best = text.substr(i, end - i);
-    i = end + 1;
-  }
-  return std::string(best);
+  return std::string(LongestRunWithoutSpaces(pattern.Text()));
 }
 
 // The longest run of plain characters (no space) that every match of an expression must
@@ -371,8 +363,7 @@ LineFilter::LineFilter(const LineStore& store, const Pattern& pattern, FilterTex
   // its own flags, which could take that back.
   const std::string& expression = pattern.Text();
   const bool blockable = !pattern.IsLiteral() && pattern.Valid() && store.Mode() == ViewMode::Ascii &&
-                         BytesShowAsText(store) && expression.find("\\A") == std::string::npos &&
-                         expression.find("\\z") == std::string::npos && expression.find("(?") == std::string::npos;
+                         BytesShowAsText(store) && ReadsAsMultiLine(expression);
   if (blockable) {
     auto block = std::make_unique<Pattern>("(?m)" + expression, pattern.Options());
     if (block->Valid()) blockPattern_ = std::move(block);

@@ -449,13 +449,7 @@ std::optional<std::string> FaithfulRun(const LineStore& store, std::string_view 
   if (store.Mode() != ViewMode::Ascii && store.Mode() != ViewMode::RawAscii) return std::nullopt;
   if (!OptionsKeepBytes(store)) return std::nullopt;
   if (text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) return std::nullopt;
-  std::string_view best;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t end = std::min(text.find(' ', i), text.size());
-    if (end - i > best.size()) best = text.substr(i, end - i);
-    i = end + 1;
-  }
+  const std::string_view best = LongestRunWithoutSpaces(text);
   if (best.empty()) return std::nullopt;
   return std::string(best);
 }
@@ -539,19 +533,6 @@ bool LinesAreTheirBytes(std::string_view chunk, ViewMode mode, std::size_t lineL
     }
   }
   return chunk.size() - lineStart <= lineLength;
-}
-
-// Whether "(?m)" before the expression matches a stretch of lines wherever the expression
-// matches one of them: not when it names the ends of the whole text (\A, \z) or sets
-// flags of its own, which could turn multi-line off.
-bool ReadsAsMultiLine(std::string_view expression) {
-  for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
-    if (expression[i] == '(' && expression[i + 1] == '?') return false;
-    if (expression[i] != '\\') continue;
-    if (expression[i + 1] == 'A' || expression[i + 1] == 'z') return false;
-    ++i;
-  }
-  return true;
 }
 
 // Where the first line of `lines` (joined by line feeds) that the expression matches
