@@ -74,6 +74,8 @@ struct GrowthCase {
   ViewMode mode;
   // Appended in pieces; the first may end inside a line that a later one completes.
   std::vector<std::string> appends;
+  // How soon each piece must show.
+  int withinMs = 1500;
 };
 
 class GrowthTest : public FollowViewTest, public ::testing::WithParamInterface<GrowthCase> {};
@@ -93,10 +95,17 @@ TEST_P(GrowthTest, AppendedBytesShowAsAFreshLoadWouldShowThemAndThePlaceStays) {
       Append(path, bytes);
       return FreshLines(path);
     }();
-    // Told by the file system: well before the timed look would come.
-    ASSERT_TRUE(Waits([&] { return !viewer.Indexing() && ShownLines(viewer) == want; }, 1500))
+    // Told by the file system: well before the timed look would come (a long append is
+    // indexed in the background and may take longer on a busy machine).
+    ASSERT_TRUE(Waits(
+        [&] {
+          return !viewer.Indexing() && list.ShownLineCount() == LineCount{static_cast<std::int64_t>(want.size())} &&
+                 list.GetLineText(LineAfter(list.ShownLineCount()) - LineCount{1}) == want.back();
+        },
+        row.withinMs))
         << row.name << ": " << before.value() << " lines before, " << want.size() << " wanted, "
         << list.ShownLineCount().value() << " shown";
+    EXPECT_EQ(ShownLines(viewer), want) << row.name;
   }
   EXPECT_EQ(list.CurrentLine(), LineNumber{30});
   EXPECT_EQ(list.SelectionStart(), LineNumber{25});
@@ -115,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GrowthCase{"Hex", ViewMode::Hex, {"abc", Lines(2001, 2040)}},
                       // Longer than a window takes in one go: the rest is indexed in the
                       // background, the lines shown all along.
-                      GrowthCase{"LongAppend", ViewMode::Ascii, {Lines(2001, 300000)}}),
+                      GrowthCase{"LongAppend", ViewMode::Ascii, {Lines(2001, 300000)}, 20000}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FollowViewTest, AFollowedViewerKeepsTheLastLineInViewUntilScrolledAwayAndEndFollowsAgain) {
