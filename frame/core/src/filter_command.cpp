@@ -1,5 +1,6 @@
 #include "frame/filter_command.h"
 
+#include "viewer/text_decode.h"
 #include "pattern/pattern.h"
 #include "settings/settings.h"
 #include "viewer/disk_file.h"
@@ -81,7 +82,7 @@ FileOutcome FilterFile(const std::string& path, const LineBuildOptions& options,
     return !output.Failed();
   };
   // Decoded lines are UTF-8 (as the pattern typed in a terminal is); other lines are bytes.
-  const bool decoded = document.Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(document.Lines().Options().encoding);
+  const bool decoded = LinesAreUtf8(document.Lines());
   LineFilter filter(document.Lines(), decoded ? utf8Pattern : bytePattern, FilterText::WithText);
   bool written = true;
   while (written && document.Indexing()) {

@@ -457,12 +457,8 @@ class ChunkIndexer {
         }
       }
 #endif
-      if (i + 8 <= end && cells + 8 <= lineLength) {
-        // The ASCII bytes at the start of the next eight, in one step.
-        std::uint64_t word;
-        std::memcpy(&word, buf + i, 8);
-        const std::uint64_t high = word & 0x8080808080808080ULL;
-        const auto ascii = high == 0 ? std::size_t{8} : static_cast<std::size_t>(__builtin_ctzll(high) / 8);
+      if (cells + 8 <= lineLength) {
+        const std::size_t ascii = AsciiBytesOfNextEight(buf + i, end - i);
         if (ascii > 0) {
           cells += ascii;
           i += ascii;

@@ -272,19 +272,27 @@ class StretchMatcher {
         hit = FindNeedle(haystack + at, total - at, run_);
         if (hit != kNotFound) hit += at;
       }
-      if (hit == kNotFound) break;
-      // The line the hit falls in: the last whose start is at or before it.
-      const FileOffset offset = bounds_[0] + static_cast<FileSize>(hit);
-      line = static_cast<std::size_t>(std::upper_bound(bounds_.begin() + static_cast<std::ptrdiff_t>(line),
-                                                       bounds_.begin() + static_cast<std::ptrdiff_t>(count), offset) -
-                                      bounds_.begin()) - 1;
-      const std::string_view text = TextOfLine(line);
-      if (pattern_.Matches(text)) Add(batch, stretch.first + LineCount{static_cast<std::int64_t>(line)}, text);
-      ++line;
-      if (line >= count) break;
-      at = static_cast<std::size_t>(bounds_[line] - bounds_[0]);
+      if (hit == kNotFound || !MatchLineOfHit(stretch, count, hit, line, at, batch)) break;
     }
     batch.end = stretch.end;
+    return true;
+  }
+
+  // Matches the line of the stretch that holds byte `hit` of its bytes (at or after line
+  // `line`), then moves `line` and `at` to the start of the next one; false when the stretch
+  // has no next line.
+  bool MatchLineOfHit(const Stretch& stretch, std::size_t count, std::size_t hit, std::size_t& line, std::size_t& at,
+                      FilterBatch& batch) {
+    // The line the hit falls in: the last whose start is at or before it.
+    const FileOffset offset = bounds_[0] + static_cast<FileSize>(hit);
+    line = static_cast<std::size_t>(std::upper_bound(bounds_.begin() + static_cast<std::ptrdiff_t>(line),
+                                                     bounds_.begin() + static_cast<std::ptrdiff_t>(count), offset) -
+                                    bounds_.begin()) - 1;
+    const std::string_view text = TextOfLine(line);
+    if (pattern_.Matches(text)) Add(batch, stretch.first + LineCount{static_cast<std::int64_t>(line)}, text);
+    ++line;
+    if (line >= count) return false;
+    at = static_cast<std::size_t>(bounds_[line] - bounds_[0]);
     return true;
   }
 
@@ -310,16 +318,7 @@ class StretchMatcher {
     std::size_t line = 0;
     while (at <= total && line < count) {
       const std::optional<MatchSpan> found = blockPattern_->Find(std::string_view(bytes + at, total - at));
-      if (!found) break;
-      const FileOffset offset = bounds_[0] + static_cast<FileSize>(at + found->begin);
-      line = static_cast<std::size_t>(std::upper_bound(bounds_.begin() + static_cast<std::ptrdiff_t>(line),
-                                                       bounds_.begin() + static_cast<std::ptrdiff_t>(count), offset) -
-                                      bounds_.begin()) - 1;
-      const std::string_view text = TextOfLine(line);
-      if (pattern_.Matches(text)) Add(batch, stretch.first + LineCount{static_cast<std::int64_t>(line)}, text);
-      ++line;
-      if (line >= count) break;
-      at = static_cast<std::size_t>(bounds_[line] - bounds_[0]);
+      if (!found || !MatchLineOfHit(stretch, count, at + found->begin, line, at, batch)) break;
     }
     batch.end = stretch.end;
   }

@@ -714,7 +714,7 @@ namespace {
 // Whether the lines searched are decoded text (UTF-8), which the typed text (the legacy
 // table's bytes) is turned into before it is looked for.
 bool SearchesDecodedText(const LineStore& store, const SearchRequest& request) {
-  return store.Mode() != ViewMode::Hex && EncodingShowsUtf8(store.Options().encoding) && !request.searchText.empty();
+  return LinesAreUtf8(store) && !request.searchText.empty();
 }
 
 }  // namespace

@@ -101,14 +101,9 @@ TextEncoding DetectEncoding(const unsigned char* bytes, std::size_t count, bool 
   bool sawNonAscii = false;
   std::size_t i = 0;
   while (i < count) {
-    // ASCII runs a word at a time: most of most files.
-    if (i + 8 <= count) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
+    if (const std::size_t ascii = AsciiBytesOfNextEight(bytes + i, count - i)) {
+      i += ascii;
+      continue;
     }
     const DecodedChar c = DecodeUtf8(bytes + i, count - i);
     if (c.kind == DecodedChar::Kind::Invalid) return TextEncoding::Legacy;
@@ -206,17 +201,17 @@ std::string LegacyBytesOfUtf8(std::string_view text) {
     const char32_t c = Utf8CodeAt(text.data(), text.size(), at, length);
     at += length;
     if (c == kByteOrderMarkChar) continue;
-    char byte = '?';
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      byte = static_cast<char>(c);
-    } else {
-      for (std::size_t k = 0; k < kWindows1252High.size(); ++k) {
-        if (kWindows1252High[k] == c && c > 0xFF) byte = static_cast<char>(0x80 + k);
-      }
-    }
-    out.push_back(byte);
+    out.push_back(Windows1252ByteOf(c));
   }
   return out;
+}
+
+char Windows1252ByteOf(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (std::size_t k = 0; k < kWindows1252High.size(); ++k) {
+    if (kWindows1252High[k] == c && c > 0xFF) return static_cast<char>(0x80 + k);
+  }
+  return '?';
 }
 
 bool LinesAreUtf8(const LineStore& store) {
@@ -230,18 +225,22 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
   return 1;
 }
 
+std::size_t AsciiBytesOfNextEight(const unsigned char* bytes, std::size_t available) {
+  if (available < 8) return 0;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  const std::uint64_t high = word & 0x8080808080808080ULL;
+  return high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high) / 8);
+}
+
 std::size_t Utf8Cells(const unsigned char* bytes, std::size_t count) {
   std::size_t cells = 0;
   std::size_t i = 0;
   while (i < count) {
-    if (i + 8 <= count) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        cells += 8;
-        i += 8;
-        continue;
-      }
+    if (const std::size_t ascii = AsciiBytesOfNextEight(bytes + i, count - i)) {
+      cells += ascii;
+      i += ascii;
+      continue;
     }
     const DecodedChar c = DecodeUtf8(bytes + i, count - i);
     if (c.kind == DecodedChar::Kind::Char) {

@@ -3,6 +3,7 @@
 // come.
 #include "filter_pane.h"
 
+#include "viewer/text_decode.h"
 #include "progress/job.h"
 #include "viewer/document.h"
 #include "viewer/lg_list_box.h"
@@ -79,7 +80,7 @@ class FilterHitModel : public QAbstractListModel {
     if (role == kTextRole) return QByteArray::fromStdString(lines_.TextAt(line).value_or(std::string()));
     if (role == Qt::DisplayRole) {
       const std::string text = lines_.TextAt(line).value_or(std::string());
-      const bool decoded = lines_.Mode() != ViewMode::Hex && EncodingShowsUtf8(lines_.Options().encoding);
+      const bool decoded = LinesAreUtf8(lines_);
       return QString::number(line.value() + 1) + QStringLiteral(": ") +
              (decoded ? QString::fromUtf8(text) : QString::fromLatin1(text));
     }
@@ -244,7 +245,7 @@ void FilterPane::Restart() {
   options.sensitivity = case_->isChecked() ? CaseSensitivity::Sensitive : CaseSensitivity::Insensitive;
   // Decoded lines are UTF-8, and so is what is looked for in them; other lines are bytes,
   // a character each.
-  options.utf8 = viewer_.Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(viewer_.Lines().Options().encoding);
+  options.utf8 = LinesAreUtf8(viewer_.Lines());
   const QByteArray text = options.utf8 ? field_->text().toUtf8() : field_->text().toLatin1();
   pattern_ = std::make_unique<Pattern>(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), options);
   if (!pattern_->Valid()) {

@@ -200,7 +200,7 @@ void LgListBox::SetListFont(const QFont& font) {
 int LgListBox::CellWidth() const { return glyphs_->CellWidth(); }
 
 bool LgListBox::ShowsCharacters() const {
-  return Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(Lines().Options().encoding);
+  return LinesAreUtf8(Lines());
 }
 
 std::size_t LgListBox::CellOfByteInLine(std::string_view text, std::size_t byte) const {

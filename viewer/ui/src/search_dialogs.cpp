@@ -1,5 +1,6 @@
 #include "viewer/search_dialogs.h"
 
+#include "viewer/text_decode.h"
 #include "platform/ui.h"
 #include "ui_asciisearch.h"
 #include "ui_hexsearch.h"
@@ -12,12 +13,6 @@
 namespace lorvane {
 
 namespace {
-
-// Windows-1252 characters of bytes 0x80...0x9F; 0 where the code page has none.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Checks a search text as the dialogs take it: a literal up to kMaxSearchText bytes, an
 // expression up to kMaxSearchExpression that its engine accepts. Returns the message for
@@ -44,18 +39,7 @@ CaseSensitivity SensitivityOf(const QCheckBox* check) {
 std::string BytesOfTypedText(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      bytes.push_back(static_cast<char>(u));
-      continue;
-    }
-    char byte = '?';  // a character the code page cannot hold
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-      if (kHighControls[i] == u) byte = static_cast<char>(0x80 + i);
-    }
-    bytes.push_back(byte);
-  }
+  for (QChar c : text) bytes.push_back(Windows1252ByteOf(c.unicode()));
   return bytes;
 }
 
@@ -64,8 +48,7 @@ QString TextOfBytes(const std::string& bytes) {
   text.reserve(static_cast<qsizetype>(bytes.size()));
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    const char16_t high = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : 0;
-    text.append(QChar(high != 0 ? high : static_cast<char16_t>(b)));
+    text.append(QChar(static_cast<char16_t>(DecodeChar(TextEncoding::Windows1252, &b, 1).code)));
   }
   return text;
 }

@@ -1,6 +1,7 @@
 // The small viewer commands: saving lines, going to a line, starting the viewed file or
 // its program, and copying lines to the clipboard.
 #include "byte_glyphs.h"
+#include "viewer/text_decode.h"
 #include "desktop_apps.h"
 #include "settings/settings.h"
 #include "platform/process.h"
@@ -145,7 +146,7 @@ void CopyToClipboard(ViewWindow& viewer, std::size_t capacity) {
   }
   {
     platform::WaitCursor wait;
-    if (viewer.Lines().Mode() != ViewMode::Hex && EncodingShowsUtf8(viewer.Lines().Options().encoding)) {
+    if (LinesAreUtf8(viewer.Lines())) {
       // Decoded lines are UTF-8 already.
       QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     } else {

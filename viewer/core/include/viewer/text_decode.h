@@ -70,6 +70,9 @@ inline constexpr char32_t kByteOrderMarkChar = 0xFEFF;
 [[nodiscard]] std::string LegacyBytesOfUtf8(std::string_view text);
 // Whether the lines of `store` are UTF-8 text (a decoded encoding in a text mode).
 [[nodiscard]] bool LinesAreUtf8(const LineStore& store);
+// The Windows-1252 byte of character `c` ('?' for one the code page cannot hold; the C1
+// controls it leaves undefined included).
+[[nodiscard]] char Windows1252ByteOf(char32_t c);
 
 // Appends the UTF-8 form of a code point (U+FFFD for one that is no character).
 void AppendUtf8(std::string& out, char32_t code);
@@ -79,6 +82,9 @@ void AppendUtf8(std::string& out, char32_t code);
 // The cells of bytes of a UTF-8 file as the Ascii mode shows them without wrapping, every
 // tab and zero byte being one cell: characters by their width, one cell per bad byte.
 [[nodiscard]] std::size_t Utf8Cells(const unsigned char* bytes, std::size_t count);
+// How many of the next eight bytes, from the first, are ASCII, read in one step; 0 when
+// fewer than eight are left. ASCII is most of most text, and is one character a byte.
+[[nodiscard]] std::size_t AsciiBytesOfNextEight(const unsigned char* bytes, std::size_t available);
 // The code point of the UTF-8 character at `text[at]` (U+FFFD when there is none), and the
 // bytes it takes in `length`.
 [[nodiscard]] char32_t Utf8CodeAt(const char* text, std::size_t size, std::size_t at, std::size_t& length);
