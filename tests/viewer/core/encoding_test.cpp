@@ -236,6 +236,12 @@ TEST(Utf16Lines, BreakBeforeAWideCharacterAndShowALoneSurrogate) {
   const Loaded l = Load(Utf16(text, true), Opts(ViewMode::Ascii, 20));
   EXPECT_EQ(l.lines, (std::vector<std::string>{std::string(19, 'x'), kHan + kBad + "z"}));
   EXPECT_EQ(l.offsets, (std::vector<std::int64_t>{0, 40}));
+  // A lone surrogate that ends a full line is one U+FFFD there too, as when it was counted.
+  std::u16string full = u"\xFEFF";
+  full += std::u16string(19, u'x');
+  full += u"\xD800\u4e2d";
+  const Loaded cut = Load(Utf16(full, true), Opts(ViewMode::Ascii, 20));
+  EXPECT_EQ(cut.lines, (std::vector<std::string>{std::string(19, 'x') + kBad, kHan}));
 }
 
 TEST(SingleByteEncodings, ShowTheirCharactersAsUtf8) {
@@ -379,15 +385,44 @@ std::vector<std::int64_t> ReferenceStarts(const std::string& file, int lineLengt
   return starts;
 }
 
+TEST(Utf8Lines, TheCellTablesByFirstBytesAgreeWithEveryCharacter) {
+  // Every character of three and four bytes: where a table by its first bytes knows its
+  // cells, they are the character's own; where it does not, a character of the same first
+  // bytes differs (or the bytes are none).
+  std::size_t known = 0;
+  for (char32_t code = 0x800; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    std::string bytes;
+    lorvane::AppendUtf8(bytes, code);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::uint8_t cells = lorvane::kLongUtf8Cells[lorvane::LongUtf8CellIndex(b[0], b[1])];
+    if (cells == lorvane::kCellsVary && b[0] == 0xF0) cells = lorvane::kF0Utf8Cells[((b[1] & 0x3Fu) << 6) | (b[2] & 0x3Fu)];
+    if (cells == lorvane::kCellsVary) continue;
+    ++known;
+    ASSERT_EQ(cells, lorvane::CharCells(code)) << std::hex << static_cast<std::uint32_t>(code);
+  }
+  // Nearly all are known by the tables; the rest are looked up one by one.
+  EXPECT_GT(known, std::size_t{1000000});
+  // Overlong forms and surrogates are no characters.
+  EXPECT_EQ(lorvane::kLongUtf8Cells[lorvane::LongUtf8CellIndex(0xE0, 0x80)], lorvane::kCellsVary);
+  EXPECT_EQ(lorvane::kLongUtf8Cells[lorvane::LongUtf8CellIndex(0xED, 0xA0)], lorvane::kCellsVary);
+  EXPECT_EQ(lorvane::kLongUtf8Cells[lorvane::LongUtf8CellIndex(0xF0, 0x8F)], lorvane::kCellsVary);
+  EXPECT_EQ(lorvane::kLongUtf8Cells[lorvane::LongUtf8CellIndex(0xF4, 0x90)], lorvane::kCellsVary);
+}
+
 TEST(Utf8Lines, BreakWhereTheRulesSayForEveryKindOfCharacter) {
-  // Pieces at the edges of the ranges that are read sixteen bytes at a time, and the
-  // characters that never are.
+  // Pieces at the edges of the ranges that are read many bytes at a time, the characters
+  // that never are, and every kind of bad byte; lines long enough that breaks fall
+  // everywhere in and around what is read at once, and runs of ASCII as most text has.
   const std::vector<std::string> pieces = {
       "a", " ", "word ", "\xC3\xA9", "\xD0\xB4", "\xE4\xB8\xAD", "\xE4\xB7\x80" /* U+4DC0 narrow */,
       "\xE3\x80\x80" /* U+3000 wide */, "\xE3\x80\xBF" /* U+303F narrow */, "\xE3\x81\x82", "\xEA\x80\x80",
       "\xEA\xB0\x80", "\xED\x9E\xA3" /* U+D7A3 wide */, "\xED\x9E\xB0" /* U+D7B0 narrow */, "\xEF\xBB\xBF",
       "\xEF\xBC\x81" /* fullwidth ! */, "\xF0\x9F\x98\x80", "\xF0\x9F\x8C\xA1" /* U+1F321 */, "\xFF", "\x80",
-      "\xE4\xB8", "\xC3", "\xE0\x80\x80", "\xED\xA0\x80"};
+      "\xE4\xB8", "\xC3", "\xE0\x80\x80", "\xED\xA0\x80", "\r", "\xE2\x80\x99" /* narrow quote */,
+      "\xF0\xA0\x80\x80" /* U+20000 wide */, "\xF1\x80\x80\x80" /* U+40000 narrow */, "\xC0\xAF", "\xC1",
+      "\xF5\x80", "\xBF\xBF", "\xF0\x9F\x98", "\xF0\x8F\xBF\xBF" /* overlong */,
+      "\xF4\x90\x80\x80" /* past U+10FFFF */};
   unsigned seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -395,11 +430,14 @@ TEST(Utf8Lines, BreakWhereTheRulesSayForEveryKindOfCharacter) {
   };
   std::string file;
   for (int line = 0; line < 3000; ++line) {
-    const unsigned length = next() % 7 == 0 ? 200 + next() % 400 : next() % 60;
-    for (unsigned k = 0; k < length; ++k) file += pieces[next() % pieces.size()];
+    const unsigned length = next() % 7 == 0 ? 200 + next() % 1200 : next() % 60;
+    const bool mostlyAscii = next() % 3 == 0;
+    for (unsigned k = 0; k < length; ++k) {
+      file += mostlyAscii && next() % 16 != 0 ? pieces[next() % 3] : pieces[next() % pieces.size()];
+    }
     file += '\n';
   }
-  for (const int lineLength : {20, 64, 255}) {
+  for (const int lineLength : {20, 63, 64, 255}) {
     EXPECT_EQ(Load(file, Opts(ViewMode::Ascii, lineLength), TextEncoding::Utf8).offsets,
               ReferenceStarts(file, lineLength))
         << lineLength;

@@ -1,15 +1,11 @@
 #include "viewer/document.h"
 
 #include "file_handle.h"
+#include "utf8_run.h"
 #include "viewer/line_scan.h"
 #include "viewer/mapped_window.h"
 #include "viewer/text_decode.h"
 #include "platform/ui.h"
-
-#if defined(__x86_64__) && defined(__SSE2__)
-#include <emmintrin.h>
-#define LORVANE_DOCUMENT_SSE2 1
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -100,64 +96,6 @@ constexpr FileSize kPieceSize = FileSize{32} << 20;
 // short, since that line is read again for the next piece.
 constexpr FileSize kMaxCarry = FileSize{1} << 20;
 
-#if defined(LORVANE_DOCUMENT_SSE2)
-// Sixteen bytes of UTF-8 read at once when they hold nothing but ASCII, two-byte characters
-// and three-byte characters whose lead and second byte alone say they are wide (CJK
-// ideographs, kana from U+3080, Hangul syllables, Yi): then their cells follow from counts.
-// Gives the bytes taken (the window ends before the first other character and before a
-// character it would cut) and their cells, or false for a window that starts with another (bad bytes, four-byte characters, characters whose width
-// needs the table) at the start, which the caller then reads a character at a time.
-bool CountSimpleUtf8(const unsigned char* p, std::size_t& bytes, std::size_t& cells) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i flipped = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
-  // Unsigned byte ranges through signed compares of the bytes with the top bit flipped.
-  auto in = [&flipped](int low, int high) {
-    const __m128i aboveLow = _mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>((low ^ 0x80) - 1)));
-    const __m128i belowHigh = _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>((high ^ 0x80) + 1)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(aboveLow, belowHigh)));
-  };
-  auto is = [&v](int value) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(value)))));
-  };
-  const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
-  const unsigned cont = in(0x80, 0xBF);
-  const unsigned lead2 = in(0xC2, 0xDF);
-  // Leads whose every character is wide, and leads that are wide with some second bytes;
-  // none to look for in a window without three-byte leads.
-  unsigned wide = 0;
-  if (in(0xE0, 0xFF) != 0) {
-    wide = in(0xE5, 0xE9) | in(0xEB, 0xEC);
-    wide |= is(0xE3) & (in(0x82, 0xBF) >> 1);
-    wide |= is(0xE4) & (in(0xB8, 0xBF) >> 1);
-    wide |= is(0xEA) & (in(0xB0, 0xBF) >> 1);
-    wide |= is(0xED) & (in(0x80, 0x9D) >> 1);
-  }
-  // The window ends at its first byte that is none of those, or that breaks a character
-  // (a continuation byte where none belongs, or none where one does), and before any
-  // character that would reach past that end.
-  const unsigned expected = (lead2 << 1) | (wide << 1) | (wide << 2);
-  const unsigned bad = (~(ascii | cont | lead2 | wide) | (cont ^ expected)) & 0xFFFF;
-  std::size_t n = bad == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(bad));
-  if (n >= 1 && (((lead2 | wide) >> (n - 1)) & 1) != 0) {
-    n -= 1;
-  } else if (n >= 2 && ((wide >> (n - 2)) & 1) != 0) {
-    n -= 2;
-  }
-  if (n == 0) return false;
-  const unsigned mask = (1u << n) - 1;
-  // Bits of a 16-bit mask without the library call a baseline build makes of a population count.
-  auto bits = [](unsigned x) {
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return static_cast<std::size_t>((x + (x >> 8)) & 0x1Fu);
-  };
-  bytes = n;
-  cells = bits(ascii & mask) + bits(lead2 & mask) + 2 * bits(wide & mask);
-  return true;
-}
-#endif
-
 bool IsUtf16(TextEncoding encoding) {
   return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
 }
@@ -212,6 +150,7 @@ class ChunkIndexer {
   }
 
   void Feed(const unsigned char* buf, std::size_t n, FileOffset base) {
+    bufferSize_ = n;
     if (base != runOrigin_) {
       FlushStarts();
       runOrigin_ = base;
@@ -444,14 +383,23 @@ class ChunkIndexer {
     bool lastCR = false;
     std::size_t i = begin;
     while (i < end) {
-#if defined(LORVANE_DOCUMENT_SSE2)
-      // Far enough from the end of the line that sixteen bytes cannot reach it.
-      if (i + 16 <= end && cells + 16 <= lineLength) {
-        std::size_t taken = 0;
-        std::size_t counted = 0;
-        if (CountSimpleUtf8(buf + i, taken, counted)) {
-          cells += counted;
-          i += taken;
+#if defined(LORVANE_UTF8_RUN_SSE2)
+      // A run may read past the line's end, never past the buffer's.
+      if (bufferSize_ - i >= kUtf8RunBytes) {
+        if (const Utf8Run run = ReadUtf8Run(buf + i, end - i); run.bytes > 0) {
+          // The run's characters that do not fit go on the next lines, each line ended
+          // before the first character that does not fit on it.
+          std::size_t placed = 0;  // cells of the run on lines before
+          while (cells + run.cells - placed > lineLength) {
+            const std::size_t at = run.FirstStartPast(placed + (lineLength - cells));
+            const std::size_t before = at == 0 ? 0 : run.CellsThrough(at - 1);
+            Emit(base + static_cast<FileSize>(segment), cells + before - placed);
+            segment = i + at;
+            cells = 0;
+            placed = before;
+          }
+          cells += run.cells - placed;
+          i += run.bytes;
           lastCR = buf[i - 1] == '\r';
           continue;
         }
@@ -470,20 +418,10 @@ class ChunkIndexer {
       std::size_t width = 1;
       std::size_t length = 1;
       if (b >= 0x80) {
-        // Two- and three-byte characters are decoded here, the rest by the decoder.
-        const auto continues = [&](std::size_t k) { return i + k < end && (buf[i + k] & 0xC0) == 0x80; };
-        if (b >= 0xC2 && b <= 0xDF && continues(1)) {
-          length = 2;
-        } else if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && continues(1) && continues(2)) {
-          const char32_t code = ((b & 0x0Fu) << 12) | ((buf[i + 1] & 0x3Fu) << 6) | (buf[i + 2] & 0x3Fu);
-          length = 3;
-          width = code < 0x1100 ? 1 : static_cast<std::size_t>(CharCells(code));
-        } else {
-          const DecodedChar c = DecodeChar(TextEncoding::Utf8, buf + i, end - i);
-          if (c.kind == DecodedChar::Kind::Char) {
-            length = c.length;
-            width = static_cast<std::size_t>(CharCells(c.code));
-          }
+        const DecodedChar c = DecodeChar(TextEncoding::Utf8, buf + i, end - i);
+        if (c.kind == DecodedChar::Kind::Char) {
+          length = c.length;
+          width = static_cast<std::size_t>(CharCells(c.code));
         }
         if (width == 0) {
           i += length;  // the zero-width byte-order mark: no break before it
@@ -550,6 +488,7 @@ class ChunkIndexer {
   bool byteCells_ = true;
   std::size_t lineLength_ = 0;
   std::size_t tabExtra_ = 0;  // cells a tab adds beyond its own
+  std::size_t bufferSize_ = 0;  // of the buffer being fed
 };
 
 // Reads `want` bytes at `pos` and feeds them to the indexer. False when the read came back

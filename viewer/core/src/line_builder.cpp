@@ -72,7 +72,10 @@ TextLineBuilder::Step TextLineBuilder::FeedDecoded(unsigned char b) {
 }
 
 void TextLineBuilder::FinishPending() {
-  for (std::size_t k = 0; k < pendingCount_; ++k) PlaceChar(kReplacementChar, true, false);
+  // A character cut off: one U+FFFD a byte in UTF-8, a unit in UTF-16 (a lone surrogate,
+  // as the decoder shows one that is followed by no low one), and one for a byte left over.
+  const bool units = options_.encoding == TextEncoding::Utf16Le || options_.encoding == TextEncoding::Utf16Be;
+  for (std::size_t k = 0; k < pendingCount_; k += units ? 2 : 1) PlaceChar(kReplacementChar, true, false);
   pendingCount_ = 0;
 }
 

@@ -151,7 +151,9 @@ DecodedChar DecodeChar(TextEncoding encoding, const unsigned char* bytes, std::s
   return {DecodedChar::Kind::Char, 1, bytes[0]};
 }
 
-int CharCellsFromTable(char32_t code) {
+namespace {
+
+constexpr int CellsOfCode(char32_t code) {
   if (code < 0x1100) return 1;
   if (code == kByteOrderMarkChar) return 0;
   const auto* end = std::end(kWide);
@@ -161,6 +163,66 @@ int CharCellsFromTable(char32_t code) {
   --it;
   return code <= it->last ? 2 : 1;
 }
+
+// The cells of spans of characters, given in increasing order, when all of a span's take
+// the same, else kCellsVary; one walk along the wide ranges serves them all.
+class SpanCells {
+ public:
+  constexpr std::uint8_t Of(char32_t first, char32_t last) {
+    while (next_ != std::end(kWide) && next_->last < first) ++next_;
+    if (first <= kByteOrderMarkChar && kByteOrderMarkChar <= last) return kCellsVary;
+    if (next_ == std::end(kWide) || next_->first > last) return 1;
+    if (next_->first <= first && last <= next_->last) return 2;
+    return kCellsVary;
+  }
+
+ private:
+  const WideRange* next_ = std::begin(kWide);
+};
+
+constexpr std::array<std::uint8_t, 2048> LongUtf8Cells() {
+  std::array<std::uint8_t, 2048> table{};
+  table.fill(kCellsVary);
+  // Three-byte characters, 64 to an entry; overlong forms and surrogates are no characters.
+  SpanCells three;
+  for (unsigned lead = 0; lead < 16; ++lead) {
+    for (unsigned second = 0; second < 64; ++second) {
+      const char32_t first = (lead << 12) | (second << 6);
+      if (first < 0x800 || (first >= 0xD800 && first <= 0xDFFF)) continue;
+      table[LongUtf8CellIndex(0xE0 | lead, 0x80 | second)] = three.Of(first, first + 63);
+    }
+  }
+  // Four-byte characters, 4096 to an entry.
+  SpanCells four;
+  for (unsigned lead = 0; lead < 5; ++lead) {
+    for (unsigned second = 0; second < 64; ++second) {
+      const char32_t first = (lead << 18) | (second << 12);
+      if (first < 0x10000 || first > 0x10FFFF) continue;
+      table[LongUtf8CellIndex(0xF0 | lead, 0x80 | second)] = four.Of(first, first + 4095);
+    }
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 4096> F0Utf8Cells() {
+  std::array<std::uint8_t, 4096> table{};
+  table.fill(kCellsVary);
+  SpanCells spans;
+  for (unsigned second = 0x10; second < 64; ++second) {
+    for (unsigned third = 0; third < 64; ++third) {
+      const char32_t first = (second << 12) | (third << 6);
+      table[(second << 6) | third] = spans.Of(first, first + 63);
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+constinit const std::array<std::uint8_t, 2048> kLongUtf8Cells = LongUtf8Cells();
+constinit const std::array<std::uint8_t, 4096> kF0Utf8Cells = F0Utf8Cells();
+
+int CharCellsFromTable(char32_t code) { return CellsOfCode(code); }
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code >= 0xD800 && code <= 0xDFFF) code = kReplacementChar;

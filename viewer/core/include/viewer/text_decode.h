@@ -6,6 +6,7 @@
 
 #include "base/text_encoding.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,18 @@ inline constexpr char32_t kByteOrderMarkChar = 0xFEFF;
   }
   return CharCellsFromTable(code);
 }
+
+// The cells of UTF-8 characters of three and four bytes, looked up by their first bytes
+// with no decoding: kCellsVary where the characters so started differ in cells, or are
+// no characters (overlong forms, surrogates, past U+10FFFF).
+inline constexpr std::uint8_t kCellsVary = 3;
+// By the lead's low five bits and the second byte's low six.
+extern const std::array<std::uint8_t, 2048> kLongUtf8Cells;
+[[nodiscard]] constexpr std::size_t LongUtf8CellIndex(unsigned char lead, unsigned char second) {
+  return ((lead & 0x1Fu) << 6) | (second & 0x3Fu);
+}
+// Four-byte characters of lead 0xF0 (up to U+3FFFF), by the second and third bytes' low six.
+extern const std::array<std::uint8_t, 4096> kF0Utf8Cells;
 
 // Text typed into the program, kept as the legacy table's bytes (Windows-1252), as UTF-8:
 // what it stands for in the lines of a decoded file.
