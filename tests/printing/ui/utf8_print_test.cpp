@@ -133,5 +133,24 @@ TEST_F(Utf8Printing, CutsALongLineByCellsAndNeverInsideACharacter) {
   }
 }
 
+TEST_F(Utf8Printing, DrawsABadByteAsTheReplacementCharacterAndControlsAsBlanks) {
+  // A bad byte, a C0 control and a C1 control (U+0085, two bytes) among letters.
+  const std::string line = "x\xFFy\x01z\xC2\x85w";
+  PrintJob job("Lorvane", Margins(1), shared_.globals, printing_, nullptr, JobDialog::None,
+               LineText::Utf8);
+  LinePrintOptions options;
+  options.utf8 = Utf8Characters{&Utf8CodeAt, &CharCells};
+  PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
+    return PrintViewerLines(
+        printer, LineCount{1},
+        [&](LineNumber, LineNumber, const LineVisit& visit) { visit(LineNumber{0}, line); },
+        options, &monitor);
+  });
+  ASSERT_EQ(job.End(), JobEnd::Completed);
+  const std::vector<std::string> pages = PdfPages(PdfPath());
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(Inked(PageLines(pages[0]).at(0)), "x\xEF\xBF\xBDy z w");
+}
+
 }  // namespace
 }  // namespace lorvane::testing
