@@ -12,9 +12,17 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-std::string LineBytes(std::string_view text, ViewMode mode) {
-  std::string line(text.substr(0, kDirectLineLength));
-  if (mode == ViewMode::Hex) std::replace(line.begin(), line.end(), '\t', ' ');
+int OneCell(char32_t /*code*/) { return 1; }
+
+std::string LineBytes(std::string_view text, const DirectPrintOptions& options) {
+  std::size_t length = kDirectLineLength;
+  if (options.utf8) {
+    // A printer counts characters, not the bytes of their UTF-8 form.
+    const Utf8Characters characters{options.utf8->codeAt, &OneCell};
+    length = Utf8PrefixWithin(text, static_cast<int>(kDirectLineLength), characters);
+  }
+  std::string line(text.substr(0, length));
+  if (options.mode == ViewMode::Hex) std::replace(line.begin(), line.end(), '\t', ' ');
   line += "\r\n";
   return line;
 }
@@ -96,7 +104,7 @@ DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& wal
   bool cancelled = false;
   const auto writeOne = [&](LineNumber n) {
     walk(n, n, [&](LineNumber, std::string_view text) {
-      failed = !port.Write(LineBytes(text, options.mode));
+      failed = !port.Write(LineBytes(text, options));
       return false;
     });
   };
@@ -117,7 +125,7 @@ DirectEnd PrintDirect(PortFile& port, LineCount lineCount, const LineWalker& wal
         cancelled = true;
         return false;
       }
-      failed = !port.Write(LineBytes(text, options.mode));
+      failed = !port.Write(LineBytes(text, options));
       return !failed;
     });
     if (failed) return DirectEnd::WriteFailed;

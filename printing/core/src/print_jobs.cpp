@@ -9,8 +9,11 @@ namespace {
 
 constexpr std::size_t kCriteriaFieldLength = 50;
 
-std::string PrintableText(std::string_view text, int charsPerLine, ViewMode mode) {
-  std::string line(text.substr(0, static_cast<std::size_t>(std::max(0, charsPerLine))));
+std::string PrintableText(std::string_view text, int charsPerLine, ViewMode mode,
+                          const std::optional<Utf8Characters>& utf8) {
+  const std::size_t length = utf8 ? Utf8PrefixWithin(text, charsPerLine, *utf8)
+                                  : static_cast<std::size_t>(std::max(0, charsPerLine));
+  std::string line(text.substr(0, length));
   if (mode == ViewMode::Hex) std::replace(line.begin(), line.end(), '\t', ' ');
   return line;
 }
@@ -21,6 +24,20 @@ void PrintPageNumber(TextPrinter& printer, int page) {
 }
 
 }  // namespace
+
+std::size_t Utf8PrefixWithin(std::string_view text, int cells, const Utf8Characters& characters) {
+  std::size_t at = 0;
+  int used = 0;
+  while (at < text.size()) {
+    std::size_t length = 0;
+    const char32_t code = characters.codeAt(text.data(), text.size(), at, length);
+    used += characters.cells(code);
+    if (used > cells) break;
+    // A reader that took no byte would hold the cut here for ever.
+    at += std::max<std::size_t>(1, length);
+  }
+  return std::min(at, text.size());
+}
 
 std::string PrintedLineNumber(LineNumber n) {
   char text[32];
@@ -51,7 +68,7 @@ JobEnd PrintViewerLines(TextPrinter& printer, LineCount lineCount, const LineWal
           printer.PrintText(PrintedLineNumber(n));
           printer.PrintText(" ");
         }
-        if (printer.PrintLine(PrintableText(text, charsPerLine, options.mode)) &&
+        if (printer.PrintLine(PrintableText(text, charsPerLine, options.mode, options.utf8)) &&
             options.pageNumbers) {
           PrintPageNumber(printer, ++page);
         }
@@ -109,7 +126,8 @@ JobEnd PrintSearchList(TextPrinter& printer, const std::vector<std::string>& lin
         printer.PrintText(" ");
       }
       const std::string& line = lines[static_cast<std::size_t>(n.value())];
-      if (printer.PrintLine(PrintableText(line, charsPerLine, ViewMode::Ascii))) heading(++page);
+      if (printer.PrintLine(PrintableText(line, charsPerLine, ViewMode::Ascii, std::nullopt)))
+        heading(++page);
     }
     printer.PrintLine(" ");
     printer.PrintCentered(SearchListTotal(lines.size()));

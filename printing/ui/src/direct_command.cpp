@@ -1,6 +1,7 @@
 // The viewer's print straight to a port: the lines as text, under a Task status dialog.
 
 #include "direct_command.h"
+#include "viewer_lines.h"
 
 #include "platform/ui.h"
 #include "printing/direct_print.h"
@@ -9,7 +10,6 @@
 #include "settings/settings.h"
 #include "viewer/line_store.h"
 #include "viewer/view_window.h"
-#include "viewer/text_decode.h"
 
 #include <QPointer>
 
@@ -26,20 +26,19 @@ constexpr LineCount kLinesPerFetch{4096};
 
 // The viewer's lines as the port's thread walks them. The viewer stays live meanwhile (its
 // status dialog only disables it), so its lines are read where they belong, on its own
-// thread, a block at a time; the port's thread only writes them.
-LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer) {
-  return [&context, viewer](LineNumber first, LineNumber last, const LineVisit& visit) {
+// thread, a block at a time; the port's thread only writes them. Lines that are no longer
+// of the form `text` the job began with are not there to print either.
+LineWalker FetchingWalker(JobContext& context, QPointer<ViewWindow> viewer, LineText text) {
+  return [&context, viewer, text](LineNumber first, LineNumber last, const LineVisit& visit) {
     for (LineNumber from = first; from <= last;) {
       const LineNumber to = std::min(last, from + kLinesPerFetch - LineCount{1});
       const auto wanted = static_cast<std::size_t>((to - from).value() + 1);
       const std::vector<std::string> block = context.Ask<std::vector<std::string>>(
-          [viewer, from, to] {
+          [viewer, from, to, text] {
             std::vector<std::string> texts;
-            if (viewer.isNull()) return texts;
-            // The printer takes a byte a character: decoded lines go as the legacy table's.
-            const bool decoded = LinesAreUtf8(viewer->Lines());
-            viewer->Lines().VisitLines(from, to, [&texts, decoded](LineNumber, const DisplayLine& line) {
-              texts.push_back(decoded ? LegacyBytesOfUtf8(line.text) : line.text);
+            if (viewer.isNull() || LineTextOf(viewer->Lines()) != text) return texts;
+            viewer->Lines().VisitLines(from, to, [&texts](LineNumber, const DisplayLine& line) {
+              texts.push_back(line.text);
               return true;
             });
             return texts;
@@ -77,6 +76,9 @@ void PrintDirectly(ViewWindow& viewer, PrintRequestValues& values, PrintSettings
   options.last = values.last.value_or(options.last);
   options.mode = viewer.Lines().Mode();
   options.zelkonEdition = viewer.CurrentSettings().IsZelkonEdition();
+  // Decoded lines go to the port as UTF-8, as Save writes them.
+  const LineText text = LineTextOf(viewer.Lines());
+  options.utf8 = CharactersOf(text);
   const LineCount count = viewer.Lines().Count();
   // Cancel ends the copy being written; the job still runs to its end. The port and the
   // result are shared with the worker: they stay until both have let go of them.
@@ -99,8 +101,9 @@ void PrintDirectly(ViewWindow& viewer, PrintRequestValues& values, PrintSettings
     job->deleteLater();
   });
   QObject::connect(job, &QObject::destroyed, [conclude] { conclude(); });
-  job->Start([port, end, count, options, owner = QPointer<ViewWindow>(&viewer)](JobContext& context) {
-    *end = PrintDirect(*port, count, FetchingWalker(context, owner), options,
+  job->Start([port, end, count, options, text,
+              owner = QPointer<ViewWindow>(&viewer)](JobContext& context) {
+    *end = PrintDirect(*port, count, FetchingWalker(context, owner, text), options,
                        [&context] { return context.StopRequested(); });
   });
 }

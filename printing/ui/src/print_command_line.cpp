@@ -2,6 +2,8 @@
 
 #include "printing/print_commands.h"
 
+#include "viewer_lines.h"
+
 #include "printing/print_dialogs.h"
 #include "printing/print_job.h"
 #include "printing/print_jobs.h"
@@ -9,7 +11,6 @@
 #include "settings/settings.h"
 #include "viewer/document.h"
 #include "viewer/view_globals.h"
-#include "viewer/text_decode.h"
 
 #include <QApplication>
 
@@ -152,7 +153,9 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
 
   // This run's printing: the one job of the command.
   PrintService service;
-  PrintJob job("Lorvane", printSettings, viewerFont, service, nullptr, JobDialog::None, printer);
+  const LineText text = LineTextOf(lines);
+  PrintJob job("Lorvane", printSettings, viewerFont, service, nullptr, JobDialog::None, text,
+               printer);
   // The job has said why on stderr; margins that leave no room are the caller's input,
   // refused as the other words that cannot be printed are.
   if (!job.Started()) return job.Refused() ? 2 : 1;
@@ -161,24 +164,14 @@ int RunPrintCommand(const SettingsStore& store, const std::vector<std::string>& 
   options.lineNumbers = request.lineNumbers;
   options.pageNumbers = request.pageNumbers;
   options.mode = settings.viewType;
+  options.utf8 = CharactersOf(text);
   // No window shows while the job's thread draws the pages; the application's own event
   // loop runs until the job has ended, and the command with it.
   int code = 1;
   bool ended = false;
   job.Print(
       [&lines, options](TextPrinter& pages, PrintMonitor& monitor) {
-        return PrintViewerLines(pages, lines.Count(),
-                                [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
-                                  // The page draws a glyph a byte: decoded lines go as the
-                                  // legacy table's characters.
-                                  const bool decoded = LinesAreUtf8(lines);
-                                  lines.VisitLines(first, last,
-                                                   [&visit, decoded](LineNumber n, const DisplayLine& line) {
-                                                     return decoded ? visit(n, LegacyBytesOfUtf8(line.text))
-                                                                    : visit(n, line.text);
-                                                   });
-                                },
-                                options, &monitor);
+        return PrintViewerLines(pages, lines.Count(), WalkerOf(lines), options, &monitor);
       },
       [&](const std::string& where) {
         ended = true;

@@ -1,6 +1,7 @@
 #include "printing/print_commands.h"
 
 #include "direct_command.h"
+#include "viewer_lines.h"
 
 #include "disksearch/disk_search_dialog.h"
 #include "platform/ui.h"
@@ -12,23 +13,12 @@
 #include "viewer/lg_list_box.h"
 #include "viewer/line_store.h"
 #include "viewer/view_window.h"
-#include "viewer/text_decode.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace lorvane {
 namespace {
-
-LineWalker WalkerOf(const LineStore& lines) {
-  return [&lines](LineNumber first, LineNumber last, const LineVisit& visit) {
-    // The page draws a glyph a byte: decoded lines go as the legacy table's characters.
-    const bool decoded = LinesAreUtf8(lines);
-    lines.VisitLines(first, last, [&visit, decoded](LineNumber n, const DisplayLine& line) {
-      return decoded ? visit(n, LegacyBytesOfUtf8(line.text)) : visit(n, line.text);
-    });
-  };
-}
 
 // Tells the user where a PDF went; a queue's job needs no word.
 void ReportWhere(const std::string& where) {
@@ -49,7 +39,9 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintService& service, PrintRequest
   if (!PrintRequest(RequestForm::Full, values, settings, &viewer)) return;
   settings.lineNumbers = values.lineNumbers;
   settings.pageNumbers = values.pageNumbers;
-  auto* job = new PrintJob("Lorvane", settings, viewer.Shared().globals, service, &viewer, JobDialog::Show);
+  const LineText text = LineTextOf(viewer.Lines());
+  auto* job = new PrintJob("Lorvane", settings, viewer.Shared().globals, service, &viewer,
+                           JobDialog::Show, text);
   job->SetStatus("Please wait, printing...");
   LinePrintOptions options;
   options.copies = values.copies;
@@ -59,6 +51,7 @@ void PrintThroughPrinter(ViewWindow& viewer, PrintService& service, PrintRequest
   options.lineNumbers = values.lineNumbers;
   options.pageNumbers = values.pageNumbers;
   options.mode = viewer.Lines().Mode();
+  options.utf8 = CharactersOf(text);
   // The lines are read where they are, on the job's thread: the job's modal dialog keeps
   // every command from the viewer until the pages are drawn, and the viewer stops the
   // drawing before its lines change or go.

@@ -133,13 +133,14 @@ void AbortPrintDialog::reject() {
 
 PrintJob::PrintJob(std::string documentName, const PrintSettings& settings,
                    const ViewerGlobals& viewerFont, PrintService& service, QWidget* parent,
-                   JobDialog dialog, std::optional<DefaultPrinter> printer)
+                   JobDialog dialog, LineText text, std::optional<DefaultPrinter> printer)
     : QObject(parent),
       documentName_(std::move(documentName)),
       viewerFont_(viewerFont),
       service_(service),
       parent_(parent),
       dialogKind_(dialog),
+      lineText_(text),
       relay_(std::make_unique<Relay>()) {
   if (service_.Active()) {
     ShowPrinterProblem("printing is already active");
@@ -238,7 +239,7 @@ bool PrintJob::OpenSurface(const PrintSettings& settings, std::string& problem) 
   inside.margBottom = BeyondMinimum(settings.margBottom, minimum.bottom());
 
   PrintSurface* surface = nullptr;
-  if (settings.fontType == 1) {
+  if (settings.fontType == 1 || lineText_ == LineText::Utf8) {
     // Qt writes the document through the descriptor the file was created with, never
     // by its name.
     outputDevice_ = std::make_unique<QFile>();
@@ -252,7 +253,7 @@ bool PrintJob::OpenSurface(const PrintSettings& settings, std::string& problem) 
     writer_->setCreator(QStringLiteral("Lorvane"));
     writer_->setPageLayout(layout);
     const PrintFont font = ChoosePrintFont(settings.fontType, viewerFont_);
-    fontSurface_ = std::make_unique<QtPrintSurface>(*writer_, font.font, font.pointSize);
+    fontSurface_ = std::make_unique<QtPrintSurface>(*writer_, font.font, font.pointSize, lineText_);
     if (!fontSurface_->Active()) {
       fontSurface_.reset();
       problem = "the page could not be drawn";

@@ -1,5 +1,6 @@
 #include "printing/direct_print.h"
 #include "test_support.h"
+#include "viewer/text_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,26 @@ TEST(PrintDirect, CutsLongLinesAndMakesHexTabsBlanks) {
   options.mode = ViewMode::Hex;
   ASSERT_EQ(PrintDirect(port, LineCount{2}, Walker(lines), options, {}), DirectEnd::Printed);
   EXPECT_EQ(ReadFile(dir.File("port")), std::string(255, 'x') + "\r\n0000:0000 41 A\r\n");
+}
+
+TEST(PrintDirect, WritesUtf8LinesAsTheyAreAndCutsThemAfter255Characters) {
+  TempDir dir;
+  std::string cyrillic;
+  for (int i = 0; i < 300; ++i) cyrillic += "\xD1\x8F";  // ya, two bytes
+  std::string cyrillic255;
+  for (int i = 0; i < 255; ++i) cyrillic255 += "\xD1\x8F";
+  // The 255th character is a three-byte ideograph: it goes whole, and nothing after it.
+  const std::string wideEnd = std::string(254, 'x') + "\xE6\x97\xA5\xE6\x9C\xAC";
+  const std::vector<std::string> lines = {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", cyrillic,
+                                          wideEnd};
+  PortFile port;
+  std::string problem;
+  ASSERT_TRUE(port.Open(dir.File("port"), problem));
+  DirectPrintOptions options;
+  options.utf8 = Utf8Characters{&Utf8CodeAt, &CharCells};
+  ASSERT_EQ(PrintDirect(port, LineCount{3}, Walker(lines), options, {}), DirectEnd::Printed);
+  EXPECT_EQ(ReadFile(dir.File("port")), "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\r\n" + cyrillic255 +
+                                            "\r\n" + std::string(254, 'x') + "\xE6\x97\xA5\r\n");
 }
 
 TEST(PrintDirect, ACancelledPrintStillWritesAFormFeedForEachRemainingCopy) {

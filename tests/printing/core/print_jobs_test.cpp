@@ -1,5 +1,6 @@
-#include "fake_surface.h"
 #include "printing/print_jobs.h"
+#include "fake_surface.h"
+#include "viewer/text_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,78 @@ TEST(PrintViewerLines, CutsLinesToTheCharactersPerLineAndFiveFewerWithLineNumber
     LinePrintOptions options;
     options.mode = row.mode;
     options.lineNumbers = row.lineNumbers;
+    PrintViewerLines(printer, lines.Count(), lines.Walker(), options, nullptr);
+    EXPECT_EQ(surface.Rows(1).at(0), row.firstRow);
+  }
+}
+
+// UTF-8 read and measured as the viewer reads and measures it.
+const Utf8Characters kViewerUtf8{&Utf8CodeAt, &CharCells};
+
+// The fake page, measuring UTF-8 text by its cells instead of its bytes.
+class CellSurface : public FakeSurface {
+ public:
+  int TextWidth(std::string_view text) const override {
+    int cells = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t length = 0;
+      cells += CharCells(Utf8CodeAt(text.data(), text.size(), at, length));
+      at += length;
+    }
+    return cells * metrics.charWidth;
+  }
+};
+
+TEST(Utf8PrefixWithin, EndsBetweenCharactersAndCountsWideOnesAsTwoCells) {
+  struct Row {
+    const char* name;
+    std::string text;
+    int cells;
+    std::size_t bytes;
+  };
+  const Row rows[] = {
+      {"ASCII", "abcdef", 4, 4},
+      {"two-byte letters, a cell each", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, 4},
+      {"a wide character that would end past the cut stays out", "a\xE6\x97\xA5\xE6\x9C\xAC", 2, 1},
+      {"wide characters that fit", "a\xE6\x97\xA5\xE6\x9C\xAC", 5, 7},
+      {"a bad byte is one cell of its own", "\xFFxyz", 2, 2},
+      {"the bytes of a cut-off character are a cell each", "ab\xE6\x97", 3, 3},
+      {"no cells", "abc", 0, 0},
+      {"text shorter than the cells", "ab", 10, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Utf8PrefixWithin(row.text, row.cells, kViewerUtf8), row.bytes);
+  }
+}
+
+TEST(PrintViewerLines, CutsUtf8LinesByCellsAndNeverInsideACharacter) {
+  struct Row {
+    const char* name;
+    std::string line;
+    std::string firstRow;
+  };
+  // 93 cells a line, as above.
+  std::string cyrillic;
+  for (int i = 0; i < 100; ++i) cyrillic += "\xD0\xB6";  // zhe, two bytes, one cell
+  std::string wide;
+  for (int i = 0; i < 50; ++i) wide += "\xE6\x97\xA5";  // a CJK ideograph, two cells
+  const Row rows[] = {
+      {"one-cell letters of two bytes", cyrillic, cyrillic.substr(0, 93 * 2)},
+      // 46 ideographs take 92 cells; the 47th would need the 93rd and a 94th.
+      {"wide characters", wide, wide.substr(0, 46 * 3)},
+      {"a wide character after one cell", "x" + wide, "x" + wide.substr(0, 46 * 3)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CellSurface surface;
+    PrintSettings settings;
+    settings.margRight = 0.3;
+    TextPrinter printer(&surface, settings, nullptr);
+    Lines lines(1);
+    lines.text[0] = row.line;
+    LinePrintOptions options;
+    options.utf8 = kViewerUtf8;
     PrintViewerLines(printer, lines.Count(), lines.Walker(), options, nullptr);
     EXPECT_EQ(surface.Rows(1).at(0), row.firstRow);
   }

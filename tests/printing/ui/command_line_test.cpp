@@ -98,6 +98,29 @@ TEST_F(PrintCommandLine, PrintsToThePdfPrinterOfAFreshMachineAndSaysWhere) {
             std::string::npos);
 }
 
+TEST_F(PrintCommandLine, PrintsTheCharactersOfAUtf8File) {
+  // The wide characters have no blank between them, so that one pdftotext reads into the
+  // gap a wide character leaves in its two cells is taken out.
+  const std::vector<std::string> lines = {"Съешь же ещё этих булок", "Καλημέρα κόσμε",
+                                          "日本語のテキスト"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const std::string file = dir_.Write("utf8.txt", text);
+  const std::string pdf = dir_.File("utf8.pdf");
+  PdfPrinterAt(pdf);
+  const Outcome run = Lorvane({"--print", QString::fromStdString(file)});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> printed;
+  for (const std::string& line : PageLines(PdfPages(pdf).at(0))) {
+    printed.push_back(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
+  }
+  ASSERT_EQ(printed.size(), lines.size());
+  EXPECT_EQ(printed[0], lines[0]);
+  EXPECT_EQ(printed[1], lines[1]);
+  std::erase(printed[2], ' ');
+  EXPECT_EQ(printed[2], lines[2]);
+}
+
 TEST_F(PrintCommandLine, RefusesAnUnknownPrinterAndAFileItCannotRead) {
   struct Row {
     const char* name;

@@ -1,13 +1,15 @@
 // The print request, the printer choice and the viewer's print, driven as a user would.
 
+#include "printing/print_dialogs.h"
 #include "pdf_support.h"
 #include "platform/profile.h"
 #include "printing/print_commands.h"
-#include "printing/print_dialogs.h"
 #include "printing_fixture.h"
 #include "progress/job.h"
 #include "test_support.h"
 #include "viewer/lg_list_box.h"
+#include "viewer/line_store.h"
+#include "viewer/text_decode.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -188,6 +190,25 @@ TEST_F(PrintDialogs, TheViewerPrintsDirectlyToAPortByteForByte) {
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(testing_support::ReadFile(port),
             "alpha\r\nbeta\r\ngamma\r\n\falpha\r\nbeta\r\ngamma\r\n");
+}
+
+TEST_F(PrintDialogs, TheViewerPrintsADecodedFileDirectlyAsUtf8AndCountsCharactersNotBytes) {
+  // 200 characters of two bytes: under the 255 characters a port takes, over 255 bytes.
+  std::string longLine;
+  for (int i = 0; i < 200; ++i) longLine += "я";
+  const std::string file = WriteFile("utf8.txt", "Привет, мир\n" + longLine + "\n");
+  ViewWindow& viewer = OpenViewer(file);
+  ASSERT_TRUE(LinesAreUtf8(viewer.Lines()));
+  settings_.printType = "Direct";
+  const std::string port = (dir_ / "port.out").string();
+  WhenModal([&port](QWidget* dialog) {
+    SetText(dialog, "portEdit", port.c_str());
+    Press(dialog, "printButton");
+  });
+  PrintViewer(viewer, printing_);
+  ASSERT_TRUE(QTest::qWaitFor([&viewer] { return viewer.findChildren<Job*>().empty(); }, 60'000));
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(testing_support::ReadFile(port), "Привет, мир\r\n" + longLine + "\r\n");
 }
 
 TEST_F(PrintDialogs, DirectPrintingRefusesAFolderAsItsPort) {

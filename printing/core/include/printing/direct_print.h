@@ -45,11 +45,13 @@ struct DirectPrintOptions {
   LineNumber last{-1};
   ViewMode mode = ViewMode::Ascii;
   bool zelkonEdition = false;
+  // Set for UTF-8 lines: they go to the port as UTF-8, cut between characters.
+  std::optional<Utf8Characters> utf8;
 };
 
 enum class DirectEnd { Printed, Cancelled, WriteFailed };
 
-// The longest line written to a port; longer lines are cut.
+// The most characters of a line written to a port; longer lines are cut.
 inline constexpr std::size_t kDirectLineLength = 255;
 
 // Writes the lines to the port. `pollCancel` runs before every line; a cancel ends the

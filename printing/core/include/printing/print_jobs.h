@@ -3,7 +3,9 @@
 #include "printing/text_printer.h"
 #include "base/types.h"
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,21 @@ namespace lorvane {
 using LineVisit = std::function<bool(LineNumber, std::string_view)>;
 using LineWalker = std::function<void(LineNumber first, LineNumber last, const LineVisit& visit)>;
 
+// How the characters of UTF-8 lines are told apart and measured. The viewer knows both and
+// hands them in, so that a printed line ends where the viewer sees a character end.
+struct Utf8Characters {
+  // The character at `text[at]` and, in `length`, the bytes it takes (at least one).
+  char32_t (*codeAt)(const char* text, std::size_t size, std::size_t at,
+                     std::size_t& length) = nullptr;
+  // The cells a character takes: two for East Asian wide ones.
+  int (*cells)(char32_t code) = nullptr;
+};
+
+// The bytes of the longest start of UTF-8 `text` whose characters take at most `cells`,
+// never ending inside a character.
+[[nodiscard]] std::size_t Utf8PrefixWithin(std::string_view text, int cells,
+                                           const Utf8Characters& characters);
+
 // What the print request chose for a viewer's lines.
 struct LinePrintOptions {
   int copies = 1;
@@ -24,15 +41,18 @@ struct LinePrintOptions {
   bool lineNumbers = false;
   bool pageNumbers = false;
   ViewMode mode = ViewMode::Ascii;
+  // Set for UTF-8 lines, which are cut by cells; otherwise a byte is a character of one
+  // cell.
+  std::optional<Utf8Characters> utf8;
 };
 
 enum class JobEnd { Completed, Cancelled, NotStarted };
 
 // The viewer's print through a printer: per copy, the page number centred above a blank
 // line when asked for, then each line (its number right-aligned in four columns first,
-// except in Hex), cut to the characters that fit, with the page number renewed on every
-// page; every copy ends with its own page. Lines past `lineCount` are never asked for.
-// Stops at once when the monitor reports a cancel.
+// except in Hex), cut to the characters that fit (by cells for UTF-8 lines), with the
+// page number renewed on every page; every copy ends with its own page. Lines past
+// `lineCount` are never asked for. Stops at once when the monitor reports a cancel.
 JobEnd PrintViewerLines(TextPrinter& printer, LineCount lineCount, const LineWalker& walk,
                         const LinePrintOptions& options, PrintMonitor* monitor);
 

@@ -7,6 +7,11 @@
 
 namespace lorvane {
 
+// How the bytes of a printed text stand for characters: one character a byte, drawn from
+// the legacy table (Windows-1252), or UTF-8, as the lines of a file decoded from another
+// encoding are held.
+enum class LineText { Bytes, Utf8 };
+
 // What a text job draws on: a printer, a PDF file, or a recording fake in tests. Sizes
 // and positions are device pixels; y is the top of a line's cell.
 class PrintSurface {

@@ -58,7 +58,9 @@ enum class JobDialog { Show, None };
 // port's path, or beside it when that file exists), a CUPS queue gets it with `lp` once
 // the job has ended. A cancelled or failed job sends nothing and leaves no file behind.
 // Pages are drawn in the printer's own font (FontType 0) or in the viewer's (1), never
-// nearer the paper's edge than the printer can print. Margins that leave no room for a
+// nearer the paper's edge than the printer can print. Text of bytes prints a character a
+// byte (Windows-1252); UTF-8 text, the lines of a decoded file, prints its characters,
+// falling back to a font that has them. Margins that leave no room for a
 // line, and a page the job cannot write, are told to the user.
 //
 // The job is made, started and ended on the GUI thread; only its pages are drawn on a
@@ -70,10 +72,11 @@ enum class JobDialog { Show, None };
 class PrintJob final : public QObject {
  public:
   // Prints on `printer`, or on the default printer of WIN.INI when none is given;
-  // `viewerFont` holds the viewers' print font and point size for FontType 1.
+  // `viewerFont` holds the viewers' print font and point size for FontType 1. `text` says
+  // how the bytes the pages are given stand for characters.
   PrintJob(std::string documentName, const PrintSettings& settings, const ViewerGlobals& viewerFont,
            PrintService& service, QWidget* parent, JobDialog dialog,
-           std::optional<DefaultPrinter> printer = std::nullopt);
+           LineText text = LineText::Bytes, std::optional<DefaultPrinter> printer = std::nullopt);
   // A job still drawing is stopped and waited for; nothing is printed.
   ~PrintJob() override;
   PrintJob(const PrintJob&) = delete;
@@ -157,6 +160,7 @@ class PrintJob final : public QObject {
   PrintService& service_;
   QWidget* parent_;
   JobDialog dialogKind_;
+  LineText lineText_;
   DefaultPrinter printer_;
   bool toQueue_ = false;
   bool holdsService_ = false;
@@ -164,8 +168,9 @@ class PrintJob final : public QObject {
   PrintFile output_;        // the PDF being written; only a file this job created is removed
   std::unique_ptr<QFile> outputDevice_;
   std::unique_ptr<QPdfWriter> writer_;
-  // The printer's own font is written straight into the PDF; the viewer's font is drawn
-  // through Qt, which embeds it.
+  // Text of bytes in the printer's own font is written straight into the PDF, whose base
+  // font holds Windows-1252 and nothing more; the viewer's font, and UTF-8 text in either
+  // font, are drawn through Qt, which embeds the fonts it draws with.
   std::unique_ptr<PdfTextSurface> textSurface_;
   std::unique_ptr<QtPrintSurface> fontSurface_;
   class Relay;
