@@ -346,10 +346,6 @@ TEST(Search, AnExpressionMatchesCharactersOfDecodedLines) {
   }
 }
 
-TEST(Printing, TakesDecodedTextAsTheLegacyTablesCharacters) {
-  EXPECT_EQ(lorvane::LegacyBytesOfUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\xEF\xBB\xBF!"), "caf\xE9 \x80 ?!");
-}
-
 TEST(Search, TypedTextBecomesUtf8) {
   EXPECT_EQ(lorvane::Utf8OfTypedBytes("a\xE9\x80"), "a\xC3\xA9\xE2\x82\xAC");
 }

@@ -254,20 +254,6 @@ std::string Utf8OfTypedBytes(std::string_view bytes) {
   return out;
 }
 
-std::string LegacyBytesOfUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t length = 1;
-    const char32_t c = Utf8CodeAt(text.data(), text.size(), at, length);
-    at += length;
-    if (c == kByteOrderMarkChar) continue;
-    out.push_back(Windows1252ByteOf(c));
-  }
-  return out;
-}
-
 char Windows1252ByteOf(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (std::size_t k = 0; k < kWindows1252High.size(); ++k) {

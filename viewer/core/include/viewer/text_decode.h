@@ -78,9 +78,6 @@ extern const std::array<std::uint8_t, 4096> kF0Utf8Cells;
 // what it stands for in the lines of a decoded file.
 [[nodiscard]] std::string Utf8OfTypedBytes(std::string_view bytes);
 
-// UTF-8 display text as the legacy table's bytes, for output that draws one glyph a byte
-// (printing): Windows-1252 where it holds the character, "?" where it does not.
-[[nodiscard]] std::string LegacyBytesOfUtf8(std::string_view text);
 // Whether the lines of `store` are UTF-8 text (a decoded encoding in a text mode).
 [[nodiscard]] bool LinesAreUtf8(const LineStore& store);
 // The Windows-1252 byte of character `c` ('?' for one the code page cannot hold; the C1
