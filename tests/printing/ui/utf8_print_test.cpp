@@ -45,6 +45,32 @@ class Utf8Printing : public PrintingTest {
     shared_.globals.pointSize = 100;
   }
 
+  // Prints one UTF-8 line through a job of its own and gives the first line of the page
+  // as pdftotext reads it.
+  std::string PrintOneLine(const std::string& line) {
+    std::filesystem::remove(PdfPath());
+    PrintJob job("Lorvane", Margins(1), shared_.globals, printing_, nullptr, JobDialog::None,
+                 LineText::Utf8);
+    LinePrintOptions options;
+    options.utf8 = Utf8Characters{&Utf8CodeAt, &CharCells};
+    PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
+      return PrintViewerLines(
+          printer, LineCount{1},
+          [&](LineNumber, LineNumber, const LineVisit& visit) { visit(LineNumber{0}, line); },
+          options, &monitor);
+    });
+    EXPECT_EQ(job.End(), JobEnd::Completed);
+    const std::vector<std::string> pages = PdfPages(PdfPath());
+    return pages.empty() ? std::string() : PageLines(pages[0]).at(0);
+  }
+
+  // The characters per line of a job with the margins PrintOneLine prints with.
+  int CellsPerLine() {
+    PrintJob job("Lorvane", Margins(1), shared_.globals, printing_, nullptr, JobDialog::None,
+                 LineText::Utf8);
+    return job.Printer().CharsPerLine(job.Printer().LeftMargin());
+  }
+
   // Runs the viewer's Print command, answering its request with Print, until the job has
   // ended.
   void PrintFromViewer(ViewWindow& viewer) {
@@ -108,48 +134,20 @@ TEST_F(Utf8Printing, CutsALongLineByCellsAndNeverInsideACharacter) {
                       {"wide characters after one cell", "x", "日", 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::filesystem::remove(PdfPath());
-    PrintJob job("Lorvane", Margins(1), shared_.globals, printing_, nullptr, JobDialog::None,
-                 LineText::Utf8);
-    const int cells = job.Printer().CharsPerLine(job.Printer().LeftMargin());
+    const int cells = CellsPerLine();
     ASSERT_GT(cells, 20);
     std::string line = row.lead;
     for (int i = 0; i < 400; ++i) line += row.character;
     std::string expected = row.lead;
     const int fit = (cells - static_cast<int>(row.lead.size())) / row.cells;
     for (int i = 0; i < fit; ++i) expected += row.character;
-    LinePrintOptions options;
-    options.utf8 = Utf8Characters{&Utf8CodeAt, &CharCells};
-    PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
-      return PrintViewerLines(
-          printer, LineCount{1},
-          [&](LineNumber, LineNumber, const LineVisit& visit) { visit(LineNumber{0}, line); },
-          options, &monitor);
-    });
-    ASSERT_EQ(job.End(), JobEnd::Completed);
-    const std::vector<std::string> pages = PdfPages(PdfPath());
-    ASSERT_FALSE(pages.empty());
-    EXPECT_EQ(Unspaced(PageLines(pages[0]).at(0)), expected);
+    EXPECT_EQ(Unspaced(PrintOneLine(line)), expected);
   }
 }
 
 TEST_F(Utf8Printing, DrawsABadByteAsTheReplacementCharacterAndControlsAsBlanks) {
   // A bad byte, a C0 control and a C1 control (U+0085, two bytes) among letters.
-  const std::string line = "x\xFFy\x01z\xC2\x85w";
-  PrintJob job("Lorvane", Margins(1), shared_.globals, printing_, nullptr, JobDialog::None,
-               LineText::Utf8);
-  LinePrintOptions options;
-  options.utf8 = Utf8Characters{&Utf8CodeAt, &CharCells};
-  PrintToEnd(job, [&](TextPrinter& printer, PrintMonitor& monitor) {
-    return PrintViewerLines(
-        printer, LineCount{1},
-        [&](LineNumber, LineNumber, const LineVisit& visit) { visit(LineNumber{0}, line); },
-        options, &monitor);
-  });
-  ASSERT_EQ(job.End(), JobEnd::Completed);
-  const std::vector<std::string> pages = PdfPages(PdfPath());
-  ASSERT_FALSE(pages.empty());
-  EXPECT_EQ(Inked(PageLines(pages[0]).at(0)), "x\xEF\xBF\xBDy z w");
+  EXPECT_EQ(Inked(PrintOneLine("x\xFFy\x01z\xC2\x85w")), "x\xEF\xBF\xBDy z w");
 }
 
 }  // namespace
