@@ -2,12 +2,9 @@
 # Compare All Views against cmp on two 1 GiB text files, warm cache, one run each.
 # Prints ratios (lower is better). Usage: bench/compare/run.sh [build-dir]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
-mkdir -p "$corpus"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target compare_bench lorvane >/dev/null
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-}" compare_bench lorvane
 
 a="$corpus/compare-a-1g.txt"
 same="$corpus/compare-same-1g.txt"

@@ -2,12 +2,9 @@
 # Document loading and dumping against peer tools. Prints ratios; lower is better unless
 # the line says otherwise. Usage: bench/core/run.sh [build-dir]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
-mkdir -p "$corpus"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target load_bench >/dev/null
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-}" load_bench
 [ -n "$(ninja -C "$build" -t targets all 2>/dev/null | grep "^lorvane_bench_viewer_ui:")" ] && cmake --build "$build" --target lorvane_bench_viewer_ui >/dev/null
 targets=$(ninja -C "$build" -t targets all 2>/dev/null | grep -c '^lorvane:' || true)
 [ "$targets" -gt 0 ] && cmake --build "$build" --target lorvane >/dev/null

@@ -3,12 +3,9 @@
 # (each non-ASCII character replaced by as many ASCII bytes). Prints the ratio of the
 # times; the target is at most 1.3. Usage: bench/encoding/run.sh [build-dir]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
-mkdir -p "$corpus"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target encoding_bench >/dev/null
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-}" encoding_bench
 
 utf8="$corpus/utf8-1g.txt"
 legacy="$corpus/utf8-1g-as-ascii.txt"

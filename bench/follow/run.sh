@@ -4,12 +4,9 @@
 # reading the same writes from a small file. Lower is better.
 #   bench/follow/run.sh [BUILD_DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
-mkdir -p "$corpus"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target lorvane_bench_follow --parallel 3 >/dev/null
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-}" lorvane_bench_follow
 
 # Exactly 1 GiB of log lines ending in a line feed. Each run appends to it, so a longer
 # file is cut back to its first GiB (the part that was made here) and a shorter one is made

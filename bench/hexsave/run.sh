@@ -4,12 +4,9 @@
 # The file is sparse unless LORVANE_BENCH_REAL=1, which fills it with real bytes.
 # Usage: bench/hexsave/run.sh [build-dir]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
-mkdir -p "$corpus"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target hexsave_bench >/dev/null
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-}" hexsave_bench
 
 size=$((6 << 30))
 if [ "${LORVANE_BENCH_REAL:-0}" = 1 ]; then

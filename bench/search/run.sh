@@ -2,12 +2,9 @@
 # In-file search and hex save against peer tools, warm cache, one run each. Prints ratios
 # (lower is better). Usage: bench/search/run.sh [build-dir]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-corpus=${LORVANE_BENCH_DIR:-/tmp/lorvane-bench}
-mkdir -p "$corpus"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target search_bench >/dev/null
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-}" search_bench
 
 text="$corpus/search-text-1g.txt"
 rand="$corpus/search-random-256m.bin"

@@ -50,6 +50,18 @@ set -u
 $wm$script" "$@"
 }
 
+# shot_settings WIDTH HEIGHT [LINE...]: writes the settings the program reads, with no
+# start-up screen, the frame at the top left corner and WIDTH x HEIGHT, and any further
+# lines of the section (KEY=VALUE), and exports LORVANE_WINDIR for the program.
+shot_settings() {
+  {
+    printf '[Lorvane]\nStartUpScreen=False\nWinLeft=0\nWinTop=0\nWinRight=%s\nWinBottom=%s\n' "$1" "$2"
+    shift 2
+    [ $# -eq 0 ] || printf '%s\n' "$@"
+  } > "$work/windows/QUENTARO.INI"
+  export LORVANE_WINDIR="$work/windows"
+}
+
 # disk_search_home: a small tree of sources with a ZIP and an LZH archive in $work/home,
 # which stands in for the home directory where the disk search's path starts, and settings
 # that place the frame at 1100x760 without the start-up screen; exports LORVANE_WINDIR and
@@ -63,13 +75,6 @@ disk_search_home() {
   (cd "$root/frame/ui/include/frame" && zip -q "$home/archives/frame-headers.zip" frame_window.h commands.h)
   (cd "$root/viewer/core/include/viewer" && lha aq "$home/archives/viewer-headers.lzh" document.h >/dev/null)
   (cd "$root" && zip -q "$home/archives/readme.zip" README.md)
-  cat > "$work/windows/QUENTARO.INI" <<INI
-[Lorvane]
-StartUpScreen=False
-WinLeft=0
-WinTop=0
-WinRight=1100
-WinBottom=760
-INI
-  export LORVANE_WINDIR="$work/windows" HOME="$home"
+  shot_settings 1100 760
+  export HOME="$home"
 }

@@ -13,17 +13,7 @@ for i in $(seq 1 5000); do
   printf '2026-12-17 09:%02d:%02d.%03d INFO  worker-%d request %d served in %d ms\n' \
     $((i / 60 % 60)) $((i % 60)) $((i % 1000)) $((i % 8)) "$i" $((i * 37 % 900))
 done > "$log"
-cat > "$work/windows/QUENTARO.INI" <<INI
-[Lorvane]
-StartUpScreen=False
-WinLeft=0
-WinTop=0
-WinRight=1000
-WinBottom=640
-StatusLine=True
-INI
-
-export LORVANE_WINDIR="$work/windows"
+shot_settings 1000 640 StatusLine=True
 shot_xvfb --openbox 1000x640 '
   "$0" --follow "$2" &
   pid=$!

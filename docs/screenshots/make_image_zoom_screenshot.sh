@@ -12,16 +12,7 @@ lorvane=$(realpath "${1:-$root/build/release/bin/lorvane}")
 
 # ImageMagick's built-in rose (70x46), small enough that 4 times still fits the window.
 /usr/bin/convert rose: -type TrueColor "BMP3:$work/rose.bmp"
-cat > "$work/windows/QUENTARO.INI" <<INI
-[Lorvane]
-StartUpScreen=False
-WinLeft=0
-WinTop=0
-WinRight=760
-WinBottom=480
-INI
-
-export LORVANE_WINDIR="$work/windows"
+shot_settings 760 480
 cd "$work"
 shot_xvfb --openbox 800x520 '
   "$0" "$1" &

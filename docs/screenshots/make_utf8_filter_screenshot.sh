@@ -25,17 +25,7 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
     for i in range(1, 401):
         f.write(f"2026-12-17 10:{i // 60 % 60:02d}:{i % 60:02d} {rows[i % len(rows)]} #{i}\n")
 PY
-cat > "$work/windows/QUENTARO.INI" <<INI
-[Lorvane]
-StartUpScreen=False
-WinLeft=0
-WinTop=0
-WinRight=1000
-WinBottom=700
-StatusLine=True
-INI
-
-export LORVANE_WINDIR="$work/windows"
+shot_settings 1000 700 StatusLine=True
 shot_xvfb --openbox 1000x700 '
   "$0" "$2" &
   pid=$!

@@ -14,19 +14,11 @@
 namespace lorvane {
 namespace {
 
-// Windows-1252 where it differs from Latin-1; 0 for the five bytes it leaves undefined.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 char16_t PrintedCharacter(unsigned char byte) {
   if (byte < 0x20 || byte == 0x7F) return u' ';
-  if (byte >= 0x80 && byte < 0xA0) {
-    const char16_t c = kCp1252High[byte - 0x80];
-    return c == 0 ? u'?' : c;
-  }
-  return byte;
+  const char32_t c = Windows1252CharOf(byte);
+  // The five bytes Windows-1252 leaves undefined come back as C1 controls.
+  return c >= 0x80 && c <= 0x9F ? u'?' : static_cast<char16_t>(c);
 }
 
 // Characters of UTF-8 text that print as blanks: the C0 and C1 controls and DEL.

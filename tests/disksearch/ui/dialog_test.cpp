@@ -106,6 +106,30 @@ class DialogTest : public ::testing::Test {
     return path;
   }
 
+  // Runs the frame's word search for `text` (an expression when `regex`) over the tree and
+  // loads the first file found.
+  void LoadFirstWordHit(const char* text, bool regex) {
+    frame_ = std::make_unique<FrameWindow>(services_);
+    InstallDiskSearchCommands(*frame_, {});
+    frame_->show();
+    QTimer::singleShot(0, [this, text, regex] {
+      auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
+      dialog->findChild<QLineEdit*>("field")->setText(text);
+      dialog->findChild<QCheckBox*>("regex")->setChecked(regex);
+      Search(*dialog);
+      dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
+      dialog->Load();
+    });
+    frame_->RunCommand(Command::SearchDiskWords);
+  }
+  // Whether the active viewer's search (a job) has ended, waiting for it; true with no viewer.
+  bool ActiveViewerSearched() const {
+    ViewWindow* active = frame_->ActiveViewer();
+    return active == nullptr || QTest::qWaitFor([active] { return !active->Searching(); }, 10000);
+  }
+
   testing_support::TempDir temp_;
   testing_support::ScopedWindowsDirectory windows_{temp_.Path()};
   testing_support::BoxRecorder boxes_;
@@ -375,31 +399,14 @@ TEST_F(DialogTest, AnInvalidExpressionIsNamedAndNoSearchRuns) {
 
 TEST_F(DialogTest, ARegexWordHitOpensAtTheFirstMatchingLineAndRepeatKeepsTheExpression) {
   tree_.File("a.txt", "one\nerror 1x\nerror 22: disk\nfour\nerror 333: net\n");
-  frame_ = std::make_unique<FrameWindow>(services_);
-  InstallDiskSearchCommands(*frame_, {});
-  frame_->show();
-  QTimer::singleShot(0, [this] {
-    auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
-    dialog->findChild<QLineEdit*>("field")->setText("^error [0-9]+:");
-    dialog->findChild<QCheckBox*>("regex")->setChecked(true);
-    Search(*dialog);
-    dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
-    dialog->Load();
-  });
-  const auto searched = [this] {
-    ViewWindow* active = frame_->ActiveViewer();
-    return active == nullptr || QTest::qWaitFor([active] { return !active->Searching(); }, 10000);
-  };
-  frame_->RunCommand(Command::SearchDiskWords);
-  ASSERT_TRUE(searched());
+  LoadFirstWordHit("^error [0-9]+:", true);
+  ASSERT_TRUE(ActiveViewerSearched());
   ViewWindow* viewer = frame_->ActiveViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{2});
   EXPECT_TRUE(services_.Viewers().search.regex);
   frame_->RunCommand(Command::Repeat);
-  ASSERT_TRUE(searched());
+  ASSERT_TRUE(ActiveViewerSearched());
   EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{4});
   EXPECT_TRUE(boxes_.Texts().empty());
 }
@@ -476,25 +483,9 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
   tree_.File("a.txt", "one\ntwo\nthe Needle here\nfour\nneedle again\n");
   tree_.File("b.txt", "needle first\nsecond\n");
   tree_.File("c.txt", "no hit\n");
-  frame_ = std::make_unique<FrameWindow>(services_);
-  InstallDiskSearchCommands(*frame_, {});
-  frame_->show();
-  QTimer::singleShot(0, [this] {
-    auto* dialog = qobject_cast<FileManSearchDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    dialog->findChild<QLineEdit*>("path")->setText(QString::fromStdString(tree_.Start()));
-    dialog->findChild<QLineEdit*>("field")->setText("NEEDLE");
-    Search(*dialog);
-    dialog->findChild<QListWidget*>("results")->setCurrentRow(0);
-    dialog->Load();
-  });
+  LoadFirstWordHit("NEEDLE", false);
   // A viewer's search runs as a job; the checks below wait for the active viewer's to end.
-  const auto searched = [this] {
-    ViewWindow* active = frame_->ActiveViewer();
-    return active == nullptr || QTest::qWaitFor([active] { return !active->Searching(); }, 10000);
-  };
-  frame_->RunCommand(Command::SearchDiskWords);
-  ASSERT_TRUE(searched());
+  ASSERT_TRUE(ActiveViewerSearched());
   ViewWindow* viewer = frame_->ActiveViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->FileName(), tree_.Start() + "a.txt");
@@ -502,16 +493,16 @@ TEST_F(DialogTest, AWordHitOpensAtTheWordsFirstLineAndRepeatSearchesOnForIt) {
   EXPECT_EQ(services_.Viewers().search.searchText, "NEEDLE");
   EXPECT_EQ(services_.Viewers().search.caseSensitivity, CaseSensitivity::Insensitive);
   frame_->RunCommand(Command::Repeat);
-  ASSERT_TRUE(searched());
+  ASSERT_TRUE(ActiveViewerSearched());
   EXPECT_EQ(viewer->List().CurrentLine(), lorvane::LineNumber{4});
   // Next opens the following hit at its word, too.
   frame_->RunCommand(Command::NextSearchItem);
-  ASSERT_TRUE(searched());
+  ASSERT_TRUE(ActiveViewerSearched());
   ASSERT_NE(frame_->ActiveViewer(), viewer);
   EXPECT_EQ(frame_->ActiveViewer()->FileName(), tree_.Start() + "b.txt");
   EXPECT_EQ(frame_->ActiveViewer()->List().CurrentLine(), lorvane::LineNumber{0});
   frame_->RunCommand(Command::Repeat);
-  ASSERT_TRUE(searched());
+  ASSERT_TRUE(ActiveViewerSearched());
   EXPECT_EQ(boxes_.Texts().size(), 1u);  // "not found" after the only hit
   EXPECT_EQ(boxes_.Texts(), Names{SearchFailureMessage(SearchStart::AfterCurrent, tree_.Start() + "b.txt")});
 }

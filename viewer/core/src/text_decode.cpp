@@ -140,10 +140,7 @@ DecodedChar DecodeChar(TextEncoding encoding, const unsigned char* bytes, std::s
     case TextEncoding::Utf16Be:
       return DecodeUtf16(bytes, count, false);
     case TextEncoding::Windows1252:
-      if (bytes[0] >= 0x80 && bytes[0] <= 0x9F) {
-        return {DecodedChar::Kind::Char, 1, static_cast<char32_t>(kWindows1252High[bytes[0] - 0x80])};
-      }
-      return {DecodedChar::Kind::Char, 1, bytes[0]};
+      return {DecodedChar::Kind::Char, 1, Windows1252CharOf(bytes[0])};
     case TextEncoding::Latin1:
     case TextEncoding::Legacy:
       return {DecodedChar::Kind::Char, 1, bytes[0]};
@@ -252,6 +249,10 @@ std::string Utf8OfTypedBytes(std::string_view bytes) {
     AppendUtf8(out, DecodeChar(TextEncoding::Windows1252, &byte, 1).code);
   }
   return out;
+}
+
+char32_t Windows1252CharOf(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte;
 }
 
 char Windows1252ByteOf(char32_t c) {

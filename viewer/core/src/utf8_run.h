@@ -17,16 +17,12 @@
 namespace lorvane {
 
 // The cells of the three- or four-byte character whose lead is at `p`, its continuation
-// bytes known to be there, when the table by lead and second byte leaves them open (a
-// block of mixed widths, the byte-order mark, an emoji); -1 when the bytes are an overlong
-// form, a surrogate or past U+10FFFF, which the decoder shows as one U+FFFD a byte.
+// bytes known to be there, when the tables by its first bytes leave them open (a block of
+// mixed widths, the byte-order mark); -1 when the bytes are an overlong form, a surrogate
+// or past U+10FFFF, which the decoder shows as one U+FFFD a byte.
 [[nodiscard]] inline int CellsOfUnusualUtf8(const unsigned char* p) {
   const unsigned char lead = p[0];
   const unsigned char second = p[1];
-  if (lead == 0xF0 && second >= 0x90) {
-    const std::uint8_t known = kF0Utf8Cells[((second & 0x3Fu) << 6) | (p[2] & 0x3Fu)];
-    if (known != kCellsVary) return known;
-  }
   char32_t code = 0;
   if (lead < 0xF0) {
     if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)) return -1;
@@ -36,12 +32,6 @@ namespace lorvane {
     code = ((lead & 0x07u) << 18) | ((second & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
   }
   return CharCellsFromTable(code);
-}
-
-// As CellsOfUnusualUtf8, for any three- or four-byte character.
-[[nodiscard]] inline int CellsOfLongUtf8(const unsigned char* p) {
-  const std::uint8_t known = kLongUtf8Cells[LongUtf8CellIndex(p[0], p[1])];
-  return known != kCellsVary ? known : CellsOfUnusualUtf8(p);
 }
 
 // Set bits of a mask, without the library call a baseline build makes of a population count.

@@ -12,13 +12,6 @@ namespace lorvane {
 
 namespace {
 
-// Windows-1252 0x80...0x9F; 0 marks the five undefined bytes.
-constexpr std::array<char32_t, 32> kHighControlRange = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 constexpr char32_t kUndefinedStandIn = 0xFFFD;
 
 }  // namespace
@@ -26,21 +19,16 @@ constexpr char32_t kUndefinedStandIn = 0xFFFD;
 char32_t CellCharacter(unsigned char byte) {
   if (byte < 0x20) return 0x2400 + byte;  // the Control Pictures block
   if (byte == 0x7F) return 0x2421;
-  if (byte >= 0x80 && byte <= 0x9F) {
-    char32_t c = kHighControlRange[byte - 0x80];
-    return c != 0 ? c : kUndefinedStandIn;
-  }
-  return byte;
+  const char32_t c = Windows1252CharOf(byte);
+  // The five bytes Windows-1252 leaves undefined come back as C1 controls.
+  return c >= 0x80 && c <= 0x9F ? kUndefinedStandIn : c;
 }
 
 std::u32string ClipboardCharacters(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());
   for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    char32_t c = b;
-    if (b >= 0x80 && b <= 0x9F && kHighControlRange[b - 0x80] != 0) c = kHighControlRange[b - 0x80];
-    out.push_back(c);
+    out.push_back(Windows1252CharOf(static_cast<unsigned char>(ch)));
   }
   return out;
 }

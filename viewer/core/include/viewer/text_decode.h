@@ -80,6 +80,9 @@ extern const std::array<std::uint8_t, 4096> kF0Utf8Cells;
 
 // Whether the lines of `store` are UTF-8 text (a decoded encoding in a text mode).
 [[nodiscard]] bool LinesAreUtf8(const LineStore& store);
+// The character of a Windows-1252 byte; the five bytes the code page leaves undefined give
+// the C1 control of the same number.
+[[nodiscard]] char32_t Windows1252CharOf(unsigned char byte);
 // The Windows-1252 byte of character `c` ('?' for one the code page cannot hold; the C1
 // controls it leaves undefined included).
 [[nodiscard]] char Windows1252ByteOf(char32_t c);
